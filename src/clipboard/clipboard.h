@@ -1,0 +1,39 @@
+// The system clipboard as the core uses it. The platform provides the real
+// one; tests use fakes.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "shell/geometry.h"
+#include "shell/result.h"
+
+namespace orvane::clipboard {
+
+using shell::RgbaImage;
+
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+
+  // The text on the clipboard; an error when there is none or it cannot be
+  // read. Text that is not valid UTF-8 comes back with each invalid sequence
+  // replaced by U+FFFD.
+  virtual Result<std::string> get_text() = 0;
+
+  // The image on the clipboard decoded to RGBA; an error when there is none.
+  virtual Result<RgbaImage> get_image() = 0;
+
+  virtual Status set_text(const std::string& text) = 0;
+  virtual Status set_image(const RgbaImage& image) = 0;
+
+  // Blocks until the clipboard may have changed (a new owner was reported)
+  // or `at_most` has passed, whichever comes first.
+  virtual void wait_for_change(std::chrono::milliseconds at_most) = 0;
+};
+
+// Opens the system clipboard. Defined by the platform layer.
+Result<std::shared_ptr<Clipboard>> open_system_clipboard();
+
+}  // namespace orvane::clipboard
