@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ class Clipboard {
 
   virtual Status set_text(const std::string& text) = 0;
   virtual Status set_image(const RgbaImage& image) = 0;
+
+  // A number that changes whenever the clipboard's content may have changed
+  // (a new owner, ours included). While it stays the same, reading again
+  // would give the same content, so a poll may skip the read.
+  virtual uint64_t change_serial() = 0;
 
   // Blocks until the clipboard may have changed (a new owner was reported)
   // or `at_most` has passed, whichever comes first.

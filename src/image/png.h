@@ -1,0 +1,29 @@
+// PNG encoding and decoding of 8-bit RGBA pixels.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "shell/geometry.h"
+#include "shell/result.h"
+
+namespace orvane::image {
+
+using shell::RgbaImage;
+
+// How hard the encoder works. Fast suits large clipboard images that must be
+// stored without delay; Small suits thumbnails.
+enum class PngEffort { Fast, Small };
+
+// Fails when the pixel buffer does not hold exactly width * height * 4 bytes.
+Result<std::vector<uint8_t>> encode_png(const RgbaImage& image,
+                                        PngEffort effort = PngEffort::Fast);
+
+// Decodes any PNG (palette, grey, 16-bit, interlaced ...) to 8-bit RGBA.
+Result<RgbaImage> decode_png(std::span<const uint8_t> png);
+
+// True when the bytes start with the PNG signature.
+bool looks_like_png(std::span<const uint8_t> bytes);
+
+}  // namespace orvane::image
