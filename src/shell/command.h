@@ -21,7 +21,8 @@ struct Invocation {
   AppHandle app;
 };
 
-// Returns whether it recognised the command; when it did, it owes the reply.
-using CommandDispatcher = std::function<bool(Invocation&&)>;
+// Returns whether it recognised the command; when it did, it took over the
+// reply and owes it. Otherwise the invocation is left untouched.
+using CommandDispatcher = std::function<bool(Invocation&)>;
 
 }  // namespace orvane::shell

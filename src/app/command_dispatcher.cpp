@@ -1,0 +1,94 @@
+#include "app/command_dispatcher.h"
+
+#include <exception>
+
+#include "app/arguments.h"
+#include "commands/copy_commands.h"
+#include "tray/panel_commands.h"
+
+namespace orvane::app {
+namespace {
+
+// Runs a body on the worker pool and answers its outcome; nothing it throws
+// may escape the worker.
+void answer_on_worker(shell::Invocation& invocation, std::function<Status()> body) {
+  invocation.app->spawn([body = std::move(body), reply = std::move(invocation.reply)] {
+    Status outcome = fail("internal error");
+    try {
+      outcome = body();
+    } catch (const std::exception& e) {
+      outcome = fail(e.what());
+    } catch (...) {
+    }
+    if (outcome) {
+      reply(nlohmann::json(nullptr));
+    } else {
+      reply(fail(outcome.error()));
+    }
+  });
+}
+
+}  // namespace
+
+CommandBodies default_command_bodies() {
+  return {
+      .copy_text = [](const std::string& content,
+                      const std::string& content_type) { return commands::copy_to_clipboard(content, content_type); },
+      .copy_image = [](const std::string& content, uint64_t width,
+                       uint64_t height) { return commands::copy_image_to_clipboard(content, width, height); },
+      .hide_window = [](const shell::AppHandle& app) { tray::hide_window(app); },
+      .toggle_main_window = [](const shell::AppHandle& app) { tray::toggle_main_window(app); },
+  };
+}
+
+bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies) {
+  const std::string& name = invocation.command;
+  const nlohmann::json& args = invocation.args;
+
+  if (name == "hide_window") {
+    answer_on_worker(invocation, [app = invocation.app, &bodies]() -> Status {
+      bodies.hide_window(app);
+      return {};
+    });
+    return true;
+  }
+  if (name == "toggle_main_window") {
+    answer_on_worker(invocation, [app = invocation.app, &bodies]() -> Status {
+      bodies.toggle_main_window(app);
+      return {};
+    });
+    return true;
+  }
+  if (name == "copy_to_clipboard") {
+    auto content = string_argument(args, "content", name);
+    auto content_type = content ? string_argument(args, "contentType", name) : content;
+    if (!content || !content_type) {
+      invocation.reply(fail(content ? content_type.error() : content.error()));
+      return true;
+    }
+    answer_on_worker(invocation, [content = std::move(*content), content_type = std::move(*content_type), &bodies] {
+      return bodies.copy_text(content, content_type);
+    });
+    return true;
+  }
+  if (name == "copy_image_to_clipboard") {
+    auto content = string_argument(args, "content", name);
+    if (!content) {
+      invocation.reply(fail(content.error()));
+      return true;
+    }
+    auto width = unsigned_argument(args, "width", name);
+    auto height = width ? unsigned_argument(args, "height", name) : width;
+    if (!width || !height) {
+      invocation.reply(fail(width ? height.error() : width.error()));
+      return true;
+    }
+    answer_on_worker(invocation, [content = std::move(*content), width = *width, height = *height, &bodies] {
+      return bodies.copy_image(content, width, height);
+    });
+    return true;
+  }
+  return false;
+}
+
+}  // namespace orvane::app

@@ -1,0 +1,29 @@
+// The application's four commands: name matching, argument reading, and the
+// hand-off of each body to the worker pool.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shell/command.h"
+
+namespace orvane::app {
+
+// The command bodies, so tests can observe what a dispatch would run.
+struct CommandBodies {
+  std::function<Status(const std::string& content, const std::string& content_type)> copy_text;
+  std::function<Status(const std::string& content, uint64_t width, uint64_t height)> copy_image;
+  std::function<void(const shell::AppHandle&)> hide_window;
+  std::function<void(const shell::AppHandle&)> toggle_main_window;
+};
+
+// The real bodies: the clipboard commands and the panel commands.
+CommandBodies default_command_bodies();
+
+// Recognises exactly the four command names. For a recognised name it reads
+// the arguments (an argument error is answered without running the body),
+// starts the body on the worker pool and answers null or the body's error.
+bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies);
+
+}  // namespace orvane::app

@@ -1,0 +1,119 @@
+#include "app/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "app/app_config.h"
+#include "app/command_dispatcher.h"
+#include "app/facilities.h"
+#include "app/permissions.h"
+#include "app/setup_step.h"
+#include "app/window_events.h"
+#include "shell/shell.h"
+#include "tray/panel_commands.h"
+
+namespace orvane::app {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: orvane [OPTION]\n"
+    "A clipboard manager that lives in the tray.\n\n"
+    "  --toggle       show or hide the panel of the running Orvane\n"
+    "  --automation   let WebDriver drive the panel's page (for tests)\n"
+    "  --version      print the version and exit\n"
+    "  --help         print this help and exit\n";
+
+struct Parsed {
+  shell::ShellOptions options;
+  std::optional<int> exit_now;
+};
+
+Parsed parse_arguments(int argc, char** argv) {
+  Parsed parsed;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--version") {
+      fmt::print("{} {}\n", kProductName, kVersion);
+      parsed.exit_now = 0;
+    } else if (arg == "--help" || arg == "-h") {
+      fmt::print("{}", kUsage);
+      parsed.exit_now = 0;
+    } else if (arg == "--toggle") {
+      parsed.options.toggle = true;
+    } else if (arg == "--automation") {
+      parsed.options.automation = true;
+    } else {
+      fmt::print(stderr, "orvane: unknown option '{}'\n{}", arg, kUsage);
+      parsed.exit_now = 2;
+    }
+    if (parsed.exit_now) break;
+  }
+  return parsed;
+}
+
+shell::ShellSetup assemble() {
+  return {
+      .config = make_app_config(),
+      .plugins = install_facilities(),
+      .dispatcher = [bodies = default_command_bodies()](shell::Invocation& invocation) {
+        return dispatch_command(invocation, bodies);
+      },
+      .setup = setup,
+      .on_window_event = on_window_event,
+      .is_permitted = is_permitted,
+      .on_toggle_request = [](const shell::AppHandle& app) { tray::toggle_main_window(app); },
+  };
+}
+
+// The configuration is assembled on a thread with a generous stack of its
+// own, as the embedded page tables are large; any failure there is reported
+// and ends the process with status 101.
+struct Assembly {
+  std::optional<shell::ShellSetup> setup;
+  std::string error;
+};
+
+void* assemble_on_thread(void* data) {
+  auto* assembly = static_cast<Assembly*>(data);
+  try {
+    assembly->setup = assemble();
+  } catch (const std::exception& e) {
+    assembly->error = e.what();
+  } catch (...) {
+    assembly->error = "unknown error";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  Parsed parsed = parse_arguments(argc, argv);
+  if (parsed.exit_now) return *parsed.exit_now;
+
+  Assembly assembly;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+  pthread_t thread;
+  const int started = pthread_create(&thread, &attributes, assemble_on_thread, &assembly);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) {
+    fmt::print(stderr, "orvane: failed to start the context thread (error {})\n", started);
+    return 101;
+  }
+  pthread_join(thread, nullptr);
+  if (!assembly.setup) {
+    fmt::print(stderr, "orvane: error while creating the application context: {}\n", assembly.error);
+    return 101;
+  }
+  return shell::run_shell(std::move(*assembly.setup), parsed.options);
+}
+
+}  // namespace orvane::app

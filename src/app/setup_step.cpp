@@ -1,0 +1,21 @@
+#include "app/setup_step.h"
+
+#include "clipboard/monitor_start.h"
+#include "tray/tray_setup.h"
+
+namespace orvane::app {
+
+Status setup(const shell::AppHandle& app) {
+  if (auto tray = tray::setup_tray(app); !tray) return tray;
+  // Without a clipboard (no X server reachable) the panel still works on
+  // what is stored; the monitor simply has nothing to watch.
+  if (auto clipboard = clipboard::open_system_clipboard()) {
+    clipboard::start_clipboard_monitor(app, std::move(*clipboard));
+  } else {
+    tray::debug_log("clipboard unavailable: " + clipboard.error());
+  }
+  app->set_accessory_activation_policy();
+  return {};
+}
+
+}  // namespace orvane::app

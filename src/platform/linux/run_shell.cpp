@@ -1,0 +1,214 @@
+// The platform shell on GTK 3 and WebKitGTK: one instance per user, the
+// panel window with its web view, and the event loop.
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "platform/linux/asset_scheme.h"
+#include "platform/linux/gobject_ptr.h"
+#include "platform/linux/linux_app.h"
+#include "platform/linux/main_thread.h"
+#include "platform/linux/web_engine.h"
+#include "shell/command_router.h"
+#include "shell/shell.h"
+
+namespace orvane::shell {
+namespace {
+
+using platform::LinuxApp;
+using platform::PanelWindow;
+
+struct ShellState {
+  ShellSetup setup;
+  ShellOptions options;
+  std::shared_ptr<LinuxApp> app;
+  std::unique_ptr<CommandRouter> router;
+  bool started = false;
+};
+
+void connect_window_events(ShellState& state, const std::shared_ptr<PanelWindow>& window) {
+  struct Binding {
+    ShellState* state;
+    std::weak_ptr<PanelWindow> window;
+  };
+  auto* binding = new Binding{&state, window};
+  GtkWidget* widget = GTK_WIDGET(window->gtk_window());
+  g_signal_connect_data(
+      widget, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+        bool prevented = false;
+        auto* b = static_cast<Binding*>(data);
+        auto window = b->window.lock();
+        if (window && b->state->setup.on_window_event) {
+          b->state->setup.on_window_event(
+              *b->state->app, *window,
+              WindowEvent{.kind = WindowEvent::Kind::CloseRequested, .prevent_close = [&] { prevented = true; }});
+        }
+        return prevented ? TRUE : FALSE;
+      }),
+      binding, [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags(0));
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     auto* b = static_cast<Binding*>(data);
+                     auto window = b->window.lock();
+                     if (window && b->state->setup.on_window_event) {
+                       b->state->setup.on_window_event(*b->state->app, *window,
+                                                       WindowEvent{.kind = WindowEvent::Kind::Focused, .focused = true});
+                     }
+                     return FALSE;
+                   }),
+                   binding);
+  g_signal_connect(widget, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     auto* b = static_cast<Binding*>(data);
+                     auto window = b->window.lock();
+                     if (window && b->state->setup.on_window_event) {
+                       b->state->setup.on_window_event(
+                           *b->state->app, *window, WindowEvent{.kind = WindowEvent::Kind::Focused, .focused = false});
+                     }
+                     return FALSE;
+                   }),
+                   binding);
+}
+
+GtkWindow* create_gtk_window(GtkApplication* application, const WindowConfig& config, bool& transparent) {
+  GtkWidget* widget = gtk_application_window_new(application);
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, config.skip_taskbar);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_accept_focus(window, config.focus);
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_default_size(window, static_cast<int>(config.width), static_cast<int>(config.height));
+  gtk_widget_set_size_request(widget, static_cast<int>(config.width), static_cast<int>(config.height));
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
+
+  // A see-through window needs a compositor; without one the page paints the
+  // whole window opaque.
+  transparent = false;
+  GdkScreen* screen = gtk_widget_get_screen(widget);
+  if (config.transparent && gdk_screen_is_composited(screen)) {
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
+      gtk_widget_set_visual(widget, visual);
+      gtk_widget_set_app_paintable(widget, TRUE);
+      transparent = true;
+    }
+  }
+  return window;
+}
+
+void create_windows(ShellState& state, GtkApplication* application) {
+  WebKitWebContext* context = platform::create_web_context(state.setup.config, state.options.automation);
+  for (const WindowConfig& config : state.setup.config.windows) {
+    bool transparent = false;
+    GtkWindow* gtk_window = create_gtk_window(application, config, transparent);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitWebView* view = platform::create_web_view(context, content, state.options.automation, transparent);
+    gtk_container_add(GTK_CONTAINER(gtk_window), GTK_WIDGET(view));
+    gtk_widget_show(GTK_WIDGET(view));
+
+    auto window = std::make_shared<PanelWindow>(config.label, gtk_window);
+    state.app->add_window(window, view);
+    connect_window_events(state, window);
+
+    // Only the page of the panel window may invoke commands.
+    if (config.label == "main") {
+      state.app->attach_bridge(std::make_unique<platform::PageBridge>(
+          content, state.app, [&state](Invocation invocation) { state.router->route(std::move(invocation)); }));
+      std::vector<Plugin> plugins = state.setup.plugins;
+      plugins.push_back(state.app->bridge()->event_plugin());
+      state.router = std::make_unique<CommandRouter>(
+          std::move(plugins), state.setup.dispatcher, state.setup.is_permitted,
+          [app = state.app](std::function<void()> task) { app->spawn(std::move(task)); });
+      platform::automate_with(context, view);
+    }
+    g_object_unref(content);
+    platform::load_page(view, config.url);
+    gtk_widget_realize(GTK_WIDGET(gtk_window));
+    if (config.visible) gtk_widget_show(GTK_WIDGET(gtk_window));
+  }
+}
+
+void on_activate(GtkApplication* application, gpointer data) {
+  auto& state = *static_cast<ShellState*>(data);
+  if (state.started) return;
+  state.started = true;
+  platform::remember_main_thread();
+  state.app = std::make_shared<LinuxApp>(application, state.setup.config.default_window_icon);
+  g_application_hold(G_APPLICATION(application));
+  create_windows(state, application);
+
+  if (state.setup.setup) {
+    if (auto ok = state.setup.setup(state.app); !ok) {
+      fmt::print(stderr, "orvane: setup failed: {}\n", ok.error());
+      std::fflush(stderr);
+      _exit(101);
+    }
+  }
+  if (state.options.toggle && state.setup.on_toggle_request) state.setup.on_toggle_request(state.app);
+}
+
+void add_toggle_action(ShellState& state, GtkApplication* application) {
+  GSimpleAction* action = g_simple_action_new("toggle", nullptr);
+  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+                     auto& state = *static_cast<ShellState*>(data);
+                     if (state.app && state.setup.on_toggle_request) {
+                       // The toggle body blocks on window operations; keep it
+                       // off the main loop like any command.
+                       state.app->spawn([app = state.app, toggle = state.setup.on_toggle_request] { toggle(app); });
+                     }
+                   }),
+                   &state);
+  g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
+  g_object_unref(action);
+}
+
+}  // namespace
+
+int run_shell(ShellSetup setup, const ShellOptions& options) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    fmt::print(stderr, "orvane: cannot open a display (is DISPLAY set?)\n");
+    return 1;
+  }
+  // Automated sessions run side by side with a real one, so they skip the
+  // single-instance check.
+  const auto flags = options.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+  platform::GObjectPtr<GtkApplication> application(gtk_application_new(setup.config.identifier.c_str(), flags));
+  auto state = std::make_unique<ShellState>(ShellState{.setup = std::move(setup), .options = options});
+  add_toggle_action(*state, application.get());
+
+  platform::GErrorPtr error;
+  GError* raw_error = nullptr;
+  if (!g_application_register(G_APPLICATION(application.get()), nullptr, &raw_error)) {
+    error.reset(raw_error);
+    fmt::print(stderr, "orvane: {}\n", error ? error->message : "cannot register the application");
+    return 1;
+  }
+  if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
+    if (options.toggle) {
+      g_action_group_activate_action(G_ACTION_GROUP(application.get()), "toggle", nullptr);
+      if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application.get()))) {
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      }
+    } else {
+      fmt::print("Orvane is already running\n");
+    }
+    return 0;
+  }
+
+  g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), state.get());
+  g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+  const int status = state->app ? state->app->exit_status() : 0;
+  // Detached threads (the clipboard monitor, the pointer source) are still
+  // running; leave without tearing down what they use.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(status);
+}
+
+}  // namespace orvane::shell
