@@ -1,0 +1,152 @@
+#include "app/command_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "fake_shell.h"
+
+namespace orvane::app {
+namespace {
+
+using nlohmann::json;
+
+struct Recorded {
+  std::optional<Result<json>> answer;
+  int bodies_run = 0;
+  std::string content;
+  std::string content_type;
+  uint64_t width = 0;
+  uint64_t height = 0;
+};
+
+struct Dispatch {
+  std::shared_ptr<testing::FakeApp> app = std::make_shared<testing::FakeApp>();
+  Recorded recorded;
+  CommandBodies bodies{
+      .copy_text =
+          [this](const std::string& content, const std::string& type) {
+            ++recorded.bodies_run;
+            recorded.content = content;
+            recorded.content_type = type;
+            return Status{};
+          },
+      .copy_image =
+          [this](const std::string& content, uint64_t w, uint64_t h) {
+            ++recorded.bodies_run;
+            recorded.content = content;
+            recorded.width = w;
+            recorded.height = h;
+            return Status{};
+          },
+      .hide_window = [this](const shell::AppHandle&) { ++recorded.bodies_run; },
+      .toggle_main_window = [this](const shell::AppHandle&) { ++recorded.bodies_run; },
+  };
+
+  bool run(const std::string& command, json args) {
+    shell::Invocation invocation{.command = command,
+                                 .args = std::move(args),
+                                 .reply = [this](Result<json> answer) { recorded.answer = std::move(answer); },
+                                 .app = app};
+    return dispatch_command(invocation, bodies);
+  }
+};
+
+struct ArgumentCase {
+  const char* name;
+  const char* command;
+  const char* args;
+  bool accepted;           // the body runs and the answer is null
+  const char* error_part;  // for a refusal: part of the message
+};
+
+class CommandArguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CommandArguments, FollowTheTypeRules) {
+  const ArgumentCase& c = GetParam();
+  Dispatch d;
+  ASSERT_TRUE(d.run(c.command, json::parse(c.args)));
+  ASSERT_TRUE(d.recorded.answer.has_value());
+  if (c.accepted) {
+    ASSERT_TRUE(d.recorded.answer->has_value()) << d.recorded.answer->error();
+    EXPECT_TRUE(d.recorded.answer->value().is_null());
+    EXPECT_EQ(d.recorded.bodies_run, 1);
+    EXPECT_EQ(d.app->spawned, 1) << "the body must run on the worker pool";
+  } else {
+    ASSERT_FALSE(d.recorded.answer->has_value());
+    EXPECT_NE(d.recorded.answer->error().find(c.error_part), std::string::npos) << d.recorded.answer->error();
+    EXPECT_NE(d.recorded.answer->error().find(c.command), std::string::npos) << "the message names the command";
+    EXPECT_EQ(d.recorded.bodies_run, 0) << "an argument error must stop the body";
+    EXPECT_EQ(d.app->spawned, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandArguments,
+    ::testing::Values(
+        ArgumentCase{"text", "copy_to_clipboard", R"({"content":"hi","contentType":"text"})", true, ""},
+        ArgumentCase{"extra_keys_ignored", "copy_to_clipboard",
+                     R"({"content":"hi","contentType":"text","width":-3,"x":null})", true, ""},
+        ArgumentCase{"missing_content_type", "copy_to_clipboard", R"({"content":"hi"})", false, "contentType"},
+        ArgumentCase{"snake_case_key_is_not_the_key", "copy_to_clipboard", R"({"content":"hi","content_type":"text"})",
+                     false, "contentType"},
+        ArgumentCase{"content_not_string", "copy_to_clipboard", R"({"content":5,"contentType":"text"})", false,
+                     "content"},
+        ArgumentCase{"content_type_null", "copy_to_clipboard", R"({"content":"a","contentType":null})", false,
+                     "contentType"},
+        ArgumentCase{"image_zero_size", "copy_image_to_clipboard", R"({"content":"AA==","width":0,"height":0})", true,
+                     ""},
+        ArgumentCase{"image_max_u64", "copy_image_to_clipboard",
+                     R"({"content":"AA==","width":18446744073709551615,"height":1})", true, ""},
+        ArgumentCase{"image_fraction", "copy_image_to_clipboard", R"({"content":"AA==","width":1.5,"height":1})",
+                     false, "width"},
+        ArgumentCase{"image_decimal_point", "copy_image_to_clipboard", R"({"content":"AA==","width":1.0,"height":1})",
+                     false, "width"},
+        ArgumentCase{"image_negative", "copy_image_to_clipboard", R"({"content":"AA==","width":-1,"height":1})", false,
+                     "width"},
+        ArgumentCase{"image_too_large", "copy_image_to_clipboard",
+                     R"({"content":"AA==","width":18446744073709551616,"height":1})", false, "width"},
+        ArgumentCase{"image_missing_height", "copy_image_to_clipboard", R"({"content":"AA==","width":1})", false,
+                     "height"},
+        ArgumentCase{"image_height_string", "copy_image_to_clipboard", R"({"content":"AA==","width":1,"height":"2"})",
+                     false, "height"},
+        ArgumentCase{"hide_ignores_keys", "hide_window", R"({"anything":1})", true, ""},
+        ArgumentCase{"toggle_reads_nothing", "toggle_main_window", R"({})", true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandDispatcher, PassesValuesThrough) {
+  Dispatch d;
+  d.run("copy_image_to_clipboard", json::parse(R"({"content":"AAAA","width":7,"height":9})"));
+  EXPECT_EQ(d.recorded.content, "AAAA");
+  EXPECT_EQ(d.recorded.width, 7u);
+  EXPECT_EQ(d.recorded.height, 9u);
+}
+
+TEST(CommandDispatcher, NamesAreComparedExactly) {
+  for (const std::string name : {std::string("Hide_window"), std::string("hide_window "), std::string("hide"),
+                                 std::string("copy_to_clipboard\0x", 19), std::string(), std::string("plugin:sql|load")}) {
+    Dispatch d;
+    EXPECT_FALSE(d.run(name, json::object())) << name;
+    EXPECT_FALSE(d.recorded.answer.has_value()) << "an unknown name is left for the shell to answer";
+  }
+}
+
+TEST(CommandDispatcher, BodyErrorsAnswerTheirMessage) {
+  Dispatch d;
+  d.bodies.copy_text = [](const std::string&, const std::string&) -> Status { return fail("Unknown content type"); };
+  d.run("copy_to_clipboard", json::parse(R"({"content":"a","contentType":"Text"})"));
+  ASSERT_TRUE(d.recorded.answer.has_value());
+  ASSERT_FALSE(d.recorded.answer->has_value());
+  EXPECT_EQ(d.recorded.answer->error(), "Unknown content type");
+}
+
+TEST(CommandDispatcher, ABodyThatThrowsIsAnsweredNotPropagated) {
+  Dispatch d;
+  d.bodies.copy_text = [](const std::string&, const std::string&) -> Status { throw std::runtime_error("boom"); };
+  EXPECT_NO_THROW(d.run("copy_to_clipboard", json::parse(R"({"content":"a","contentType":"text"})")));
+  ASSERT_TRUE(d.recorded.answer.has_value());
+  EXPECT_FALSE(d.recorded.answer->has_value());
+}
+
+}  // namespace
+}  // namespace orvane::app

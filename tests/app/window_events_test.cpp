@@ -1,0 +1,91 @@
+#include "app/window_events.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_shell.h"
+#include "tray/panel_state.h"
+
+namespace orvane::app {
+namespace {
+
+using shell::WindowEvent;
+
+class WindowEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = std::make_shared<testing::FakeWindow>("main");
+    other = std::make_shared<testing::FakeWindow>("other");
+    app.windows = {main, other};
+    tray::WINDOW_VISIBLE.store(true);
+  }
+
+  static WindowEvent focus_lost() { return {.kind = WindowEvent::Kind::Focused, .focused = false}; }
+
+  testing::FakeApp app;
+  std::shared_ptr<testing::FakeWindow> main;
+  std::shared_ptr<testing::FakeWindow> other;
+};
+
+TEST_F(WindowEvents, CloseIsPreventedAndHidesTheMainWindowEveryTime) {
+  for (int i = 0; i < 2; ++i) {
+    bool prevented = false;
+    tray::WINDOW_VISIBLE.store(true);
+    tray::LAST_WINDOW_SHOWN_AT_MS.store(123);
+    on_window_event(app, *other, {.kind = WindowEvent::Kind::CloseRequested, .prevent_close = [&] { prevented = true; }});
+    EXPECT_TRUE(prevented);
+    EXPECT_FALSE(tray::WINDOW_VISIBLE.load());
+    EXPECT_EQ(tray::LAST_WINDOW_SHOWN_AT_MS.load(), 0u);
+  }
+  EXPECT_EQ(std::count(main->calls.begin(), main->calls.end(), "hide"), 2);
+  EXPECT_TRUE(other->calls.empty()) << "a close hides the panel, not the window it was asked of";
+}
+
+TEST_F(WindowEvents, CloseWithoutAMainWindowStillResetsTheFlags) {
+  app.windows = {other};
+  tray::LAST_WINDOW_SHOWN_AT_MS.store(5);
+  on_window_event(app, *other, {.kind = WindowEvent::Kind::CloseRequested, .prevent_close = [] {}});
+  EXPECT_FALSE(tray::WINDOW_VISIBLE.load());
+  EXPECT_EQ(tray::LAST_WINDOW_SHOWN_AT_MS.load(), 0u);
+}
+
+struct GraceCase {
+  int64_t shown_ms_ago;  // < 0: LAST_WINDOW_SHOWN_AT_MS is 0
+  bool hides;
+};
+
+class FocusLoss : public WindowEvents, public ::testing::WithParamInterface<GraceCase> {};
+
+TEST_P(FocusLoss, RespectsTheShowGracePeriod) {
+  const auto [ago, hides] = GetParam();
+  const uint64_t now = 1'700'000'000'000;
+  const uint64_t shown = ago < 0 ? 0 : now - static_cast<uint64_t>(ago);
+  tray::LAST_WINDOW_SHOWN_AT_MS.store(shown);
+  on_window_event_at(app, *main, focus_lost(), now);
+  EXPECT_EQ(!main->calls.empty(), hides);
+  EXPECT_EQ(tray::WINDOW_VISIBLE.load(), !hides);
+  EXPECT_EQ(tray::LAST_WINDOW_SHOWN_AT_MS.load(), hides ? 0 : shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FocusLoss,
+                         ::testing::Values(GraceCase{0, false}, GraceCase{99, false}, GraceCase{100, true},
+                                           GraceCase{5000, true}, GraceCase{-1, true}));
+
+TEST_F(WindowEvents, AShowStampInTheFutureCountsAsNoTimePassed) {
+  // A clock reading before the epoch is 0, so it is "before" any show.
+  tray::LAST_WINDOW_SHOWN_AT_MS.store(1'000);
+  on_window_event_at(app, *main, focus_lost(), 0);
+  EXPECT_TRUE(main->calls.empty());
+  EXPECT_TRUE(tray::WINDOW_VISIBLE.load());
+}
+
+TEST_F(WindowEvents, FocusGainAndOtherWindowsChangeNothing) {
+  tray::LAST_WINDOW_SHOWN_AT_MS.store(0);
+  on_window_event(app, *main, {.kind = WindowEvent::Kind::Focused, .focused = true});
+  on_window_event(app, *other, focus_lost());
+  on_window_event(app, *main, {.kind = WindowEvent::Kind::Other});
+  EXPECT_TRUE(main->calls.empty());
+  EXPECT_TRUE(tray::WINDOW_VISIBLE.load());
+}
+
+}  // namespace
+}  // namespace orvane::app
