@@ -1,0 +1,52 @@
+// The page's SQL bridge: "plugin:sql|load", "|execute", "|select", "|close".
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/result.h"
+#include "sql/config_dir.h"
+#include "sql/migration.h"
+
+namespace orvane::sql {
+
+// One connection per loaded database, opened by the first load of its URL
+// and shared by every command worker. Statements on one database run one at
+// a time; statements on different databases run side by side.
+class Bridge {
+ public:
+  Bridge(std::filesystem::path config_dir, MigrationList migrations);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // command: "load" {db} → the URL; "execute" {db, query, values} →
+  // [rowsAffected, lastInsertId]; "select" {db, query, values} → array of
+  // row objects; "close" {db?} → true (no db closes every database).
+  // Thread-safe; never throws; errors carry SQLite's own message.
+  Result<nlohmann::json> handle(std::string_view command, const nlohmann::json& args);
+
+ private:
+  struct OpenDatabase;
+
+  Result<nlohmann::json> load(const nlohmann::json& args);
+  Result<nlohmann::json> run(std::string_view command, const nlohmann::json& args);
+  Result<nlohmann::json> close(const nlohmann::json& args);
+  std::shared_ptr<OpenDatabase> find(const std::string& url);
+
+  const std::filesystem::path config_dir_;
+  const MigrationList migrations_;
+  // Held for a whole load, so a database is opened and migrated only once
+  // even when several workers load it at the same moment.
+  std::mutex load_mutex_;
+  std::mutex registry_mutex_;  // guards open_
+  std::map<std::string, std::shared_ptr<OpenDatabase>> open_;
+};
+
+}  // namespace orvane::sql

@@ -1,0 +1,29 @@
+// Applying registered migrations and keeping their bookkeeping.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "shell/result.h"
+#include "sql/migration.h"
+#include "sql/sqlite_handles.h"
+
+namespace orvane::sql {
+
+// One row per applied migration: version, description, installed_on,
+// success, checksum (SHA-256 of the script) and execution_time (nanoseconds).
+inline constexpr std::string_view kBookkeepingTable = "_orvane_migrations";
+
+// Reads the bookkeeping without writing and answers the registered migrations
+// not yet recorded, lowest version first. Refuses a database that records an
+// incomplete migration, a version not registered, or a script whose checksum
+// differs from the registered one.
+Result<std::vector<const Migration*>> pending_migrations(sqlite3* db,
+                                                         const std::vector<Migration>& registered);
+
+// Applies every pending migration and records it, all in one transaction
+// taken with the write lock, so a crash or an error leaves no part of a
+// migration behind and another process cannot apply the same one meanwhile.
+Status apply_migrations(sqlite3* db, const std::vector<Migration>& registered);
+
+}  // namespace orvane::sql

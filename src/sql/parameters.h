@@ -1,0 +1,18 @@
+// Binding the page's JSON values to $1, $2, ...
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "shell/result.h"
+#include "sql/sqlite_handles.h"
+
+namespace orvane::sql {
+
+// Binds each parameter by the number in its name ($N or ?N; a bare ? by its
+// position), so a number used twice binds the same value both times and the
+// order of appearance does not matter. `values` must be an array and must
+// outlive the statement's execution: text is bound without copying.
+// Values beyond the highest number used are ignored.
+Status bind_parameters(sqlite3_stmt* statement, const nlohmann::json& values);
+
+}  // namespace orvane::sql
