@@ -1,6 +1,40 @@
 #include "app/facilities.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "schema/migrations.h"
+#include "sql/bridge.h"
+
 namespace orvane::app {
+namespace {
+
+// For the start-up benchmark: the first database load marks the page as
+// ready, since the page opens the database only once its script runs.
+void mark_ready_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (const char* path = std::getenv("ORVANE_READY_FILE")) {
+      if (FILE* file = std::fopen(path, "w")) {
+        std::fputs("ready\n", file);
+        std::fclose(file);
+      }
+    }
+  });
+}
+
+shell::Plugin sql_bridge() {
+  auto bridge = std::make_shared<sql::Bridge>(sql::default_config_dir(), schema::migrations());
+  return {.name = "sql", .handle = [bridge](std::string_view command, const shell::Json& args) {
+            auto answer = bridge->handle(command, args);
+            if (answer && command == "load") mark_ready_once();
+            return answer;
+          }};
+}
+
+}  // namespace
 
 std::vector<shell::Plugin> install_facilities() {
   // Only the SQL bridge is provided. The others are named so the permission
@@ -8,7 +42,7 @@ std::vector<shell::Plugin> install_facilities() {
   // available: nothing in Orvane calls them.
   return {
       {.name = "opener", .handle = nullptr},
-      {.name = "sql", .handle = nullptr},
+      sql_bridge(),
       {.name = "clipboard-manager", .handle = nullptr},
       {.name = "global-shortcut", .handle = nullptr},
       {.name = "autostart", .handle = nullptr},

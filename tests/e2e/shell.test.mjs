@@ -3,6 +3,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
 import { startDesktop, startSession, invoke, waitFor, sleep } from './harness.mjs';
 
 let desktop;
@@ -75,4 +77,17 @@ test('no window is mapped at start', async () => {
   await waitFor(() => desktop.log().includes('setup_tray pid='), { what: 'setup_tray log line' });
   const info = execFileSync('xwininfo', ['-name', 'Orvane'], { env: desktop.env, encoding: 'utf8' });
   assert.match(info, /Map State: IsUnMapped/);
+});
+
+test('the page reaches the SQL bridge, which creates the database with its schema', async () => {
+  const { driver } = session;
+  assert.deepEqual(await invoke(driver, 'plugin:sql|load', { db: 'sqlite:orvane.db' }), { ok: 'sqlite:orvane.db' });
+  const rows = await invoke(driver, 'plugin:sql|select', {
+    db: 'sqlite:orvane.db',
+    query: 'SELECT value FROM settings WHERE key = $1',
+    values: ['history_limit'],
+  });
+  assert.deepEqual(rows, { ok: [{ value: '500' }] });
+  const mode = statSync(join(desktop.env.ORVANE_CONFIG_DIR, 'orvane.db')).mode & 0o777;
+  assert.equal(mode, 0o600);
 });
