@@ -1,3 +1,5 @@
+import { PanelShell } from '../features/shell/PanelShell';
+
 export function App() {
-  return <div className="panel" />;
+  return <PanelShell />;
 }
