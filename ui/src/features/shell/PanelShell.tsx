@@ -5,28 +5,37 @@
 // the window's remaining area takes the panel background.
 import { useRef } from 'react';
 import { Toast } from '../../components/Toast';
+import { usePanelStore } from '../../store/panelStore';
 import { useCaptureStorage } from '../capture/captureStorage';
 import { HistoryView } from '../history/HistoryView';
-import { usePanelStore } from '../../store/panelStore';
+import { PreviewCard } from '../preview/PreviewCard';
+import { SettingsPanel } from '../settings/SettingsPanel';
+import { SnippetsView } from '../snippets/SnippetsView';
+import { usePointerBridge } from './pointerBridge';
 import { SearchBar } from './SearchBar';
 import { TabBar } from './TabBar';
 import { useShellWindowEvents } from './windowEvents';
 
 export function PanelShell() {
-  const { activeTab } = usePanelStore();
+  const { activeTab, showSettings } = usePanelStore();
   const searchRef = useRef<HTMLInputElement>(null);
 
   useCaptureStorage();
   useShellWindowEvents(searchRef);
+  usePointerBridge();
 
   return (
-    <div className="panel">
-      <SearchBar inputRef={searchRef} />
-      <div className="tab-bar-wrap">
-        <TabBar />
+    <>
+      <PreviewCard />
+      <div className="panel">
+        <SearchBar inputRef={searchRef} />
+        <div className="tab-bar-wrap">
+          <TabBar />
+        </div>
+        <div className="panel-content">{activeTab === 'history' ? <HistoryView /> : <SnippetsView />}</div>
+        {showSettings && <SettingsPanel />}
+        <Toast />
       </div>
-      <div className="panel-content">{activeTab === 'history' ? <HistoryView /> : null}</div>
-      <Toast />
-    </div>
+    </>
   );
 }
