@@ -1,0 +1,5 @@
+import { PanelShell } from '../features/shell/PanelShell';
+
+export function App() {
+  return <PanelShell />;
+}

@@ -1,0 +1,48 @@
+// A scroll area that renders only the rows in and near view. Rows are keyed
+// by position, so per-row state (the hovered flag) belongs to a position,
+// and each row is measured once shown and again whenever its size changes.
+// The virtualiser moves the scroll position by the change in height of a
+// row above the visible part, so the rows in view stay where they are.
+import { useRef, type ReactNode } from 'react';
+import { useVirtualizer } from '@tanstack/react-virtual';
+
+export const OVERSCAN_ROWS = 8;
+
+interface VirtualListProps {
+  count: number;
+  estimatedRowHeight: number;
+  renderRow: (index: number) => ReactNode;
+  className?: string;
+  /** Space above the first and below the last row. */
+  edgePadding?: number;
+}
+
+export function VirtualList({ count, estimatedRowHeight, renderRow, className, edgePadding = 0 }: VirtualListProps) {
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => estimatedRowHeight,
+    overscan: OVERSCAN_ROWS,
+    paddingStart: edgePadding,
+    paddingEnd: edgePadding,
+  });
+
+  return (
+    <div ref={scrollRef} className={['virtual-scroll', className].filter(Boolean).join(' ')}>
+      <div className="virtual-block" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((item) => (
+          <div
+            key={item.key}
+            data-index={item.index}
+            ref={virtualizer.measureElement}
+            className="virtual-row"
+            style={{ transform: `translateY(${item.start}px)` }}
+          >
+            {renderRow(item.index)}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}

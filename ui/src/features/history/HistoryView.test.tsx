@@ -1,0 +1,256 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { emitFromCore, installFakeChannel, settle } from '../../test/fakeChannel';
+import { commands, fakeDb, history, snippets } from '../../test/fakeData';
+import { setToastSlot } from '../../lib/toast';
+import { initialPanelState, usePanelStore } from '../../store/panelStore';
+import { useCaptureStorage } from '../capture/captureStorage';
+import { HistoryView } from './HistoryView';
+
+vi.mock('../../lib/history', async () => (await import('../../test/fakeData')).history);
+vi.mock('../../lib/snippets', async () => (await import('../../test/fakeData')).snippets);
+vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
+
+// What the shell provides around the view: the always-on capture storage and
+// the tab switch that mounts and unmounts the view.
+function Host() {
+  useCaptureStorage();
+  const { activeTab } = usePanelStore();
+  return activeTab === 'history' ? <HistoryView /> : <p>snippets tab</p>;
+}
+
+async function renderHost() {
+  render(<Host />);
+  await act(settle);
+}
+
+const toast = vi.fn();
+
+beforeEach(() => {
+  installFakeChannel();
+  fakeDb.reset();
+  usePanelStore.setState(initialPanelState);
+  setToastSlot(toast);
+  toast.mockClear();
+});
+afterEach(() => {
+  setToastSlot(null);
+  vi.useRealTimers();
+});
+
+const rows = () => screen.queryAllByRole('button').filter((el) => el.classList.contains('item-row'));
+
+describe('empty states', () => {
+  it.each([
+    ['', 'Copy something to get started'],
+    ['zzz', 'No results found'],
+    ['   ', 'No results found'],
+  ])('search %j says %s', async (query, text) => {
+    usePanelStore.setState({ searchQuery: query });
+    await renderHost();
+    expect(screen.getByText(text)).toBeTruthy();
+  });
+});
+
+describe('loading', () => {
+  it('loads the newest 200 rows on mount and lists them in order', async () => {
+    fakeDb.addEntry({ content: 'older' });
+    fakeDb.addEntry({ content: 'newer' });
+    await renderHost();
+    expect(history.getClipboardHistory).toHaveBeenCalledWith('', 200);
+    expect(rows().map((r) => r.textContent)).toEqual(['newer', 'older']);
+    expect(rows().every((r) => r.getAttribute('data-hover-item') === 'true')).toBe(true);
+  });
+
+  it('reloads with the search text once it has settled for 150 ms', async () => {
+    vi.useFakeTimers();
+    fakeDb.addEntry({ content: 'apple' });
+    fakeDb.addEntry({ content: 'banana' });
+    await renderHost();
+    act(() => usePanelStore.getState().setSearchQuery('ban'));
+    await act(() => vi.advanceTimersByTimeAsync(149));
+    expect(history.getClipboardHistory).toHaveBeenCalledTimes(1);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(history.getClipboardHistory).toHaveBeenLastCalledWith('ban', 200);
+    expect(rows().map((r) => r.textContent)).toEqual(['banana']);
+  });
+
+  it('ignores a load that a newer one has overtaken', async () => {
+    vi.useFakeTimers();
+    let finishSlow: (rows: never[]) => void = () => undefined;
+    history.getClipboardHistory.mockImplementationOnce(async () => []);
+    await renderHost();
+    history.getClipboardHistory.mockImplementationOnce(() => new Promise((r) => (finishSlow = r)));
+    act(() => usePanelStore.getState().setSearchQuery('a'));
+    await act(() => vi.advanceTimersByTimeAsync(150));
+    fakeDb.addEntry({ content: 'ab' });
+    act(() => usePanelStore.getState().setSearchQuery('ab'));
+    await act(() => vi.advanceTimersByTimeAsync(150));
+    await act(async () => finishSlow([]));
+    expect(rows().map((r) => r.textContent)).toEqual(['ab']);
+  });
+});
+
+describe('captures', () => {
+  const capture = (content: string, hash = content) => ({ content, content_type: 'text', preview: null, content_hash: hash });
+
+  it('stores each capture and puts it at the top, above pinned entries', async () => {
+    fakeDb.addEntry({ content: 'pinned', is_pinned: 1 });
+    await renderHost();
+    await emitFromCore('clipboard-changed', capture('fresh'));
+    expect(history.upsertClipboardEntry).toHaveBeenCalledWith('fresh', 'text', null, 'fresh');
+    expect(rows().map((r) => r.textContent)).toEqual(['fresh', 'pinned']);
+  });
+
+  it('moves a re-copied entry to the top instead of listing it twice', async () => {
+    await renderHost();
+    await emitFromCore('clipboard-changed', capture('A'));
+    await emitFromCore('clipboard-changed', capture('B'));
+    await emitFromCore('clipboard-changed', capture('A'));
+    expect(rows().map((r) => r.textContent)).toEqual(['A', 'B']);
+    expect(fakeDb.history).toHaveLength(2);
+  });
+
+  it('stores but does not list a capture that misses the current search text', async () => {
+    usePanelStore.setState({ searchQuery: '  HELLO ' });
+    await renderHost();
+    await emitFromCore('clipboard-changed', capture('say hello there'));
+    await emitFromCore('clipboard-changed', capture('goodbye'));
+    await emitFromCore('clipboard-changed', { content: 'iVBOR', content_type: 'image', preview: null, content_hash: 'img', width: 4, height: 3 });
+    expect(rows().map((r) => r.textContent)).toEqual(['say hello there']);
+    expect(fakeDb.history.map((e) => e.content)).toEqual(['say hello there', 'goodbye', 'iVBOR']);
+  });
+
+  it('keeps a capture made while the Snippets tab is shown, listed after switching back', async () => {
+    await renderHost();
+    act(() => usePanelStore.getState().setActiveTab('snippets'));
+    await emitFromCore('clipboard-changed', capture('copied meanwhile'));
+    expect(fakeDb.history.map((e) => e.content)).toEqual(['copied meanwhile']);
+
+    await act(async () => {
+      usePanelStore.getState().setActiveTab('history');
+      await settle();
+    });
+    expect(rows().map((r) => r.textContent)).toEqual(['copied meanwhile']);
+  });
+
+  it('shows the size of an image captured since the page loaded', async () => {
+    await renderHost();
+    await emitFromCore('clipboard-changed', { content: 'iVBOR', content_type: 'image', preview: 'thumb', content_hash: 'img', width: 1920, height: 1080 });
+    expect(rows()[0]!.textContent).toBe('Image1920×1080');
+    expect(rows()[0]!.querySelector('img')!.getAttribute('src')).toBe('data:image/png;base64,thumb');
+  });
+});
+
+describe('a row', () => {
+  it('copies text, confirms, and hides the panel 300 ms after the answer', async () => {
+    vi.useFakeTimers();
+    fakeDb.addEntry({ content: 'full text', preview: 'short' });
+    await renderHost();
+    fireEvent.click(rows()[0]!);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(commands.copyText).toHaveBeenCalledWith('full text');
+    expect(toast).toHaveBeenCalledWith('Copied');
+    await act(() => vi.advanceTimersByTimeAsync(299));
+    expect(commands.hidePanel).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(commands.hidePanel).toHaveBeenCalledOnce();
+  });
+
+  it('copies an image read from the database with size 0 × 0 and shows no size', async () => {
+    fakeDb.addEntry({ content: 'iVBOR', content_type: 'image', preview: '' });
+    await renderHost();
+    expect(rows()[0]!.textContent).toBe('Image');
+    expect(rows()[0]!.querySelector('.img-placeholder')).not.toBeNull();
+    fireEvent.keyDown(rows()[0]!, { key: 'Enter' });
+    await act(settle);
+    expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', 0, 0);
+  });
+
+  it.each(['Enter', ' '])('is activated by %j while focused, and not by other keys', async (key) => {
+    fakeDb.addEntry({ content: 'x' });
+    await renderHost();
+    const row = rows()[0]!;
+    fireEvent.keyDown(row, { key: 'a' });
+    expect(fireEvent.keyDown(row, { key })).toBe(false);
+    await act(settle);
+    expect(commands.copyText).toHaveBeenCalledOnce();
+    expect(row.tabIndex).toBe(0);
+  });
+
+  it('shows a failed copy by doing nothing', async () => {
+    const failure = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    commands.copyText.mockRejectedValueOnce('no clipboard');
+    fakeDb.addEntry({ content: 'x' });
+    await renderHost();
+    fireEvent.click(rows()[0]!);
+    await act(settle);
+    expect(toast).not.toHaveBeenCalled();
+    expect(failure).toHaveBeenCalledWith('no clipboard');
+  });
+
+  it('marks itself hovered and tells the store which entry and where', async () => {
+    const stored = fakeDb.addEntry({ content: 'x' });
+    await renderHost();
+    const row = rows()[0]!;
+    fireEvent.mouseOver(row);
+    expect(row.className).toBe('item-row is-hovered');
+    expect(usePanelStore.getState().hoveredItem).toEqual({ type: 'clipboard', entry: stored });
+    fireEvent.mouseOut(row);
+    expect(row.className).toBe('item-row');
+    expect(usePanelStore.getState().hoveredItem).toBeNull();
+  });
+
+  it('pins in place without activating the row', async () => {
+    fakeDb.addEntry({ content: 'first' });
+    fakeDb.addEntry({ content: 'second' });
+    await renderHost();
+    const row = rows()[1]!;
+    fireEvent.mouseOver(row);
+    fireEvent.click(within(row).getByRole('button', { name: 'Pin' }));
+    await act(settle);
+    expect(history.toggleClipboardPin).toHaveBeenCalledWith(1);
+    expect(usePanelStore.getState().clipboardHistory.map((e) => [e.content, e.is_pinned])).toEqual([
+      ['second', 0],
+      ['first', true],
+    ]);
+    expect(within(row).getByRole('button', { name: 'Unpin' }).className).toContain('action-btn');
+    expect(commands.copyText).not.toHaveBeenCalled();
+  });
+
+  it('saves its content as a snippet with an empty title', async () => {
+    fakeDb.addEntry({ content: 'keep me' });
+    await renderHost();
+    fireEvent.mouseOver(rows()[0]!);
+    fireEvent.click(screen.getByRole('button', { name: 'Save to Snippets' }));
+    await act(settle);
+    expect(snippets.createSnippet).toHaveBeenCalledWith('', 'keep me');
+    expect(toast).toHaveBeenCalledWith('Saved to Snippets');
+    expect(usePanelStore.getState().snippets).toEqual([]);
+  });
+
+  it('deletes itself and clears the hovered item', async () => {
+    fakeDb.addEntry({ content: 'doomed' });
+    fakeDb.addEntry({ content: 'stays' });
+    await renderHost();
+    const row = rows()[1]!;
+    fireEvent.mouseOver(row);
+    fireEvent.click(within(row).getByRole('button', { name: 'Delete' }));
+    await act(settle);
+    expect(history.deleteClipboardEntry).toHaveBeenCalledWith(1);
+    expect(rows().map((r) => r.textContent)).toEqual(['stays']);
+    expect(usePanelStore.getState().hoveredItem).toBeNull();
+    expect(commands.copyText).not.toHaveBeenCalled();
+  });
+
+  it('leaves the list as it was when a delete fails', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    history.deleteClipboardEntry.mockRejectedValueOnce('locked');
+    fakeDb.addEntry({ content: 'stays' });
+    await renderHost();
+    fireEvent.mouseOver(rows()[0]!);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await act(settle);
+    expect(rows()).toHaveLength(1);
+  });
+});

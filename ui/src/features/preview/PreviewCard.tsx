@@ -1,0 +1,57 @@
+// The card beside the panel with the whole content of the hovered row. It
+// shows once the hovered item has stayed the same for PREVIEW_DELAY_MS and
+// goes at once when it changes.
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { usePanelStore } from '../../store/panelStore';
+import { isMac } from '../../store/platform';
+import { PANEL_CARD_GAP, PANEL_WIDTH, cardFits, previewWidth } from '../shell/windowLayout';
+import { useWindowWidth } from '../shell/windowEvents';
+import { previewTopFor } from './placement';
+import { PreviewContent } from './PreviewContent';
+
+export const PREVIEW_DELAY_MS = 600;
+
+export function PreviewCard() {
+  const { hoveredItem, hoveredItemY } = usePanelStore();
+  const [previewVisible, setPreviewVisible] = useState(false);
+  const [previewTop, setPreviewTop] = useState(0);
+  const cardRef = useRef<HTMLDivElement>(null);
+  const windowWidth = useWindowWidth();
+
+  // Every change of the hovered item, even to a new record of the same
+  // row, hides the card and starts the delay again.
+  useEffect(() => {
+    setPreviewVisible(false);
+    if (!hoveredItem) return;
+    const timer = setTimeout(() => setPreviewVisible(true), PREVIEW_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [hoveredItem]);
+
+  const shown = previewVisible && hoveredItem !== null && (isMac || cardFits(windowWidth));
+
+  useLayoutEffect(() => {
+    const card = cardRef.current;
+    if (!shown || !card) return;
+    // Measure the card at its natural height (up to the window's), not as
+    // cut by the previous row's placement.
+    const windowHeight = window.innerHeight;
+    card.style.maxHeight = `${windowHeight}px`;
+    const top = previewTopFor(hoveredItemY, card.getBoundingClientRect().height, windowHeight);
+    card.style.maxHeight = `${windowHeight - top}px`;
+    setPreviewTop(top);
+  }, [shown, hoveredItem, hoveredItemY]);
+
+  if (!shown) return null;
+  const place = isMac
+    ? { className: 'preview-card preview-card-left', style: { left: 0 } }
+    : { className: 'preview-card preview-card-other', style: { right: PANEL_WIDTH + PANEL_CARD_GAP } };
+  return (
+    <div
+      ref={cardRef}
+      className={place.className}
+      style={{ ...place.style, top: previewTop, width: previewWidth, maxHeight: window.innerHeight - previewTop }}
+    >
+      <PreviewContent item={hoveredItem} />
+    </div>
+  );
+}

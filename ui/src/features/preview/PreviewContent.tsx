@@ -1,0 +1,80 @@
+import type { ReactNode } from 'react';
+import type { ClipboardEntry, Snippet } from '../../lib/types';
+import { altKeyLabel, deleteKeyLabel } from '../../store/platform';
+import type { HoveredItem } from '../../store/panelStore';
+import { formatTimestamp } from './formatTimestamp';
+import { MetaRow } from './MetaRow';
+
+/** Length in UTF-16 units, grouped the user's way: "1,234 characters". */
+export function characterCount(text: string): string {
+  return `${text.length.toLocaleString()} characters`;
+}
+
+function Key({ children }: { children: ReactNode }) {
+  return <kbd className="kbd">{children}</kbd>;
+}
+
+export function HistoryPreview({ entry }: { entry: ClipboardEntry }) {
+  const image = entry.content_type === 'image';
+  const sized = entry.width !== undefined && entry.height !== undefined;
+  return (
+    <>
+      <div className="preview-body">
+        {image ? (
+          <div className="preview-image-box">
+            <img src={`data:image/png;base64,${entry.content}`} alt="clipboard image" />
+          </div>
+        ) : (
+          <p className="preview-text">{entry.content}</p>
+        )}
+      </div>
+      <div className="preview-facts">
+        <MetaRow label="Type" value={image ? 'Image' : 'Text'} />
+        {image && sized && <MetaRow label="Size" value={`${entry.width} × ${entry.height}`} />}
+        {!image && <MetaRow label="Length" value={characterCount(entry.content)} />}
+        <MetaRow label="Copied" value={formatTimestamp(entry.created_at)} />
+      </div>
+      <div className="preview-hints">
+        <p>
+          Press <Key>{deleteKeyLabel}</Key> to delete.
+        </p>
+        <p>
+          Press <Key>{`${altKeyLabel}P`}</Key> to {entry.is_pinned ? 'unpin' : 'pin'}.
+        </p>
+      </div>
+    </>
+  );
+}
+
+export function SnippetPreview({ snippet }: { snippet: Snippet }) {
+  return (
+    <>
+      <div className="preview-snippet-header">
+        <p className="preview-snippet-title">{snippet.title}</p>
+        {snippet.category && <span className="badge">{snippet.category}</span>}
+      </div>
+      <div className="preview-snippet-body">
+        <p className="preview-text">{snippet.content}</p>
+      </div>
+      <div className="preview-facts">
+        <MetaRow label="Length" value={characterCount(snippet.content)} />
+        <MetaRow label="Updated" value={formatTimestamp(snippet.updated_at)} />
+        <MetaRow label="Created" value={formatTimestamp(snippet.created_at)} />
+      </div>
+      <div className="preview-hints">
+        <p>
+          Press <Key>{`${altKeyLabel}E`}</Key> to edit.
+        </p>
+        <p>
+          Press <Key>{deleteKeyLabel}</Key> to delete.
+        </p>
+      </div>
+    </>
+  );
+}
+
+export function PreviewContent({ item }: { item: HoveredItem | null }) {
+  if (item?.type === 'clipboard') return <HistoryPreview entry={item.entry} />;
+  if (item?.type === 'snippet') return <SnippetPreview snippet={item.snippet} />;
+  return null;
+}

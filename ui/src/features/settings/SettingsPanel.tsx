@@ -1,0 +1,118 @@
+import { useEffect, useRef, useState } from 'react';
+import { CrossIcon } from '../../components/icons';
+import { detach } from '../../lib/flow';
+import { clearUnpinnedHistory } from '../../lib/history';
+import { getSetting, setSetting } from '../../lib/settings';
+import { panelActions } from '../../store/panelStore';
+import { limitToStore } from './limitText';
+
+export const SAVED_INDICATOR_MS = 1500;
+export const CLEAR_CONFIRM_MS = 3000;
+
+/** Timers that die with the overlay, none cancelling another while it lives. */
+function useOverlayTimers() {
+  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+  useEffect(() => {
+    const pending = timers.current;
+    return () => {
+      for (const timer of pending) clearTimeout(timer);
+    };
+  }, []);
+  return (ms: number, run: () => void) => {
+    const timer = setTimeout(() => {
+      timers.current.delete(timer);
+      run();
+    }, ms);
+    timers.current.add(timer);
+  };
+}
+
+export function SettingsPanel() {
+  const [limitText, setLimitText] = useState('500');
+  const [saved, setSaved] = useState(false);
+  const [confirming, setConfirming] = useState(false);
+  const later = useOverlayTimers();
+
+  useEffect(() => {
+    let open = true;
+    detach(
+      getSetting('history_limit').then((stored) => {
+        if (open && stored) setLimitText(stored);
+      }),
+    );
+    return () => {
+      open = false;
+    };
+  }, []);
+
+  const saveLimit = () => {
+    const limit = limitToStore(limitText);
+    detach(
+      setSetting('history_limit', String(limit)).then(() => {
+        setLimitText(String(limit));
+        setSaved(true);
+        later(SAVED_INDICATOR_MS, () => setSaved(false));
+      }),
+    );
+  };
+
+  const clearHistory = () => {
+    if (!confirming) {
+      setConfirming(true);
+      later(CLEAR_CONFIRM_MS, () => setConfirming(false));
+      return;
+    }
+    detach(
+      clearUnpinnedHistory().then(() => {
+        panelActions().clearUnpinnedClipboardEntries();
+        setConfirming(false);
+      }),
+    );
+  };
+
+  return (
+    <div className="overlay settings-overlay panel-animate">
+      <div className="overlay-header">
+        <span className="overlay-title">Settings</span>
+        <button type="button" className="close-btn" aria-label="Close settings" onClick={() => panelActions().setShowSettings(false)}>
+          <CrossIcon size={16} className="icon-sm" />
+        </button>
+      </div>
+      <div className="settings-body">
+        <section>
+          <label className="settings-heading settings-heading-limit" htmlFor="history-limit">
+            History Limit
+          </label>
+          <div className="settings-row">
+            <input
+              id="history-limit"
+              name="history_limit"
+              type="number"
+              min={10}
+              max={5000}
+              autoComplete="off"
+              className="input-field"
+              value={limitText}
+              onChange={(event) => setLimitText(event.target.value)}
+            />
+            <button type="button" className={saved ? 'limit-save is-saved' : 'limit-save'} onClick={saveLimit}>
+              {saved ? 'Saved' : 'Save'}
+            </button>
+          </div>
+          <p className="settings-help">Maximum clipboard entries to keep (10–5,000)</p>
+        </section>
+        <section className="settings-section-divided">
+          <h2 className="settings-heading settings-heading-danger">Danger Zone</h2>
+          <button type="button" className={confirming ? 'danger-btn is-armed' : 'danger-btn'} onClick={clearHistory}>
+            {confirming ? 'Click Again to Confirm' : 'Clear All History (keep pinned)'}
+          </button>
+        </section>
+        <section className="settings-section-divided">
+          <h2 className="settings-heading settings-heading-about">About</h2>
+          <p className="about-name">Orvane v0.1.0</p>
+          <p className="about-line">Cross-platform clipboard manager</p>
+        </section>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,94 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { App } from '../../app/App';
+import { emitFromCore, installFakeChannel, settle } from '../../test/fakeChannel';
+import { commands, fakeDb } from '../../test/fakeData';
+import { entry } from '../../test/records';
+import { initialPanelState, usePanelStore } from '../../store/panelStore';
+
+vi.mock('../../lib/history', async () => (await import('../../test/fakeData')).history);
+vi.mock('../../lib/snippets', async () => (await import('../../test/fakeData')).snippets);
+vi.mock('../../lib/settings', async () => (await import('../../test/fakeData')).settings);
+vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
+
+async function renderApp() {
+  const view = render(<App />);
+  await act(settle);
+  return view;
+}
+
+const search = () => screen.getByRole('textbox', { name: 'Search clipboard history' }) as HTMLInputElement;
+
+beforeEach(() => {
+  installFakeChannel();
+  fakeDb.reset();
+  usePanelStore.setState(initialPanelState);
+});
+
+describe('panel shell', () => {
+  it('focuses the search field at start', async () => {
+    await renderApp();
+    expect(document.activeElement).toBe(search());
+    expect(search().placeholder).toBe('Search…');
+  });
+
+  it('shows the key cap while the search is empty and a clear button otherwise', async () => {
+    await renderApp();
+    expect(screen.getByText('CtrlF').className).toBe('kbd');
+    fireEvent.change(search(), { target: { value: 'abc' } });
+    expect(usePanelStore.getState().searchQuery).toBe('abc');
+    fireEvent.click(screen.getByRole('button', { name: 'Clear search' }));
+    expect(search().value).toBe('');
+    expect(screen.getByText('CtrlF')).toBeTruthy();
+  });
+
+  it('toggles settings from its button, whose tooltip names the shortcut', async () => {
+    await renderApp();
+    const button = screen.getByRole('button', { name: 'Settings' });
+    expect(button.title).toBe('Settings (Ctrl,)');
+    fireEvent.click(button);
+    expect(usePanelStore.getState().showSettings).toBe(true);
+  });
+
+  it('switches tabs and empties the search', async () => {
+    await renderApp();
+    fireEvent.change(search(), { target: { value: 'abc' } });
+    fireEvent.click(screen.getByRole('tab', { name: 'Snippets' }));
+    expect(usePanelStore.getState()).toMatchObject({ activeTab: 'snippets', searchQuery: '' });
+    expect(screen.getByRole('tab', { name: 'Snippets' }).className).toBe('tab is-active');
+  });
+
+  it('hides the panel on a press outside the panel and the card, not inside', async () => {
+    await renderApp();
+    fireEvent.mouseDown(search());
+    expect(commands.hidePanel).not.toHaveBeenCalled();
+    fireEvent.mouseDown(document.body);
+    expect(commands.hidePanel).toHaveBeenCalledOnce();
+  });
+
+  it('clears the hovered item when the window loses focus', async () => {
+    await renderApp();
+    usePanelStore.setState({ hoveredItem: { type: 'clipboard', entry: entry(1) } });
+    fireEvent.blur(window);
+    expect(usePanelStore.getState().hoveredItem).toBeNull();
+  });
+
+  it('answers the keyboard through one window listener', async () => {
+    await renderApp();
+    fireEvent.keyDown(window, { key: ',', ctrlKey: true });
+    expect(usePanelStore.getState().showSettings).toBe(true);
+    fireEvent.keyDown(search(), { key: 'Escape' });
+    expect(usePanelStore.getState().showSettings).toBe(false);
+    fireEvent.keyDown(search(), { key: 'Escape' });
+    expect(commands.hidePanel).toHaveBeenCalledOnce();
+  });
+
+  it('stores a copy made while Snippets is shown and lists it back in History', async () => {
+    await renderApp();
+    fireEvent.click(screen.getByRole('tab', { name: 'Snippets' }));
+    await emitFromCore('clipboard-changed', { content: 'made on the snippets tab', content_type: 'text', preview: null, content_hash: 'h' });
+    fireEvent.click(screen.getByRole('tab', { name: 'History' }));
+    await act(settle);
+    expect(screen.getByRole('button', { name: 'made on the snippets tab' })).toBeTruthy();
+  });
+});

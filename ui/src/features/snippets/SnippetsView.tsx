@@ -1,0 +1,77 @@
+import { useCallback, useEffect, useRef } from 'react';
+import { EmptyState } from '../../components/EmptyState';
+import { CardsIcon, MagnifierIcon } from '../../components/icons';
+import { VirtualList } from '../../components/VirtualList';
+import { debouncedValue } from '../../hooks/debouncedValue';
+import { detach } from '../../lib/flow';
+import { getSnippets } from '../../lib/snippets';
+import { panelActions, usePanelStore } from '../../store/panelStore';
+import { SnippetEditor } from './SnippetEditor';
+import { SnippetRow } from './SnippetRow';
+
+const ESTIMATED_ROW_HEIGHT = 54;
+
+export function SnippetsView() {
+  const { snippets, searchQuery, showSnippetEditor } = usePanelStore();
+  const settledQuery = debouncedValue(searchQuery);
+  const lastLoad = useRef(0);
+
+  // Only the newest load may replace the list: one overtaken by a later
+  // search or a reload after a save is dropped when it arrives.
+  const load = useCallback(() => {
+    const ticket = ++lastLoad.current;
+    detach(
+      getSnippets(settledQuery).then((rows) => {
+        if (ticket === lastLoad.current) panelActions().setSnippets(rows);
+      }),
+    );
+  }, [settledQuery]);
+
+  useEffect(() => {
+    load();
+    return () => {
+      lastLoad.current += 1;
+    };
+  }, [load]);
+
+  const renderRow = useCallback(
+    (index: number) => {
+      const snippet = snippets[index];
+      return snippet ? <SnippetRow snippet={snippet} /> : null;
+    },
+    [snippets],
+  );
+
+  const openNew = () => panelActions().setShowSnippetEditor(true);
+  const searching = searchQuery !== '';
+
+  return (
+    <div className="snippets-view">
+      {showSnippetEditor && <SnippetEditor onSaved={load} />}
+      <div className="snippets-list">
+        {snippets.length === 0 ? (
+          <EmptyState
+            icon={searching ? <MagnifierIcon size={28} /> : <CardsIcon size={28} />}
+            text={searching ? 'No results found' : 'Save frequently used text'}
+          >
+            {!searching && (
+              <button type="button" className="text-btn empty-new-btn" onClick={openNew}>
+                + New Snippet
+              </button>
+            )}
+          </EmptyState>
+        ) : (
+          <VirtualList count={snippets.length} estimatedRowHeight={ESTIMATED_ROW_HEIGHT} renderRow={renderRow} />
+        )}
+      </div>
+      {!showSnippetEditor && snippets.length > 0 && (
+        <div className="snippets-footer">
+          <button type="button" className="text-btn footer-new-btn" onClick={openNew}>
+            <span className="footer-plus">+</span>
+            New Snippet
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

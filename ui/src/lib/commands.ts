@@ -1,0 +1,15 @@
+// The native clipboard and window commands the page sends.
+import { invoke } from './ipc';
+
+export async function copyText(text: string): Promise<void> {
+  await invoke<null>('copy_to_clipboard', { content: text, contentType: 'text' });
+}
+
+/** The size is required by the command but not used: 0 is fine when unknown. */
+export async function copyImage(base64Png: string, width: number, height: number): Promise<void> {
+  await invoke<null>('copy_image_to_clipboard', { content: base64Png, width, height });
+}
+
+export async function hidePanel(): Promise<void> {
+  await invoke<null>('hide_window', {});
+}

@@ -1,0 +1,274 @@
+// The data layer against the real SQL bridge: the driver binary runs the
+// bridge over a SQLite file in a temporary directory of its own.
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { driverExists, startDriver, type SqlDriver } from '../test/sqlDriver';
+import { getDatabase } from './database';
+import {
+  clearUnpinnedHistory,
+  deleteClipboardEntry,
+  getClipboardHistory,
+  toggleClipboardPin,
+  upsertClipboardEntry,
+} from './history';
+import { createSnippet, deleteSnippet, getSnippets, updateSnippet } from './snippets';
+import { getSetting, setSetting } from './settings';
+
+vi.mock('./ipc', async () => {
+  const { driverInvoke } = await import('../test/sqlDriver');
+  return { invoke: driverInvoke, listen: async () => () => undefined };
+});
+
+async function sql<Row>(query: string, values: unknown[] = []): Promise<Row[]> {
+  return (await getDatabase()).select<Row>(query, values);
+}
+
+async function run(query: string, values: unknown[] = []): Promise<void> {
+  await (await getDatabase()).execute(query, values);
+}
+
+async function countHistory(where = '1'): Promise<number> {
+  const rows = await sql<{ n: number }>(`SELECT COUNT(*) AS n FROM clipboard_history WHERE ${where}`);
+  return rows[0]!.n;
+}
+
+/** Unpinned text rows "old 1" … "old n", one second apart, all in the past. */
+async function seedOldRows(n: number, pinned = 0, prefix = 'old'): Promise<void> {
+  await run(
+    `WITH RECURSIVE seq(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM seq WHERE i < $1)
+     INSERT INTO clipboard_history (content, content_type, preview, content_hash, is_pinned, created_at)
+     SELECT $3 || ' ' || i, 'text', NULL, $3 || '-hash-' || i, $2, datetime('2020-01-01', '+' || i || ' seconds') FROM seq`,
+    [n, pinned, prefix],
+  );
+}
+
+describe.skipIf(!driverExists)('data access against the real SQL bridge', () => {
+  let driver: SqlDriver;
+
+  beforeAll(() => {
+    driver = startDriver();
+  });
+  afterAll(async () => {
+    await driver.stop();
+  });
+  beforeEach(async () => {
+    await run('DELETE FROM clipboard_history');
+    await run('DELETE FROM snippets');
+    await setSetting('history_limit', '500');
+  });
+
+  describe('upsertClipboardEntry', () => {
+    it('inserts new content and returns the record it built', async () => {
+      const record = await upsertClipboardEntry('hello', 'text', null, 'h1');
+      expect(record).toEqual({
+        id: expect.any(Number),
+        content: 'hello',
+        content_type: 'text',
+        preview: null,
+        content_hash: 'h1',
+        is_pinned: false,
+        created_at: expect.stringMatching(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/),
+      });
+      const rows = await sql<{ id: number; content: string; is_pinned: number }>('SELECT * FROM clipboard_history');
+      expect(rows).toMatchObject([{ id: record.id, content: 'hello', is_pinned: 0 }]);
+    });
+
+    it('refreshes a stored hash: same id and pin, new content, created_at moved to now', async () => {
+      const first = await upsertClipboardEntry('v1', 'text', null, 'same');
+      await toggleClipboardPin(first.id);
+      await run("UPDATE clipboard_history SET created_at = '2000-01-01 00:00:00'");
+
+      const again = await upsertClipboardEntry('v2', 'text', 'p', 'same');
+
+      expect(again).toMatchObject({ id: first.id, is_pinned: 1, content: 'v2', preview: 'p' });
+      const rows = await sql<{ id: number; content: string; is_pinned: number; created_at: string }>(
+        'SELECT * FROM clipboard_history',
+      );
+      expect(rows).toHaveLength(1);
+      expect(rows[0]).toMatchObject({ id: first.id, content: 'v2', is_pinned: 1 });
+      expect(rows[0]!.created_at > '2000-01-01 00:00:00').toBe(true);
+    });
+
+    it('stores one row when two captures of the same content are in flight at once', async () => {
+      const [a, b] = await Promise.all([
+        upsertClipboardEntry('twice', 'text', null, 'twin'),
+        upsertClipboardEntry('twice', 'text', null, 'twin'),
+      ]);
+      expect(await countHistory("content_hash = 'twin'")).toBe(1);
+      expect(a.id).toBe(b.id);
+    });
+
+    it('keeps serving captures after one has failed', async () => {
+      await setSetting('history_limit', 'abc');
+      await expect(upsertClipboardEntry('x', 'text', null, 'fails')).rejects.toBeTypeOf('string');
+      await setSetting('history_limit', '500');
+      await expect(upsertClipboardEntry('y', 'text', null, 'works')).resolves.toMatchObject({ content: 'y' });
+    });
+  });
+
+  describe('trim after an insert', () => {
+    it('keeps the newest 500 unpinned rows and never touches pinned ones', async () => {
+      await seedOldRows(500);
+      await seedOldRows(3, 1, 'pinned');
+
+      await upsertClipboardEntry('new', 'text', null, 'new-hash');
+
+      expect(await countHistory('is_pinned = 0')).toBe(500);
+      expect(await countHistory('is_pinned = 1')).toBe(3);
+      expect(await countHistory("content = 'old 1'")).toBe(0);
+      expect(await countHistory("content = 'old 2'")).toBe(1);
+    });
+
+    it('does not trim when it only refreshes a stored row', async () => {
+      await setSetting('history_limit', '10');
+      await seedOldRows(20);
+      await upsertClipboardEntry('old 5', 'text', null, 'old-hash-5');
+      expect(await countHistory()).toBe(20);
+    });
+
+    it.each([
+      ['no history_limit row', null, 500],
+      ['a value followed by letters', '300abc', 300],
+      ['a hexadecimal value', '0x20', 32],
+      ['a decimal fraction', '12.5', 12],
+    ])('reads the limit from %s', async (_, stored, expected) => {
+      if (stored === null) await run("DELETE FROM settings WHERE key = 'history_limit'");
+      else await setSetting('history_limit', stored);
+      await seedOldRows(expected + 5);
+
+      await upsertClipboardEntry('fresh', 'text', null, 'fresh-hash');
+
+      expect(await countHistory()).toBe(expected);
+      expect(await countHistory("content = 'fresh'")).toBe(1);
+    });
+
+    it('fails after the insert when the limit does not begin with a number, and the row stays', async () => {
+      await setSetting('history_limit', 'abc');
+      await seedOldRows(3);
+
+      await expect(upsertClipboardEntry('kept', 'text', null, 'kept-hash')).rejects.toBeTypeOf('string');
+
+      expect(await countHistory("content_hash = 'kept-hash'")).toBe(1);
+      expect(await countHistory()).toBe(4);
+    });
+  });
+
+  describe('getClipboardHistory', () => {
+    beforeEach(async () => {
+      for (const [content, hash] of [
+        ['abc', 'a'],
+        ['50x', 'b'],
+        ['été', 'c'],
+        ['plain', 'd'],
+      ] as const) {
+        await upsertClipboardEntry(content, 'text', null, hash);
+      }
+      await upsertClipboardEntry('iVBORw0abc', 'image', 'thumb', 'img');
+    });
+
+    it.each([
+      ['a_c', ['abc']],
+      ['50%', ['50x']],
+      ['ABC', ['abc']],
+      ['ÉTÉ', []],
+      ['été', ['été']],
+      ['zzz', []],
+    ])('a search for %s finds %j (SQLite LIKE, text rows only)', async (query, expected) => {
+      const rows = await getClipboardHistory(query, 200);
+      expect(rows.map((r) => r.content)).toEqual(expected);
+    });
+
+    it('lists everything, pinned first then newest, for a blank query', async () => {
+      await run("UPDATE clipboard_history SET created_at = datetime('2020-01-01', '+' || id || ' seconds')");
+      const plain = (await sql<{ id: number }>("SELECT id FROM clipboard_history WHERE content = 'plain'"))[0]!;
+      await toggleClipboardPin(plain.id);
+
+      const rows = await getClipboardHistory('   ', 200);
+
+      expect(rows.map((r) => r.content)).toEqual(['plain', 'iVBORw0abc', 'été', '50x', 'abc']);
+    });
+
+    it('honours limit and offset', async () => {
+      await run("UPDATE clipboard_history SET created_at = datetime('2020-01-01', '+' || id || ' seconds')");
+      const rows = await getClipboardHistory('', 2, 1);
+      expect(rows.map((r) => r.content)).toEqual(['plain', 'été']);
+    });
+  });
+
+  describe('rows by id', () => {
+    it('deleting an id twice succeeds both times', async () => {
+      const { id } = await upsertClipboardEntry('gone', 'text', null, 'gone');
+      await deleteClipboardEntry(id);
+      await expect(deleteClipboardEntry(id)).resolves.toBeUndefined();
+      expect(await countHistory()).toBe(0);
+    });
+
+    it('toggles a pin back and forth', async () => {
+      const { id } = await upsertClipboardEntry('p', 'text', null, 'p');
+      await toggleClipboardPin(id);
+      expect(await countHistory('is_pinned = 1')).toBe(1);
+      await toggleClipboardPin(id);
+      expect(await countHistory('is_pinned = 1')).toBe(0);
+    });
+
+    it('clears unpinned rows only', async () => {
+      await seedOldRows(4);
+      await seedOldRows(2, 1, 'pinned');
+      await clearUnpinnedHistory();
+      expect(await countHistory()).toBe(2);
+      expect(await countHistory('is_pinned = 1')).toBe(2);
+    });
+  });
+
+  describe('snippets', () => {
+    it.each([
+      ['an empty category', ''],
+      ['no category', undefined],
+    ])('stores %s as NULL', async (_, category) => {
+      await createSnippet('t', 'c', category);
+      const [row] = await getSnippets();
+      expect(row!.category).toBeNull();
+    });
+
+    it('stores title and content exactly and lists the latest change first', async () => {
+      await createSnippet('  first  ', 'one', 'Code');
+      await createSnippet('second', 'two');
+      await run("UPDATE snippets SET updated_at = datetime('2020-01-01', '+' || id || ' seconds')");
+      const first = (await getSnippets()).find((s) => s.content === 'one')!;
+      expect(first).toMatchObject({ title: '  first  ', category: 'Code' });
+
+      await updateSnippet(first.id, 'first!', 'uno', '');
+
+      const listed = await getSnippets();
+      expect(listed.map((s) => s.title)).toEqual(['first!', 'second']);
+      expect(listed[0]).toMatchObject({ content: 'uno', category: null });
+    });
+
+    it('searches title and content with LIKE', async () => {
+      await createSnippet('Address', 'Main street 1');
+      await createSnippet('Mail', 'me@example.com');
+      expect((await getSnippets('main')).map((s) => s.title)).toEqual(['Address']);
+      expect((await getSnippets('MAIL')).map((s) => s.title)).toEqual(['Mail']);
+      expect(await getSnippets('   ')).toHaveLength(2);
+    });
+
+    it('deleting a snippet twice succeeds both times', async () => {
+      await createSnippet('t', 'c');
+      const [row] = await getSnippets();
+      await deleteSnippet(row!.id);
+      await expect(deleteSnippet(row!.id)).resolves.toBeUndefined();
+      expect(await getSnippets()).toEqual([]);
+    });
+  });
+
+  describe('settings', () => {
+    it('answers null for a key that has no row', async () => {
+      expect(await getSetting('no_such_key')).toBeNull();
+    });
+
+    it('reads the seeded limit and replaces it', async () => {
+      expect(await getSetting('history_limit')).toBe('500');
+      await setSetting('history_limit', '1000');
+      expect(await getSetting('history_limit')).toBe('1000');
+    });
+  });
+});

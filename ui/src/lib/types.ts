@@ -1,0 +1,37 @@
+// Records as the page holds them. Rows read back from SQLite carry 0/1 for
+// is_pinned; records the page builds itself carry booleans. Both are only
+// ever tested for truthiness.
+
+export type ContentType = 'text' | 'image';
+
+export interface ClipboardEntry {
+  id: number;
+  content: string;
+  content_type: string;
+  preview: string | null;
+  content_hash: string;
+  is_pinned: number | boolean;
+  created_at: string;
+  // Known only for images captured since the page loaded; never stored.
+  width?: number;
+  height?: number;
+}
+
+export interface Snippet {
+  id: number;
+  title: string;
+  content: string;
+  category: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+/** The payload of the core's clipboard-changed event. */
+export interface CapturePayload {
+  content: string;
+  content_type: string;
+  preview: string | null;
+  content_hash: string;
+  width?: number;
+  height?: number;
+}

@@ -1,0 +1,13 @@
+// Page start: the platform classes first, so the first paint is already
+// laid out for this platform, then the shell.
+import { createRoot } from 'react-dom/client';
+import './styles/theme.css';
+import { App } from './app/App';
+import { windowIsTransparent } from './features/shell/windowLayout';
+import { isMac } from './store/platform';
+
+if (!isMac) document.documentElement.classList.add('platform-windows');
+if (windowIsTransparent()) document.documentElement.classList.add('window-transparent');
+
+const root = document.getElementById('root');
+if (root) createRoot(root).render(<App />);

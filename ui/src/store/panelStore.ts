@@ -1,0 +1,82 @@
+// The state that more than one view needs. Actions only change this state;
+// the views talk to the database themselves, before or after an action.
+import { create } from 'zustand';
+import type { ClipboardEntry, Snippet } from '../lib/types';
+
+export type TabId = 'history' | 'snippets';
+
+export type HoveredItem =
+  | { type: 'clipboard'; entry: ClipboardEntry }
+  | { type: 'snippet'; snippet: Snippet };
+
+export interface PanelState {
+  activeTab: TabId;
+  searchQuery: string;
+  clipboardHistory: ClipboardEntry[];
+  snippets: Snippet[];
+  editingSnippet: Snippet | null;
+  showSnippetEditor: boolean;
+  showSettings: boolean;
+  hoveredItem: HoveredItem | null;
+  hoveredItemY: number;
+}
+
+export interface PanelActions {
+  setActiveTab(tab: TabId): void;
+  setSearchQuery(text: string): void;
+  setClipboardHistory(list: ClipboardEntry[]): void;
+  prependClipboardEntry(entry: ClipboardEntry): void;
+  removeClipboardEntry(id: number): void;
+  toggleEntryPin(id: number): void;
+  clearUnpinnedClipboardEntries(): void;
+  setSnippets(list: Snippet[]): void;
+  removeSnippet(id: number): void;
+  setEditingSnippet(snippet: Snippet | null): void;
+  setShowSnippetEditor(show: boolean): void;
+  setShowSettings(show: boolean): void;
+  setHoveredItem(item: HoveredItem | null): void;
+  setHoveredItemY(y: number): void;
+}
+
+export type PanelStore = PanelState & PanelActions;
+
+export const initialPanelState: PanelState = {
+  activeTab: 'history',
+  searchQuery: '',
+  clipboardHistory: [],
+  snippets: [],
+  editingSnippet: null,
+  showSnippetEditor: false,
+  showSettings: false,
+  hoveredItem: null,
+  hoveredItemY: 0,
+};
+
+// zustand's set makes a new state object by shallow merge and notifies every
+// subscriber each time, also when a field is set to the value it had.
+export const usePanelStore = create<PanelStore>()((set) => ({
+  ...initialPanelState,
+  setActiveTab: (tab) => set({ activeTab: tab, searchQuery: '' }),
+  setSearchQuery: (text) => set({ searchQuery: text }),
+  setClipboardHistory: (list) => set({ clipboardHistory: list }),
+  prependClipboardEntry: (entry) =>
+    set((s) => ({
+      clipboardHistory: [entry, ...s.clipboardHistory.filter((e) => e.content_hash !== entry.content_hash)],
+    })),
+  removeClipboardEntry: (id) => set((s) => ({ clipboardHistory: s.clipboardHistory.filter((e) => e.id !== id) })),
+  toggleEntryPin: (id) =>
+    set((s) => ({
+      clipboardHistory: s.clipboardHistory.map((e) => (e.id === id ? { ...e, is_pinned: !e.is_pinned } : e)),
+    })),
+  clearUnpinnedClipboardEntries: () => set((s) => ({ clipboardHistory: s.clipboardHistory.filter((e) => e.is_pinned) })),
+  setSnippets: (list) => set({ snippets: list }),
+  removeSnippet: (id) => set((s) => ({ snippets: s.snippets.filter((x) => x.id !== id) })),
+  setEditingSnippet: (snippet) => set({ editingSnippet: snippet, showSnippetEditor: snippet !== null }),
+  setShowSnippetEditor: (show) => set({ showSnippetEditor: show, editingSnippet: null }),
+  setShowSettings: (show) => set({ showSettings: show }),
+  setHoveredItem: (item) => set({ hoveredItem: item }),
+  setHoveredItemY: (y) => set({ hoveredItemY: y }),
+}));
+
+/** The store's actions, for event handlers that need no re-render. */
+export const panelActions = (): PanelActions => usePanelStore.getState();
