@@ -192,12 +192,12 @@ int run_shell(ShellSetup setup, const ShellOptions& options) {
   if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
     if (options.toggle) {
       g_action_group_activate_action(G_ACTION_GROUP(application.get()), "toggle", nullptr);
-      if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application.get()))) {
-        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-      }
     } else {
       fmt::print("Orvane is already running\n");
     }
+    // Running a remote instance only forwards an activation (which the first
+    // instance ignores), flushes the bus and unregisters cleanly.
+    g_application_run(G_APPLICATION(application.get()), 0, nullptr);
     return 0;
   }
 
