@@ -175,6 +175,7 @@ int run_shell(ShellSetup setup, const ShellOptions& options) {
     fmt::print(stderr, "orvane: cannot open a display (is DISPLAY set?)\n");
     return 1;
   }
+  platform::choose_web_renderer();
   // Automated sessions run side by side with a real one, so they skip the
   // single-instance check.
   const auto flags = options.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <gdk/gdkx.h>
+
 #include "platform/linux/asset_scheme.h"
 
 namespace orvane::platform {
@@ -46,6 +48,20 @@ void refuse_remote_resources(WebKitWebView*, WebKitWebResource*, WebKitURIReques
 }
 
 }  // namespace
+
+void choose_web_renderer() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  // Frames travel as DMA buffers only where the X server can import them
+  // (DRI3). Without it (Xvfb, some remote displays) the panel would show an
+  // empty background, so frames go through shared memory instead.
+  if (!XQueryExtension(gdk_x11_display_get_xdisplay(display), "DRI3", &opcode, &event, &error)) {
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  }
+}
 
 WebKitWebContext* create_web_context(const shell::AppConfig& config, bool automation) {
   // An ephemeral context keeps no caches or storage on disk: the page keeps

@@ -10,6 +10,10 @@
 
 namespace orvane::platform {
 
+// Picks how the web process hands its frames to the window. Call after the
+// display is open and before the first web view exists.
+void choose_web_renderer();
+
 WebKitWebContext* create_web_context(const shell::AppConfig& config, bool automation);
 
 // A view that loads only our own page: navigation elsewhere and new windows
