@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/arguments.h"
-#include "commands/copy_commands.h"
+#include "commands/copy.h"
 #include "tray/panel_commands.h"
 
 namespace orvane::app {

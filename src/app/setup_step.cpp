@@ -1,6 +1,6 @@
 #include "app/setup_step.h"
 
-#include "clipboard/monitor_start.h"
+#include "clipboard/monitor.h"
 #include "tray/tray_setup.h"
 
 namespace orvane::app {
@@ -10,7 +10,9 @@ Status setup(const shell::AppHandle& app) {
   // Without a clipboard (no X server reachable) the panel still works on
   // what is stored; the monitor simply has nothing to watch.
   if (auto clipboard = clipboard::open_system_clipboard()) {
-    clipboard::start_clipboard_monitor(app, std::move(*clipboard));
+    if (auto started = clipboard::start_clipboard_monitor(app, std::move(*clipboard)); !started) {
+      tray::debug_log("clipboard monitor not started: " + started.error());
+    }
   } else {
     tray::debug_log("clipboard unavailable: " + clipboard.error());
   }

@@ -1,0 +1,64 @@
+#include "clipboard/poller.h"
+
+#include "clipboard/image_ops.h"
+#include "clipboard/payload.h"
+#include "clipboard/self_write.h"
+#include "clipboard/sha256.h"
+#include "clipboard/utf8.h"
+
+namespace orvane::clipboard {
+
+std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
+  // The flag is read once, before the clipboard is touched; a write that
+  // starts after this point changes the serial and is caught below.
+  if (SELF_WRITE.load()) return {};
+
+  const uint64_t serial = clipboard.change_serial();
+  if (last_read_serial_ == serial) return {};
+
+  // Asked before the content is read; should the owner change in between,
+  // the serial check at the end discards this read.
+  const bool secret = clipboard.is_marked_secret();
+
+  Fingerprints seen;
+  std::vector<shell::Json> announcements;
+
+  if (Result<std::string> text = clipboard.get_text(); text && !text->empty()) {
+    // Fingerprint what the page will store, so the same text read twice
+    // (however it was mangled) gets the same fingerprint, and the JSON
+    // writer never meets invalid UTF-8.
+    std::string valid = to_valid_utf8(std::move(*text));
+    std::string hash = sha256_hex(valid);
+    seen.text = hash;
+    if (!secret && !remembered_.contains(hash)) {
+      announcements.push_back(text_payload(std::move(valid), std::move(hash)));
+    }
+  }
+
+  if (Result<RgbaImage> image = clipboard.get_image()) {
+    std::string hash = compute_image_hash(image->pixels, image->width, image->height);
+    seen.image = hash;
+    if (!secret && !remembered_.contains(hash)) {
+      // An image that cannot be encoded is still remembered (below), so the
+      // encoder is not run on it again at every poll.
+      std::optional<std::string> png = rgba_to_png_base64(image->pixels, image->width, image->height);
+      std::optional<std::string> thumbnail =
+          png ? generate_thumbnail_base64(image->pixels, image->width, image->height) : std::nullopt;
+      if (png) {
+        announcements.push_back(
+            image_payload(std::move(*png), std::move(thumbnail), std::move(hash), image->width, image->height));
+      }
+    }
+  }
+
+  // The owner changed while we read: text and image (and the secret mark)
+  // may come from different owners. Forget this read; the next poll sees a
+  // new serial and reads again.
+  if (clipboard.change_serial() != serial) return {};
+
+  if (!seen.empty()) remembered_ = std::move(seen);
+  last_read_serial_ = serial;
+  return announcements;
+}
+
+}  // namespace orvane::clipboard

@@ -1,0 +1,47 @@
+// One poll of the clipboard monitor: what is on the clipboard now that has
+// not been announced yet. Kept apart from the thread so it can be tested with
+// a fake clipboard and no clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clipboard/clipboard.h"
+#include "shell/app.h"
+
+namespace orvane::clipboard {
+
+class ClipboardPoller {
+ public:
+  // The `clipboard-changed` payloads to emit, in order (text before image);
+  // empty when there is nothing new. Does nothing while SELF_WRITE is raised.
+  // May throw only what the clipboard itself throws; the state is then left
+  // as it was, so the next poll simply tries again.
+  std::vector<shell::Json> poll(Clipboard& clipboard);
+
+ private:
+  // The fingerprints of what the clipboard offered at the last read that
+  // found anything, one per kind. Content is new when its fingerprint is not
+  // among them. Remembering both kinds together is what lets a clipboard
+  // that offers text and an image at once be announced once, while a single
+  // kind behaves exactly like one remembered fingerprint: A, B, A is three
+  // announcements. An empty read leaves them alone, so content that comes
+  // back unchanged after the clipboard was emptied (its owner quit) is not
+  // announced twice.
+  struct Fingerprints {
+    std::optional<std::string> text;
+    std::optional<std::string> image;
+    bool empty() const { return !text && !image; }
+    bool contains(const std::string& hash) const { return text == hash || image == hash; }
+  };
+  Fingerprints remembered_;
+
+  // change_serial() as it stood at the last poll that ran to its end: while
+  // it stays the same the content is the same, and reading, decoding and
+  // hashing it again would only confirm that.
+  std::optional<uint64_t> last_read_serial_;
+};
+
+}  // namespace orvane::clipboard

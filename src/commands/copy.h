@@ -1,0 +1,35 @@
+// The commands that put a history entry or a snippet back on the clipboard.
+// They answer nothing or a message for the page. Arguments arrive already
+// extracted and type-checked by the dispatcher.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "clipboard/clipboard.h"
+#include "shell/result.h"
+
+namespace orvane::commands {
+
+// How a command gets hold of the clipboard; tests pass a fake.
+using ClipboardOpener = std::function<Result<std::shared_ptr<clipboard::Clipboard>>()>;
+
+inline constexpr char kUseImageCommand[] = "Use copy_image_to_clipboard for images";
+inline constexpr char kUnknownContentType[] = "Unknown content type";
+
+// `content_type` is "text" (written), "image" (refused: images go through
+// copy_image_to_clipboard) or anything else (refused), compared exactly.
+Status copy_to_clipboard(const std::string& content, const std::string& content_type);
+Status copy_to_clipboard(const std::string& content, const std::string& content_type,
+                         const ClipboardOpener& open_clipboard);
+
+// `content` is base64 of a PNG; the image goes on the clipboard at its own
+// decoded size. `width` and `height` are accepted and not used: the page
+// sends 0 when it does not know them.
+Status copy_image_to_clipboard(const std::string& content, uint64_t width, uint64_t height);
+Status copy_image_to_clipboard(const std::string& content, uint64_t width, uint64_t height,
+                               const ClipboardOpener& open_clipboard);
+
+}  // namespace orvane::commands

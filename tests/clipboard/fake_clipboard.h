@@ -1,0 +1,132 @@
+// A clipboard in memory, for testing the poll and the copy commands without
+// a display. Each change of content moves the serial on, as a new owner
+// would on a real clipboard. Thread-safe, so a monitor thread may poll it.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "clipboard/clipboard.h"
+
+namespace orvane::testing {
+
+using clipboard::RgbaImage;
+
+class FakeClipboard : public clipboard::Clipboard {
+ public:
+  // Replaces the whole content, as a copy in another program does.
+  void offer(std::optional<std::string> text, std::optional<RgbaImage> image = std::nullopt,
+             bool secret = false) {
+    std::lock_guard lock(mutex_);
+    text_ = std::move(text);
+    image_ = std::move(image);
+    secret_ = secret;
+    ++serial_;
+    changed_.notify_all();
+  }
+
+  // Runs once inside the next get_text(), e.g. to change owners mid-read.
+  void during_next_text_read(std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    during_text_read_ = std::move(action);
+  }
+  void throw_on_reads(int count) {
+    std::lock_guard lock(mutex_);
+    reads_to_throw_ = count;
+  }
+  void refuse_writes(std::optional<std::string> message) {
+    std::lock_guard lock(mutex_);
+    refuse_writes_ = std::move(message);
+  }
+
+  int text_reads() const { std::lock_guard lock(mutex_); return text_reads_; }
+  int image_reads() const { std::lock_guard lock(mutex_); return image_reads_; }
+  int writes() const { std::lock_guard lock(mutex_); return writes_; }
+  std::optional<std::string> text() const { std::lock_guard lock(mutex_); return text_; }
+  std::optional<RgbaImage> image() const { std::lock_guard lock(mutex_); return image_; }
+
+  Result<std::string> get_text() override {
+    std::function<void()> action;
+    {
+      std::lock_guard lock(mutex_);
+      ++text_reads_;
+      if (reads_to_throw_ > 0) {
+        --reads_to_throw_;
+        throw std::runtime_error("fake clipboard: read exploded");
+      }
+      action = std::exchange(during_text_read_, nullptr);
+    }
+    std::optional<std::string> text = this->text();
+    if (action) action();
+    if (!text) return fail("no text on the clipboard");
+    return *text;
+  }
+
+  Result<RgbaImage> get_image() override {
+    std::lock_guard lock(mutex_);
+    ++image_reads_;
+    if (!image_) return fail("no image on the clipboard");
+    return *image_;
+  }
+
+  bool is_marked_secret() override { std::lock_guard lock(mutex_); return secret_; }
+
+  Status set_text(const std::string& text) override {
+    {
+      std::lock_guard lock(mutex_);
+      ++writes_;
+      if (refuse_writes_) return fail(*refuse_writes_);
+    }
+    offer(text);
+    return {};
+  }
+
+  Status set_image(const RgbaImage& image) override {
+    {
+      std::lock_guard lock(mutex_);
+      ++writes_;
+      if (refuse_writes_) return fail(*refuse_writes_);
+    }
+    offer(std::nullopt, image);
+    return {};
+  }
+
+  uint64_t change_serial() override { std::lock_guard lock(mutex_); return serial_; }
+
+  void wait_for_change(std::chrono::milliseconds at_most) override {
+    std::unique_lock lock(mutex_);
+    const uint64_t seen = serial_;
+    changed_.wait_for(lock, at_most, [&] { return serial_ != seen; });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<std::string> text_;
+  std::optional<RgbaImage> image_;
+  bool secret_ = false;
+  uint64_t serial_ = 1;
+  int text_reads_ = 0;
+  int image_reads_ = 0;
+  int writes_ = 0;
+  int reads_to_throw_ = 0;
+  std::optional<std::string> refuse_writes_;
+  std::function<void()> during_text_read_;
+};
+
+inline RgbaImage solid_image(uint32_t width, uint32_t height, std::array<uint8_t, 4> rgba) {
+  RgbaImage image;
+  image.width = width;
+  image.height = height;
+  for (uint64_t i = 0; i < uint64_t{width} * height; ++i) image.pixels.insert(image.pixels.end(), rgba.begin(), rgba.end());
+  return image;
+}
+
+}  // namespace orvane::testing

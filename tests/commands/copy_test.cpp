@@ -1,0 +1,164 @@
+#include "commands/copy.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "clipboard/base64.h"
+#include "clipboard/self_write.h"
+#include "fake_clipboard.h"
+#include "image/png.h"
+
+namespace orvane::commands {
+namespace {
+
+using namespace std::chrono_literals;
+using clipboard::SELF_WRITE;
+using testing::FakeClipboard;
+using testing::solid_image;
+
+// Also used while the parameter table is built, outside any test, so it
+// reports a failure by returning nothing decodable.
+std::string png_base64(const clipboard::RgbaImage& image) {
+  Result<std::vector<uint8_t>> png = image::encode_png(image);
+  return png ? clipboard::base64_encode(*png) : std::string();
+}
+
+// Polls for the reset with a deadline of its own; the test fails with
+// "hung" instead of waiting for ever.
+bool self_write_drops_within(std::chrono::seconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (SELF_WRITE.load()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+class CommandsCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SELF_WRITE.store(false);
+    clipboard->offer("before");
+  }
+  // Every command starts a reset; waiting for it keeps one test's reset
+  // from lowering the flag in the next.
+  void TearDown() override { EXPECT_TRUE(self_write_drops_within(5s)) << "hung: SELF_WRITE never dropped"; }
+
+  // Records whether the flag was already raised when the clipboard was
+  // opened.
+  ClipboardOpener opener() {
+    return [this]() -> Result<std::shared_ptr<clipboard::Clipboard>> {
+      flag_when_opened = SELF_WRITE.load();
+      return clipboard;
+    };
+  }
+
+  void expect_flag_raised_then_dropped() {
+    EXPECT_TRUE(SELF_WRITE.load()) << "the flag must still be raised right after the call";
+    EXPECT_TRUE(self_write_drops_within(5s)) << "hung: SELF_WRITE never dropped";
+  }
+
+  std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+  std::optional<bool> flag_when_opened;
+};
+
+TEST_F(CommandsCopy, TextIsWrittenWithTheFlagRaisedAroundIt) {
+  const Status status = copy_to_clipboard("chosen entry", "text", opener());
+  ASSERT_TRUE(status.has_value()) << status.error();
+  EXPECT_EQ(flag_when_opened, true);
+  EXPECT_EQ(clipboard->text(), "chosen entry");
+  expect_flag_raised_then_dropped();
+}
+
+TEST_F(CommandsCopy, AnEmptyTextIsWritten) {
+  ASSERT_TRUE(copy_to_clipboard("", "text", opener()).has_value());
+  EXPECT_EQ(clipboard->text(), "");
+  expect_flag_raised_then_dropped();
+}
+
+TEST_F(CommandsCopy, AnImageIsWrittenAtItsDecodedSize) {
+  clipboard::RgbaImage image = solid_image(5, 3, {9, 8, 7, 6});
+  image.pixels[0] = 200;
+  const Status status = copy_image_to_clipboard(png_base64(image), 0, 0, opener());
+  ASSERT_TRUE(status.has_value()) << status.error();
+  EXPECT_EQ(flag_when_opened, true);
+  const std::optional<clipboard::RgbaImage> written = clipboard->image();
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->width, 5u);
+  EXPECT_EQ(written->height, 3u);
+  EXPECT_EQ(written->pixels, image.pixels);
+  expect_flag_raised_then_dropped();
+}
+
+// One row per way a copy can fail: the answer, and a clipboard left alone
+// (or, for a refused write, as the library left it).
+struct Failure {
+  std::string name;
+  std::function<Status(ClipboardOpener)> command;
+  std::function<void(FakeClipboard&)> prepare;
+  std::function<bool(const std::string&)> message_ok;
+  ClipboardOpener replace_opener;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Failure& c, std::ostream* out) { *out << c.name; }
+
+std::function<bool(const std::string&)> is(std::string expected) {
+  return [expected](const std::string& message) { return message == expected; };
+}
+std::function<bool(const std::string&)> contains(std::string part) {
+  return [part](const std::string& message) { return message.find(part) != std::string::npos; };
+}
+
+const ClipboardOpener kNoDisplay = [] { return Result<std::shared_ptr<clipboard::Clipboard>>(fail("cannot open display :9")); };
+const ClipboardOpener kOpenerThrows = []() -> Result<std::shared_ptr<clipboard::Clipboard>> {
+  throw std::runtime_error("clipboard service crashed");
+};
+
+std::string valid_png() { return png_base64(solid_image(2, 2, {1, 2, 3, 4})); }
+
+class CommandsCopyFails : public CommandsCopy, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(CommandsCopyFails, WithTheRightMessageAndTheFlagDroppedAfterwards) {
+  const Failure& c = GetParam();
+  if (c.prepare) c.prepare(*clipboard);
+  const Status status = c.command(c.replace_opener ? c.replace_opener : opener());
+  ASSERT_FALSE(status.has_value());
+  EXPECT_TRUE(c.message_ok(status.error())) << status.error();
+  EXPECT_EQ(clipboard->text(), "before");
+  EXPECT_FALSE(clipboard->image());
+  expect_flag_raised_then_dropped();
+}
+
+const auto copy_text = [](std::string content, std::string type) {
+  return [content, type](ClipboardOpener open) { return copy_to_clipboard(content, type, open); };
+};
+const auto copy_image = [](std::string content) {
+  return [content](ClipboardOpener open) { return copy_image_to_clipboard(content, 0, 0, open); };
+};
+const auto refuse = [](FakeClipboard& clipboard) { clipboard.refuse_writes("selection owner refused"); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandsCopyFails,
+    ::testing::Values(
+        Failure{"TextClipboardCannotOpen", copy_text("x", "text"), {}, is("cannot open display :9"), kNoDisplay},
+        Failure{"ImageClipboardCannotOpen", copy_image(valid_png()), {}, is("cannot open display :9"), kNoDisplay},
+        Failure{"OpenerThrows", copy_text("x", "text"), {}, is("clipboard service crashed"), kOpenerThrows},
+        Failure{"ContentTypeImage", copy_text("x", "image"), {}, is("Use copy_image_to_clipboard for images"), {}},
+        Failure{"ContentTypeCapitalised", copy_text("x", "Text"), {}, is("Unknown content type"), {}},
+        Failure{"ContentTypeEmpty", copy_text("x", ""), {}, is("Unknown content type"), {}},
+        Failure{"TextWriteRefused", copy_text("x", "text"), refuse, is("selection owner refused"), {}},
+        Failure{"ImageWriteRefused", copy_image(valid_png()), refuse, is("selection owner refused"), {}},
+        Failure{"NotBase64", copy_image("not base64!"), {}, contains("Invalid base64"), {}},
+        Failure{"Base64WithLineBreak", copy_image("iVBO\nRw0K"), {}, contains("line break"), {}},
+        Failure{"Base64OfText", copy_image("aGVsbG8="), {}, contains("not a PNG image"), {}},
+        Failure{"TruncatedPng", copy_image(valid_png().substr(0, 40)), {}, contains("PNG decode"), {}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace orvane::commands
