@@ -26,6 +26,12 @@ class Clipboard {
   // The image on the clipboard decoded to RGBA; an error when there is none.
   virtual Result<RgbaImage> get_image() = 0;
 
+  // True when the current owner marks its content as secret: it offers the
+  // target x-kde-passwordManagerHint or text/x-kde-passwordManagerHint and
+  // that target's value is "secret". Password managers do this so that
+  // clipboard histories leave passwords out; false when nothing says so.
+  virtual bool is_marked_secret() = 0;
+
   virtual Status set_text(const std::string& text) = 0;
   virtual Status set_image(const RgbaImage& image) = 0;
 
