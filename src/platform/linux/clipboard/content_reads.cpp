@@ -1,0 +1,118 @@
+#include "platform/linux/clipboard/content_reads.h"
+
+#include "platform/linux/clipboard/xlib.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/linux/clipboard/image_decoding.h"
+#include "platform/linux/clipboard/text_encoding.h"
+
+namespace orvane::x11_clipboard {
+namespace {
+
+bool must_stop(const ReadError& error) {
+  // Another target would only wait for the same silent owner again.
+  return error.kind == ReadError::Kind::TimedOut || error.kind == ReadError::Kind::ConnectionLost;
+}
+
+std::vector<Atom> offered_among(const TargetList& targets, std::initializer_list<Atom> wanted) {
+  std::vector<Atom> result;
+  for (Atom atom : wanted) {
+    if (!targets.known || targets.offers(atom)) result.push_back(atom);
+  }
+  return result;
+}
+
+// The answer for `target`, refused unless it is 8-bit data of that very type.
+ReadResult<Property> read_exactly(XConnection& connection, SelectionReader& reader, Atom target) {
+  auto property = reader.read(target);
+  if (!property) return property;
+  if (property->type != target || property->format != 8) {
+    return read_failure(ReadError::Kind::Invalid, "the clipboard owner answered " + connection.atom_name(target) +
+                                                      " with " + connection.atom_name(property->type));
+  }
+  return property;
+}
+
+}  // namespace
+
+bool TargetList::offers(Atom target) const { return std::find(atoms.begin(), atoms.end(), target) != atoms.end(); }
+
+ReadResult<TargetList> read_targets(XConnection& connection, SelectionReader& reader) {
+  const Atoms& a = connection.atoms();
+  const Window owner = XGetSelectionOwner(connection.display(), a.clipboard);
+  if (connection.broken()) return read_failure(ReadError::Kind::ConnectionLost, "the X connection was lost");
+  if (owner == None) return read_failure(ReadError::Kind::Absent, "the clipboard is empty");
+
+  auto property = reader.read(a.targets);
+  if (!property) {
+    if (property.error().kind == ReadError::Kind::Refused || property.error().kind == ReadError::Kind::Invalid) {
+      return TargetList{};
+    }
+    return std::unexpected(property.error());
+  }
+  // Some owners answer TARGETS with their data; their list is unknown.
+  if ((property->type != XA_ATOM && property->type != a.targets) || property->format != 32) return TargetList{};
+  return TargetList{true, property->as_atoms()};
+}
+
+ReadResult<std::string> read_text(XConnection& connection, SelectionReader& reader, const TargetList& targets) {
+  const Atoms& a = connection.atoms();
+  const auto candidates = offered_among(targets, {a.utf8_string, a.text_plain_utf8, a.string});
+  if (candidates.empty()) return read_failure(ReadError::Kind::Absent, "the clipboard holds no text");
+  ReadError last{ReadError::Kind::Absent, "the clipboard holds no text"};
+  for (Atom target : candidates) {
+    auto property = read_exactly(connection, reader, target);
+    if (!property) {
+      if (must_stop(property.error())) return std::unexpected(property.error());
+      last = property.error();
+      continue;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(property->bytes.data()), property->bytes.size());
+    return target == a.string ? latin1_to_utf8(bytes) : sanitize_utf8(bytes);
+  }
+  return std::unexpected(last);
+}
+
+ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader& reader,
+                                        const TargetList& targets) {
+  const Atoms& a = connection.atoms();
+  const auto candidates =
+      targets.known ? offered_among(targets, {a.image_png, a.image_bmp, a.image_x_bmp, a.image_x_ms_bmp})
+                    : std::vector<Atom>{a.image_png};
+  if (candidates.empty()) return read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
+  ReadError last{ReadError::Kind::Absent, "the clipboard holds no image"};
+  for (Atom target : candidates) {
+    auto property = read_exactly(connection, reader, target);
+    if (!property) {
+      if (must_stop(property.error())) return std::unexpected(property.error());
+      last = property.error();
+      continue;
+    }
+    auto image = decode_clipboard_image(property->bytes);
+    if (image) return std::move(*image);
+    last = ReadError{ReadError::Kind::Invalid, image.error()};
+  }
+  return std::unexpected(last);
+}
+
+ReadResult<bool> read_secret_mark(XConnection& connection, SelectionReader& reader, const TargetList& targets) {
+  const Atoms& a = connection.atoms();
+  if (!targets.known) return false;
+  for (Atom hint : {a.password_hint, a.password_hint_text}) {
+    if (!targets.offers(hint)) continue;
+    auto property = reader.read(hint);
+    if (!property) {
+      if (must_stop(property.error())) return std::unexpected(property.error());
+      continue;
+    }
+    if (property->format != 8) continue;
+    std::string_view value(reinterpret_cast<const char*>(property->bytes.data()), property->bytes.size());
+    while (!value.empty() && (value.back() == '\0' || value.back() == '\n')) value.remove_suffix(1);
+    if (value == "secret") return true;
+  }
+  return false;
+}
+
+}  // namespace orvane::x11_clipboard

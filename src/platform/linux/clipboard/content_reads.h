@@ -1,0 +1,40 @@
+// Reading the clipboard as text, as an image, or for the password-manager
+// mark, always from what the owner says it offers. Owners are not trusted to
+// label their answers: xclip, for one, answers every target with whatever it
+// holds, so each answer's type is checked against the target asked for.
+#pragma once
+
+#include "platform/linux/clipboard/xlib.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/clipboard/read_error.h"
+#include "platform/linux/clipboard/selection_reader.h"
+#include "platform/linux/clipboard/x_connection.h"
+#include "shell/geometry.h"
+
+namespace orvane::x11_clipboard {
+
+// The owner's TARGETS. `known` is false for owners that cannot list them;
+// the reads then try the usual targets one by one.
+struct TargetList {
+  bool known = false;
+  std::vector<Atom> atoms;
+
+  bool offers(Atom target) const;
+};
+
+ReadResult<TargetList> read_targets(XConnection& connection, SelectionReader& reader);
+
+// UTF8_STRING, else text/plain;charset=utf-8, else STRING (Latin-1);
+// the result is always valid UTF-8.
+ReadResult<std::string> read_text(XConnection& connection, SelectionReader& reader, const TargetList& targets);
+
+// image/png, else a bitmap, decoded to 8-bit RGBA.
+ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader& reader, const TargetList& targets);
+
+// True when the owner offers a password-manager hint whose value is "secret".
+ReadResult<bool> read_secret_mark(XConnection& connection, SelectionReader& reader, const TargetList& targets);
+
+}  // namespace orvane::x11_clipboard

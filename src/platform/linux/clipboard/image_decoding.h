@@ -1,0 +1,16 @@
+// Turns the bytes of an image target into RGBA, whatever format they hold.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "shell/geometry.h"
+#include "shell/result.h"
+
+namespace orvane::x11_clipboard {
+
+// Recognises the format from the leading bytes rather than from the target
+// name: owners are known to label data loosely.
+Result<shell::RgbaImage> decode_clipboard_image(std::span<const uint8_t> bytes);
+
+}  // namespace orvane::x11_clipboard

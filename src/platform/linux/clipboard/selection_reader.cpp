@@ -1,0 +1,104 @@
+#include "platform/linux/clipboard/selection_reader.h"
+
+namespace orvane::x11_clipboard {
+
+SelectionReader::SelectionReader(XConnection& connection, EventPump& pump, std::chrono::milliseconds stall_timeout,
+                                 size_t size_limit)
+    : connection_(connection), pump_(pump), stall_timeout_(stall_timeout), size_limit_(size_limit) {}
+
+void SelectionReader::on_selection_notify(const XSelectionEvent& event) {
+  if (event.requestor == connection_.window()) notify_ = event;
+}
+
+void SelectionReader::on_property_new_value(Atom property) {
+  if (property == watched_property_ && property != None) new_value_ = true;
+}
+
+ReadError SelectionReader::lost_or_timed_out(const std::string& what) const {
+  if (connection_.broken()) return {ReadError::Kind::ConnectionLost, "the X connection was lost"};
+  return {ReadError::Kind::TimedOut, "the clipboard owner did not answer in time (" + what + ")"};
+}
+
+ReadResult<Property> SelectionReader::read(Atom target) {
+  Display* display = connection_.display();
+  const Window window = connection_.window();
+  const Atoms& atoms = connection_.atoms();
+  const Atom property = atoms.transfer[next_property_++ % atoms.transfer.size()];
+
+  XDeleteProperty(display, window, property);
+  notify_.reset();
+  watched_property_ = property;
+  new_value_ = false;
+  XConvertSelection(display, atoms.clipboard, target, property, window, CurrentTime);
+  XFlush(display);
+
+  const auto answered = [&] {
+    return notify_ && notify_->selection == atoms.clipboard && notify_->target == target &&
+           (notify_->property == property || notify_->property == None);
+  };
+  if (!pump_.pump_until(answered, Clock::now() + stall_timeout_)) {
+    watched_property_ = None;
+    return std::unexpected(lost_or_timed_out(connection_.atom_name(target)));
+  }
+  if (notify_->property == None) {
+    watched_property_ = None;
+    return read_failure(ReadError::Kind::Refused,
+                        "the clipboard owner refused to give " + connection_.atom_name(target));
+  }
+
+  // The owner announces INCR with a property write before its answer; that
+  // write must not count as the first piece.
+  new_value_ = false;
+  auto first = connection_.read_property(window, property, true, size_limit_);
+  if (!first) {
+    watched_property_ = None;
+    const auto kind = connection_.broken() ? ReadError::Kind::ConnectionLost : ReadError::Kind::Invalid;
+    return read_failure(kind, first.error());
+  }
+  if (first->type == atoms.incr) return receive_incremental(property);
+  watched_property_ = None;
+  if (first->type == None) {
+    return read_failure(ReadError::Kind::Refused,
+                        "the clipboard owner answered without data for " + connection_.atom_name(target));
+  }
+  return std::move(*first);
+}
+
+ReadResult<Property> SelectionReader::receive_incremental(Atom property) {
+  // Deleting the INCR property (done by the read above) asks for the first
+  // piece; each later delete asks for the next; an empty piece ends it.
+  const Window window = connection_.window();
+  Property whole;
+  bool started = false;
+  for (;;) {
+    XFlush(connection_.display());
+    if (!pump_.pump_until([&] { return new_value_; }, Clock::now() + stall_timeout_)) {
+      watched_property_ = None;
+      return std::unexpected(lost_or_timed_out("incremental transfer"));
+    }
+    new_value_ = false;
+    auto piece = connection_.read_property(window, property, true, size_limit_ - whole.bytes.size());
+    if (!piece) {
+      watched_property_ = None;
+      const auto kind = connection_.broken() ? ReadError::Kind::ConnectionLost : ReadError::Kind::Invalid;
+      return read_failure(kind, piece.error());
+    }
+    if (piece->type == None) continue;  // a stray notification; keep waiting
+    if (piece->items == 0) break;
+    if (!started) {
+      whole.type = piece->type;
+      whole.format = piece->format;
+      started = true;
+    } else if (piece->type != whole.type || piece->format != whole.format) {
+      watched_property_ = None;
+      return read_failure(ReadError::Kind::Invalid, "the clipboard owner changed type during a transfer");
+    }
+    whole.items += piece->items;
+    whole.bytes.insert(whole.bytes.end(), piece->bytes.begin(), piece->bytes.end());
+  }
+  watched_property_ = None;
+  if (!started) return read_failure(ReadError::Kind::Refused, "the clipboard owner sent an empty transfer");
+  return whole;
+}
+
+}  // namespace orvane::x11_clipboard

@@ -1,0 +1,97 @@
+// A thread that runs submitted tasks one at a time and, between them, lets
+// its owner watch one file descriptor (the X connection). Callers wait for
+// their task's result as long as the thread shows signs of life, so a
+// service stuck for good fails its callers instead of hanging them.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/linux/clipboard/event_pump.h"
+#include "shell/result.h"
+
+namespace orvane::x11_clipboard {
+
+class ServiceLoop {
+ public:
+  class Client {
+   public:
+    virtual ~Client() = default;
+    // Runs on the service thread after each batch of tasks and each wake-up.
+    virtual void between_tasks() = 0;
+    // The descriptor to wait on, or -1; and when to wake up regardless.
+    virtual int watched_fd() = 0;
+    virtual std::optional<Clock::time_point> wake_at() = 0;
+  };
+
+  // `hung_after`: how long the thread may show no sign of life before a
+  // waiting caller gives up.
+  explicit ServiceLoop(std::chrono::milliseconds hung_after);
+  ~ServiceLoop();
+  ServiceLoop(const ServiceLoop&) = delete;
+  ServiceLoop& operator=(const ServiceLoop&) = delete;
+
+  // Starts the thread; `client` must outlive stop().
+  Status start(Client& client);
+  // Ends and joins the thread; tasks not yet run are dropped.
+  void stop();
+
+  // Marks the thread as alive; called while long work makes progress.
+  void alive();
+
+  // Runs `work` on the service thread and returns its result.
+  template <class T>
+  Result<T> call(std::move_only_function<Result<T>()> work);
+
+  bool on_service_thread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+ private:
+  using Task = std::move_only_function<void()>;
+  void run(Client& client);
+  void wake();
+  void submit(Task task);
+  bool hung_since(Clock::time_point submitted) const;
+
+  std::chrono::milliseconds hung_after_;
+  int wake_fd_ = -1;
+  std::mutex mutex_;
+  std::deque<Task> tasks_;
+  bool stopping_ = false;
+  std::atomic<Clock::rep> heartbeat_{0};
+  std::thread thread_;
+};
+
+template <class T>
+Result<T> ServiceLoop::call(std::move_only_function<Result<T>()> work) {
+  auto promise = std::make_shared<std::promise<Result<T>>>();
+  auto future = promise->get_future();
+  const auto submitted = Clock::now();
+  submit([promise, work = std::move(work)]() mutable {
+    try {
+      promise->set_value(work());
+    } catch (const std::exception& error) {
+      promise->set_value(fail(std::string("the clipboard service failed: ") + error.what()));
+    } catch (...) {
+      promise->set_value(fail("the clipboard service failed"));
+    }
+  });
+  while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    if (hung_since(submitted)) return fail("the clipboard service hung");
+  }
+  try {
+    return future.get();
+  } catch (const std::future_error&) {
+    return fail("the clipboard service stopped");
+  }
+}
+
+}  // namespace orvane::x11_clipboard

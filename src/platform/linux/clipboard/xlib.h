@@ -1,0 +1,9 @@
+// The X headers this folder uses, included in one place: Xlib defines
+// `Status` as a macro, which would break orvane::Status everywhere after it.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#undef Status
