@@ -38,3 +38,14 @@ declare global {
 export function windowIsTransparent(): boolean {
   return window.__ORVANE__?.transparent === true;
 }
+
+/**
+ * Marks the document for this platform before the first paint: every
+ * platform but macOS gets "platform-windows"; a window with an alpha channel
+ * also gets "window-transparent", which leaves everything outside the panel
+ * and the card unpainted.
+ */
+export function applyPlatformClasses(root: HTMLElement, mac: boolean, transparent: boolean): void {
+  root.classList.toggle('platform-windows', !mac);
+  root.classList.toggle('window-transparent', transparent);
+}
