@@ -3,7 +3,7 @@
 import { createRoot } from 'react-dom/client';
 import './styles/theme.css';
 import { App } from './app/App';
-import { applyPlatformClasses, windowIsTransparent } from './features/shell/windowLayout';
+import { applyPlatformClasses, windowIsTransparent } from './layout/windowLayout';
 import { isMac } from './store/platform';
 
 applyPlatformClasses(document.documentElement, isMac, windowIsTransparent());

@@ -9,7 +9,7 @@
 // cut one. With a compositor the rest of the window stays unpainted;
 // without one the whole window takes the panel's background, so the space
 // left of the panel reads as part of it rather than as garbage.
-import { isMac } from '../../store/platform';
+import { isMac } from '../store/platform';
 
 export const PANEL_WIDTH = 680;
 export const PANEL_CARD_GAP = 8;
