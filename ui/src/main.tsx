@@ -3,11 +3,10 @@
 import { createRoot } from 'react-dom/client';
 import './styles/theme.css';
 import { App } from './app/App';
-import { windowIsTransparent } from './features/shell/windowLayout';
+import { applyPlatformClasses, windowIsTransparent } from './layout/windowLayout';
 import { isMac } from './store/platform';
 
-if (!isMac) document.documentElement.classList.add('platform-windows');
-if (windowIsTransparent()) document.documentElement.classList.add('window-transparent');
+applyPlatformClasses(document.documentElement, isMac, windowIsTransparent());
 
 const root = document.getElementById('root');
 if (root) createRoot(root).render(<App />);

@@ -1,8 +1,9 @@
 // A scroll area that renders only the rows in and near view. Rows are keyed
 // by position, so per-row state (the hovered flag) belongs to a position,
 // and each row is measured once shown and again whenever its size changes.
-// The virtualiser moves the scroll position by the change in height of a
-// row above the visible part, so the rows in view stay where they are.
+// When a row that starts above the visible part changes height, the scroll
+// position moves by the same amount, so the rows in view stay where they
+// are, whichever way the user is scrolling.
 import { useRef, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 
@@ -27,6 +28,8 @@ export function VirtualList({ count, estimatedRowHeight, renderRow, className, e
     paddingStart: edgePadding,
     paddingEnd: edgePadding,
   });
+  virtualizer.shouldAdjustScrollPositionOnItemSizeChange = (item, _delta, instance) =>
+    item.start < (instance.scrollOffset ?? 0);
 
   return (
     <div ref={scrollRef} className={['virtual-scroll', className].filter(Boolean).join(' ')}>

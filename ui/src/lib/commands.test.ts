@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { expect, it, vi } from 'vitest';
 import { copyImage, copyText, hidePanel } from './commands';
 

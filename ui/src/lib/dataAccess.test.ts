@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The data layer against the real SQL bridge: the driver binary runs the
 // bridge over a SQLite file in a temporary directory of its own.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';

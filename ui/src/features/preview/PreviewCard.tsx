@@ -4,8 +4,8 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { usePanelStore } from '../../store/panelStore';
 import { isMac } from '../../store/platform';
-import { PANEL_CARD_GAP, PANEL_WIDTH, cardFits, previewWidth } from '../shell/windowLayout';
-import { useWindowWidth } from '../shell/windowEvents';
+import { useWindowWidth } from '../../hooks/windowWidth';
+import { PANEL_CARD_GAP, PANEL_WIDTH, cardFits, previewWidth } from '../../layout/windowLayout';
 import { previewTopFor } from './placement';
 import { PreviewContent } from './PreviewContent';
 

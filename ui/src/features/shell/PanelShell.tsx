@@ -1,4 +1,4 @@
-// The page's frame. Layout inside the panel window (see windowLayout.ts):
+// The page's frame. Layout inside the panel window (see layout/windowLayout.ts):
 // the panel is 680 px wide at the window's right edge; the preview card sits
 // to its left with an 8 px gap and is left out when the window is too narrow
 // to hold it (the 680 px window the core starts with); without a compositor

@@ -1,6 +1,6 @@
 // Window-wide listeners of the shell: keys, presses outside the panel and
 // the card, and focus loss.
-import { useEffect, useState, type RefObject } from 'react';
+import { useEffect, type RefObject } from 'react';
 import { hidePanel } from '../../lib/commands';
 import { detach } from '../../lib/flow';
 import { panelActions } from '../../store/panelStore';
@@ -29,15 +29,4 @@ export function useShellWindowEvents(searchRef: RefObject<HTMLInputElement | nul
       window.removeEventListener('blur', onBlur);
     };
   }, [searchRef]);
-}
-
-/** The window's inner width, followed as the core resizes the window. */
-export function useWindowWidth(): number {
-  const [width, setWidth] = useState(window.innerWidth);
-  useEffect(() => {
-    const onResize = () => setWidth(window.innerWidth);
-    window.addEventListener('resize', onResize);
-    return () => window.removeEventListener('resize', onResize);
-  }, []);
-  return width;
 }

@@ -9,7 +9,7 @@
 // cut one. With a compositor the rest of the window stays unpainted;
 // without one the whole window takes the panel's background, so the space
 // left of the panel reads as part of it rather than as garbage.
-import { isMac } from '../../store/platform';
+import { isMac } from '../store/platform';
 
 export const PANEL_WIDTH = 680;
 export const PANEL_CARD_GAP = 8;
@@ -37,4 +37,15 @@ declare global {
 /** True when the core gave the window an alpha channel (a compositor runs). */
 export function windowIsTransparent(): boolean {
   return window.__ORVANE__?.transparent === true;
+}
+
+/**
+ * Marks the document for this platform before the first paint: every
+ * platform but macOS gets "platform-windows"; a window with an alpha channel
+ * also gets "window-transparent", which leaves everything outside the panel
+ * and the card unpainted.
+ */
+export function applyPlatformClasses(root: HTMLElement, mac: boolean, transparent: boolean): void {
+  root.classList.toggle('platform-windows', !mac);
+  root.classList.toggle('window-transparent', transparent);
 }

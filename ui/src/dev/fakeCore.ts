@@ -1,0 +1,122 @@
+// Development only (served by `npx vite` at /dev.html, never built): answers
+// the page's commands in the browser as the core would, with sample data in
+// memory, so the panel can be looked at without the application.
+
+interface Row {
+  [column: string]: string | number | null;
+}
+
+const now = () => new Date().toISOString().replace('T', ' ').slice(0, 19);
+let nextId = 1;
+const history: Row[] = [];
+const snippets: Row[] = [];
+const settings = new Map<string, string>([
+  ['history_limit', '500'],
+  ['global_shortcut', 'CmdOrCtrl+Shift+V'],
+  ['launch_at_login', 'false'],
+]);
+
+export function addHistory(content: string, fields: Partial<Row> = {}, minutesAgo = 0): void {
+  const at = new Date(Date.now() - minutesAgo * 60_000).toISOString().replace('T', ' ').slice(0, 19);
+  history.push({
+    id: nextId++,
+    content,
+    content_type: 'text',
+    preview: content.length > 200 ? content.slice(0, 200) : null,
+    content_hash: `h${nextId}`,
+    is_pinned: 0,
+    created_at: at,
+    ...fields,
+  });
+}
+
+export function addSnippet(title: string, content: string, category: string | null, minutesAgo = 0): void {
+  const at = new Date(Date.now() - minutesAgo * 60_000).toISOString().replace('T', ' ').slice(0, 19);
+  snippets.push({ id: nextId++, title, content, category, created_at: at, updated_at: at });
+}
+
+const like = (text: unknown, pattern: unknown) => {
+  const needle = String(pattern).slice(1, -1).toLowerCase();
+  return String(text).toLowerCase().includes(needle);
+};
+const newestFirst = (key: string) => (a: Row, b: Row) => String(b[key]).localeCompare(String(a[key]));
+const pinnedThenNewest = (a: Row, b: Row) => Number(b.is_pinned) - Number(a.is_pinned) || newestFirst('created_at')(a, b);
+
+function select(query: string, v: unknown[]): Row[] {
+  if (query.startsWith("SELECT * FROM clipboard_history WHERE content_type = 'text'")) {
+    return history.filter((r) => r.content_type === 'text' && like(r.content, v[0])).sort(pinnedThenNewest).slice(Number(v[2]), Number(v[2]) + Number(v[1]));
+  }
+  if (query.startsWith('SELECT * FROM clipboard_history ORDER BY')) {
+    return [...history].sort(pinnedThenNewest).slice(Number(v[1]), Number(v[1]) + Number(v[0]));
+  }
+  if (query.startsWith('SELECT id, is_pinned FROM clipboard_history')) {
+    return history.filter((r) => r.content_hash === v[0]).slice(0, 1);
+  }
+  if (query.startsWith('SELECT value FROM settings')) {
+    const key = query.includes("'history_limit'") ? 'history_limit' : String(v[0]);
+    return settings.has(key) ? [{ value: settings.get(key)! }] : [];
+  }
+  if (query.startsWith('SELECT * FROM snippets WHERE')) {
+    return snippets.filter((s) => like(s.title, v[0]) || like(s.content, v[0])).sort(newestFirst('updated_at'));
+  }
+  if (query.startsWith('SELECT * FROM snippets')) return [...snippets].sort(newestFirst('updated_at'));
+  throw new Error(`fake core: unknown select ${query}`);
+}
+
+function execute(query: string, v: unknown[]): [number, number] {
+  const byId = (rows: Row[], id: unknown) => rows.find((r) => r.id === id);
+  if (query.startsWith('UPDATE clipboard_history SET content')) {
+    Object.assign(byId(history, v[2]) ?? {}, { content: v[0], preview: v[1], created_at: now() });
+  } else if (query.startsWith('INSERT INTO clipboard_history')) {
+    history.push({ id: nextId, content: String(v[0]), content_type: String(v[1]), preview: v[2] as string | null, content_hash: String(v[3]), is_pinned: 0, created_at: now() });
+    return [1, nextId++];
+  } else if (query.startsWith('DELETE FROM clipboard_history WHERE id')) {
+    history.splice(history.findIndex((r) => r.id === v[0]) >>> 0, 1);
+  } else if (query.startsWith('UPDATE clipboard_history SET is_pinned')) {
+    const row = byId(history, v[0]);
+    if (row) row.is_pinned = row.is_pinned === 1 ? 0 : 1;
+  } else if (query === 'DELETE FROM clipboard_history WHERE is_pinned = 0') {
+    for (let i = history.length - 1; i >= 0; i -= 1) if (history[i]!.is_pinned === 0) history.splice(i, 1);
+  } else if (query.startsWith('INSERT INTO snippets')) {
+    snippets.push({ id: nextId++, title: String(v[0]), content: String(v[1]), category: (v[2] as string | null) ?? null, created_at: now(), updated_at: now() });
+  } else if (query.startsWith('UPDATE snippets')) {
+    Object.assign(byId(snippets, v[3]) ?? {}, { title: v[0], content: v[1], category: v[2], updated_at: now() });
+  } else if (query.startsWith('DELETE FROM snippets')) {
+    snippets.splice(snippets.findIndex((r) => r.id === v[0]) >>> 0, 1);
+  } else if (query.startsWith('INSERT OR REPLACE INTO settings')) {
+    settings.set(String(v[0]), String(v[1]));
+  } else if (!query.startsWith('DELETE FROM clipboard_history WHERE is_pinned = 0 AND')) {
+    throw new Error(`fake core: unknown statement ${query}`);
+  }
+  return [1, 0];
+}
+
+async function answer(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  const values = (args.values as unknown[] | undefined) ?? [];
+  switch (cmd) {
+    case 'plugin:sql|load':
+      return args.db;
+    case 'plugin:sql|select':
+      return select(String(args.query), values);
+    case 'plugin:sql|execute':
+      return execute(String(args.query), values);
+    case 'hide_window':
+      console.info('[fake core] hide_window');
+      return null;
+    default:
+      return null;
+  }
+}
+
+export function installFakeCore(): void {
+  window.webkit = {
+    messageHandlers: {
+      orvane: {
+        postMessage: ({ cmd, args }) =>
+          answer(cmd, args).catch((failure: unknown) => {
+            throw new Error(String(failure));
+          }),
+      },
+    },
+  };
+}
