@@ -2,7 +2,7 @@
 // The data layer against the real SQL bridge: the driver binary runs the
 // bridge over a SQLite file in a temporary directory of its own.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { driverExists, startDriver, type SqlDriver } from '../test/sqlDriver';
+import { startDriver, type SqlDriver } from '../test/sqlDriver';
 import { getDatabase } from './database';
 import {
   clearUnpinnedHistory,
@@ -42,7 +42,7 @@ async function seedOldRows(n: number, pinned = 0, prefix = 'old'): Promise<void>
   );
 }
 
-describe.skipIf(!driverExists)('data access against the real SQL bridge', () => {
+describe('data access against the real SQL bridge', () => {
   let driver: SqlDriver;
 
   beforeAll(() => {
