@@ -52,7 +52,10 @@ export async function rowWithLabel(driver, label) {
 // Moves the real (WebDriver) pointer onto a row and waits for its hover.
 export async function hoverRow(driver, label) {
   const row = await rowWithLabel(driver, label);
-  await driver.actions().move({ origin: row }).perform();
+  // From the search bar first: a pointer already resting where the row now
+  // is (the panel hid and showed again meanwhile) would not enter it.
+  const bar = await driver.findElement(By.css('.search-bar'));
+  await driver.actions().move({ origin: bar }).move({ origin: row }).perform();
   await waitFor(async () => (await row.getAttribute('class')).includes('is-hovered'), {
     what: `"${label}" to show as hovered`,
   });
