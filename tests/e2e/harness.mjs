@@ -323,11 +323,12 @@ export async function showPanel(desktop, driver) {
   throw new Error('hung: the panel hid itself after each of three shows');
 }
 
-// Resizes the panel window from outside, as a window manager (or the tray
-// placement) does; the page follows through its resize event.
-export async function resizePanel(desktop, driver, width, height) {
+// Resizes (and moves, so it stays on the screen) the panel window from
+// outside, as a window manager or the tray placement does; the page follows
+// through its resize event.
+export async function resizePanel(desktop, driver, width, height, { x = 0, y = 0 } = {}) {
   const id = await panelWindowId(desktop);
-  await runQuietly('xdotool', ['windowsize', id, String(width), String(height)], desktop.env);
+  await runQuietly('xdotool', ['windowsize', id, String(width), String(height), 'windowmove', id, String(x), String(y)], desktop.env);
   await waitFor(() => driver.executeScript(`return window.innerWidth === ${width} && window.innerHeight === ${height}`), {
     what: `the page to be ${width}×${height}`,
   });

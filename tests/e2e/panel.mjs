@@ -93,3 +93,26 @@ export function activeTab(driver) {
 export function searchField(driver) {
   return driver.findElement(By.css('input[name="search"]'));
 }
+
+// The preview card as shown: its place in the window and what it says.
+export async function previewCard(driver) {
+  const card = await driver.executeScript(`
+    const card = document.querySelector('.preview-card');
+    if (!card) return null;
+    const box = card.getBoundingClientRect();
+    // Pairs, not an object: the trip back through WebDriver sorts keys.
+    const facts = Array.from(card.querySelectorAll('.meta-row'), (row) => [
+      row.querySelector('.meta-label').textContent.replace(/:$/, ''),
+      row.querySelector('.meta-value').textContent,
+    ]);
+    return {
+      left: box.left, right: box.right, top: box.top, width: box.width,
+      text: card.querySelector('.preview-text')?.textContent ?? null,
+      title: card.querySelector('.preview-snippet-title')?.textContent ?? null,
+      image: card.querySelector('img')?.getAttribute('alt') ?? null,
+      facts,
+      hints: Array.from(card.querySelectorAll('.preview-hints p')).map((p) => p.textContent),
+    };`);
+  if (!card) return null;
+  return { ...card, factNames: card.facts.map(([name]) => name), facts: Object.fromEntries(card.facts) };
+}
