@@ -30,15 +30,17 @@ export function sleep(ms) {
   return new Promise((r) => setTimeout(r, ms));
 }
 
-// Polls until check() returns a truthy value; fails with "hung" otherwise.
+// Polls until check() returns a truthy value; fails with "hung" otherwise,
+// also when one check itself never answers (a stuck WebDriver call).
 export async function waitFor(check, { timeout = 10000, interval = 50, what = 'condition' } = {}) {
   const end = Date.now() + timeout;
   let last;
   for (;;) {
     try {
-      last = await check();
+      last = await deadline(Promise.resolve().then(check), Math.max(end - Date.now(), 0) + 5000, `checking ${what}`);
       if (last) return last;
     } catch (e) {
+      if (String(e.message).startsWith('hung: checking')) throw e;
       last = e;
     }
     if (Date.now() > end) throw new Error(`hung: waiting for ${what}; last: ${last}`);
@@ -371,4 +373,24 @@ export function solidPng(width, height, [r, g, b]) {
     chunk('IDAT', deflateSync(pixels)),
     chunk('IEND', Buffer.alloc(0)),
   ]);
+}
+
+// The web view's own picture (PNG bytes). WebKit answers a screenshot after
+// the page's next presentation update; with frames sent through shared
+// memory (no DRI3, as under Xvfb) a page at rest never makes one and the
+// request hangs. So the page repaints an invisible pixel until it is taken.
+export async function pagePicture(driver) {
+  await driver.executeScript(`
+    const dot = document.createElement('div');
+    dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;opacity:0.01';
+    document.body.appendChild(dot);
+    const end = performance.now() + 5000;
+    const tick = () => {
+      dot.style.opacity = dot.style.opacity === '0.01' ? '0.02' : '0.01';
+      if (performance.now() < end) requestAnimationFrame(tick);
+      else dot.remove();
+    };
+    requestAnimationFrame(tick);`);
+  const shot = await deadline(driver.takeScreenshot(), 15000, 'the web view picture');
+  return Buffer.from(shot, 'base64');
 }
