@@ -186,3 +186,20 @@ test('an image copied as PNG appears as an image row with its size', async () =>
   const stored = await sqlSelect(driver, "SELECT content_type, preview IS NOT NULL AS has_preview FROM clipboard_history WHERE content_type = 'image'");
   assert.deepEqual(stored, [{ content_type: 'image', has_preview: 1 }]);
 });
+
+test('choosing an image entry puts the picture back on the clipboard as PNG', async () => {
+  await showPanel(desktop, driver);
+  await clipboard.copy('something else on the clipboard');
+  await waitFor(async () => (await topLabel()) === 'something else on the clipboard', { what: 'the text capture' });
+  await (await rowWithLabel(driver, 'Image64×48')).click();
+  await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
+  const png = await waitFor(async () => {
+    const bytes = await clipboard.readBytes('image/png');
+    return bytes.subarray(1, 4).toString('ascii') === 'PNG' && bytes;
+  }, { what: 'a PNG on the clipboard' });
+  // The size stands in the PNG header (IHDR: width, then height).
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [64, 48]);
+  await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'the panel to hide' });
+  await waitFor(async () => (await historyRows(driver))[0]?.image, { what: 'the image entry back at the top' });
+  assert.equal((await sqlSelect(driver, "SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = 'image'"))[0].n, 1);
+});
