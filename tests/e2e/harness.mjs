@@ -7,6 +7,7 @@ import { deflateSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
 import webdriver from 'selenium-webdriver';
 import http from 'selenium-webdriver/http/index.js';
 
@@ -24,6 +25,12 @@ export function deadline(promise, ms, what) {
       timer = setTimeout(() => reject(new Error(`hung: ${what} (no answer in ${ms} ms)`)), ms);
     }),
   ]).finally(() => clearTimeout(timer));
+}
+
+// A test that fails with "hung" when its body (WebDriver calls included,
+// which have no deadline of their own) has not finished in time.
+export function testWithin(name, body, ms = 45000) {
+  return test(name, (t) => deadline(Promise.resolve().then(() => body(t)), ms, `test "${name}"`));
 }
 
 export function sleep(ms) {

@@ -1,11 +1,12 @@
 // The history list in the real application: captures from the desktop's
 // clipboard, search, row buttons, copying back, and the panel's keys.
-import { test, before, after } from 'node:test';
+import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import webdriver from 'selenium-webdriver';
 import {
   startDesktop,
   startSession,
+  testWithin,
   clipboardOf,
   showPanel,
   panelMapState,
@@ -43,7 +44,7 @@ async function copyAndWaitForTop(text) {
   await waitFor(async () => (await topLabel()) === text, { what: `"${text}" at the top of the history` });
 }
 
-test('text copied in another application appears at the top of the list', async () => {
+testWithin('text copied in another application appears at the top of the list', async () => {
   await copyAndWaitForTop('alpha one');
   await copyAndWaitForTop('beta two');
   await copyAndWaitForTop('gamma three');
@@ -56,7 +57,7 @@ test('text copied in another application appears at the top of the list', async 
   );
 });
 
-test('a search narrows the list once typing settles, and clearing it brings every row back', async () => {
+testWithin('a search narrows the list once typing settles, and clearing it brings every row back', async () => {
   const field = await searchField(driver);
   await field.click();
   await field.sendKeys('BETA');
@@ -72,7 +73,7 @@ test('a search narrows the list once typing settles, and clearing it brings ever
   assert.equal(await field.getAttribute('value'), '');
 });
 
-test('pin, save to snippets and delete change the database and the list', async () => {
+testWithin('pin, save to snippets and delete change the database and the list', async () => {
   const id = (await sqlSelect(driver, "SELECT id FROM clipboard_history WHERE content = 'beta two'"))[0].id;
 
   await hoverRow(driver, 'beta two');
@@ -107,7 +108,7 @@ test('pin, save to snippets and delete change the database and the list', async 
   });
 });
 
-test('choosing an older entry copies it, says "Copied", hides the panel and moves the entry to the top', async () => {
+testWithin('choosing an older entry copies it, says "Copied", hides the panel and moves the entry to the top', async () => {
   await copyAndWaitForTop('delta four');
   const before = (await sqlSelect(driver, "SELECT id FROM clipboard_history WHERE content = 'alpha one'"))[0].id;
   await (await rowWithLabel(driver, 'alpha one')).click();
@@ -122,7 +123,7 @@ test('choosing an older entry copies it, says "Copied", hides the panel and move
   assert.deepEqual(rows, [{ id: before }]);
 });
 
-test('Escape closes the settings first, then hides the panel', async () => {
+testWithin('Escape closes the settings first, then hides the panel', async () => {
   await showPanel(desktop, driver);
   await pressKeys(driver, Key.CONTROL, ',');
   await waitFor(() => driver.executeScript('return !!document.querySelector(".settings-overlay")'), {
@@ -137,7 +138,7 @@ test('Escape closes the settings first, then hides the panel', async () => {
   await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'Escape to hide the panel' });
 });
 
-test('Ctrl+, toggles the settings; Ctrl+2 and Ctrl+1 switch tabs and empty the search; Ctrl+F focuses it', async () => {
+testWithin('Ctrl+, toggles the settings; Ctrl+2 and Ctrl+1 switch tabs and empty the search; Ctrl+F focuses it', async () => {
   await showPanel(desktop, driver);
   await pressKeys(driver, Key.CONTROL, ',');
   await waitFor(() => driver.executeScript('return !!document.querySelector(".settings-overlay")'), { what: 'settings open' });
@@ -164,7 +165,7 @@ test('Ctrl+, toggles the settings; Ctrl+2 and Ctrl+1 switch tabs and empty the s
   });
 });
 
-test('a copy made while the Snippets tab is shown is in the history after switching back', async () => {
+testWithin('a copy made while the Snippets tab is shown is in the history after switching back', async () => {
   await showPanel(desktop, driver);
   await pressKeys(driver, Key.CONTROL, '2');
   await waitFor(async () => (await activeTab(driver)) === 'Snippets', { what: 'the Snippets tab' });
@@ -177,7 +178,7 @@ test('a copy made while the Snippets tab is shown is in the history after switch
   await waitFor(async () => (await topLabel()) === 'copied on the snippets tab', { what: 'the capture at the top' });
 });
 
-test('an image copied as PNG appears as an image row with its size', async () => {
+testWithin('an image copied as PNG appears as an image row with its size', async () => {
   await clipboard.copy(solidPng(64, 48, [30, 120, 220]), 'image/png');
   await waitFor(async () => (await historyRows(driver))[0]?.image, { what: 'an image row at the top' });
   const [row] = await historyRows(driver);
@@ -187,7 +188,7 @@ test('an image copied as PNG appears as an image row with its size', async () =>
   assert.deepEqual(stored, [{ content_type: 'image', has_preview: 1 }]);
 });
 
-test('choosing an image entry puts the picture back on the clipboard as PNG', async () => {
+testWithin('choosing an image entry puts the picture back on the clipboard as PNG', async () => {
   await showPanel(desktop, driver);
   await clipboard.copy('something else on the clipboard');
   await waitFor(async () => (await topLabel()) === 'something else on the clipboard', { what: 'the text capture' });

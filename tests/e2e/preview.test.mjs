@@ -2,12 +2,13 @@
 // row. The card needs a window wide enough for panel, gap and card (1108 px
 // and more): the tray placement makes it 1368 px wide; here the window is
 // resized from outside the way a window manager would.
-import { test, before, after } from 'node:test';
+import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import webdriver from 'selenium-webdriver';
 import {
   startDesktop,
   startSession,
+  testWithin,
   clipboardOf,
   showPanel,
   resizePanel,
@@ -53,7 +54,7 @@ async function pointerToSearchBar() {
   await driver.actions().move({ origin: await driver.findElement(By.css('.search-bar')) }).perform();
 }
 
-test('in the narrow window a hovered row is marked but no card is shown', async () => {
+testWithin('in the narrow window a hovered row is marked but no card is shown', async () => {
   assert.equal(await driver.executeScript('return window.innerWidth'), 680);
   await hoverRow(driver, 'short entry');
   // Absence can only be seen by waiting past the card's delay.
@@ -63,7 +64,7 @@ test('in the narrow window a hovered row is marked but no card is shown', async 
   await pointerToSearchBar();
 });
 
-test('resting on a row shows the card with the whole content, its facts and key hints', async () => {
+testWithin('resting on a row shows the card with the whole content, its facts and key hints', async () => {
   await resizePanel(desktop, driver, 1368, 700);
   await hoverRow(driver, await longLabel());
   const card = await waitFor(() => previewCard(driver), { what: 'the preview card' });
@@ -78,7 +79,7 @@ test('resting on a row shows the card with the whole content, its facts and key 
   assert.equal(card.right, 1368 - 688);
 });
 
-test('moving to another row brings its card; leaving the rows removes it at once', async () => {
+testWithin('moving to another row brings its card; leaving the rows removes it at once', async () => {
   await hoverRow(driver, 'short entry');
   const card = await waitFor(async () => {
     const shown = await previewCard(driver);
@@ -89,7 +90,7 @@ test('moving to another row brings its card; leaving the rows removes it at once
   await waitFor(async () => (await previewCard(driver)) === null, { what: 'the card to go' });
 });
 
-test('an image entry shows the picture and its size', async () => {
+testWithin('an image entry shows the picture and its size', async () => {
   await clipboard.copy(solidPng(120, 80, [200, 60, 40]), 'image/png');
   await waitFor(async () => (await historyRows(driver))[0]?.image, { what: 'the image row' });
   await hoverRow(driver, 'Image120×80');
@@ -105,7 +106,7 @@ test('an image entry shows the picture and its size', async () => {
   await pointerToSearchBar();
 });
 
-test('Alt+P pins and Alt+Backspace deletes the hovered entry', async () => {
+testWithin('Alt+P pins and Alt+Backspace deletes the hovered entry', async () => {
   // Shortcuts on the hovered row stand back while the search field has the
   // focus (it holds it from the start).
   await driver.executeScript('document.activeElement.blur()');
@@ -133,7 +134,7 @@ test('Alt+P pins and Alt+Backspace deletes the hovered entry', async () => {
   await pointerToSearchBar();
 });
 
-test('a snippet card shows title, category and content; Alt+E opens it in the editor', async () => {
+testWithin('a snippet card shows title, category and content; Alt+E opens it in the editor', async () => {
   await pressKeys(driver, Key.CONTROL, '2');
   await waitFor(async () => (await activeTab(driver)) === 'Snippets', { what: 'the Snippets tab' });
   await (await driver.findElement(By.xpath('//button[normalize-space(.)="+ New Snippet"]'))).click();

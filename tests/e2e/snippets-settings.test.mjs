@@ -1,13 +1,14 @@
 // Snippets and settings in the real application: the editor, search, copy
 // and delete of snippets, saving a history entry as a snippet, the history
 // limit and clearing the history.
-import { test, before, after } from 'node:test';
+import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import webdriver from 'selenium-webdriver';
 import {
   startDesktop,
   startSession,
+  testWithin,
   clipboardOf,
   showPanel,
   panelMapState,
@@ -79,7 +80,7 @@ async function saveEditor() {
 
 const snippetTitles = async () => (await snippetRows(driver)).map((r) => r.title);
 
-test('a new snippet is written in the editor and stored', async () => {
+testWithin('a new snippet is written in the editor and stored', async () => {
   await switchTo('Snippets');
   await waitFor(() => driver.executeScript('return document.body.textContent.includes("Save frequently used text")'), {
     what: 'the empty snippets state',
@@ -110,7 +111,7 @@ test('a new snippet is written in the editor and stored', async () => {
   assert.equal(stored.category, null);
 });
 
-test('the search finds snippets by title or content', async () => {
+testWithin('the search finds snippets by title or content', async () => {
   const field = await searchField(driver);
   await field.sendKeys('baker');
   await waitFor(async () => (await snippetTitles()).join() === 'Address', { what: 'the search by content' });
@@ -121,7 +122,7 @@ test('the search finds snippets by title or content', async () => {
   await waitFor(async () => (await snippetTitles()).length === 2, { what: 'both snippets again' });
 });
 
-test('editing a snippet changes it and brings it to the top', async () => {
+testWithin('editing a snippet changes it and brings it to the top', async () => {
   // Times are kept to the second: age both so the edit is surely newer.
   await sqlExecute(driver, "UPDATE snippets SET updated_at = '2020-01-01 00:00:00'");
   await switchTo('History');
@@ -146,14 +147,14 @@ test('editing a snippet changes it and brings it to the top', async () => {
   assert.equal(rows[1].updated_at, '2020-01-01 00:00:00');
 });
 
-test('choosing a snippet copies its content, says "Copied" and hides the panel', async () => {
+testWithin('choosing a snippet copies its content, says "Copied" and hides the panel', async () => {
   await (await rowWithLabel(driver, 'Address')).click();
   await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
   await waitFor(async () => (await clipboard.read()) === '221B Baker Street', { what: 'the snippet on the clipboard' });
   await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'the panel to hide' });
 });
 
-test('deleting a snippet removes its row and its record', async () => {
+testWithin('deleting a snippet removes its row and its record', async () => {
   await showPanel(desktop, driver);
   // Still on the Snippets tab: hiding the panel keeps the tab.
   assert.equal(await activeTab(driver), 'Snippets');
@@ -163,7 +164,7 @@ test('deleting a snippet removes its row and its record', async () => {
   assert.deepEqual(await sqlSelect(driver, "SELECT id FROM snippets WHERE title = 'Address'"), []);
 });
 
-test('a history entry saved to snippets is listed under the Snippets tab', async () => {
+testWithin('a history entry saved to snippets is listed under the Snippets tab', async () => {
   await switchTo('History');
   await clipboard.copy('kept for later');
   await waitFor(async () => (await historyRows(driver))[0]?.label === 'kept for later', { what: 'the capture' });
@@ -178,7 +179,7 @@ test('a history entry saved to snippets is listed under the Snippets tab', async
 
 const sha256 = (text) => createHash('sha256').update(text).digest('hex');
 
-test('a lowered history limit trims the unpinned history at the next new capture', async () => {
+testWithin('a lowered history limit trims the unpinned history at the next new capture', async () => {
   await switchTo('History');
   // Fourteen older entries, one of them pinned, all older than anything
   // captured during this test.
@@ -223,7 +224,7 @@ test('a lowered history limit trims the unpinned history at the next new capture
   assert.equal(newest.length, 1);
 });
 
-test('clearing the history needs a second press and keeps pinned entries and snippets', async () => {
+testWithin('clearing the history needs a second press and keeps pinned entries and snippets', async () => {
   const snippetsBefore = await sqlSelect(driver, 'SELECT id FROM snippets ORDER BY id');
   await pressKeys(driver, Key.CONTROL, ',');
   const danger = await waitFor(async () => (await driver.findElements(By.css('.danger-btn')))[0], {
