@@ -60,6 +60,8 @@ struct ArgumentCase {
   const char* error_part;  // for a refusal: part of the message
 };
 
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(CommandArguments, FollowTheTypeRules) {

@@ -53,6 +53,8 @@ struct GraceCase {
   bool hides;
 };
 
+void PrintTo(const GraceCase& c, std::ostream* os) { *os << "shown " << c.shown_ms_ago << " ms ago"; }
+
 class FocusLoss : public WindowEvents, public ::testing::WithParamInterface<GraceCase> {};
 
 TEST_P(FocusLoss, RespectsTheShowGracePeriod) {
@@ -68,7 +70,11 @@ TEST_P(FocusLoss, RespectsTheShowGracePeriod) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FocusLoss,
                          ::testing::Values(GraceCase{0, false}, GraceCase{99, false}, GraceCase{100, true},
-                                           GraceCase{5000, true}, GraceCase{-1, true}));
+                                           GraceCase{5000, true}, GraceCase{-1, true}),
+                         [](const auto& info) {
+                           const int64_t ago = info.param.shown_ms_ago;
+                           return ago < 0 ? std::string("never_shown") : "shown_" + std::to_string(ago) + "ms_ago";
+                         });
 
 TEST_F(WindowEvents, AShowStampInTheFutureCountsAsNoTimePassed) {
   // A clock reading before the epoch is 0, so it is "before" any show.
