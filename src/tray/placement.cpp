@@ -150,7 +150,9 @@ void position_window(shell::Window& window, const shell::TrayIconEvent& click) {
   // NaN or infinity would lose it off screen, so it stays where it was.
   if (!usable_scale(s) || !std::isfinite(target.x) || !std::isfinite(target.y) ||
       !std::isfinite(target.height)) {
-    return log_error(fmt::format("unusable geometry (scale={})", display_number(s)));
+    return log_error(fmt::format("cannot place the window: target=({},{}) height={} scale={}",
+                                 fixed_number(target.x, 1), fixed_number(target.y, 1),
+                                 fixed_number(target.height, 1), display_number(s)));
   }
 
   if (auto moved = window.set_position({target.x, target.y}); !moved) {
