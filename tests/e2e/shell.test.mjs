@@ -24,8 +24,13 @@ test('the page is loaded from our scheme while the window is hidden', async () =
   const { driver } = session;
   const url = await driver.getCurrentUrl();
   assert.match(url, /^orvane:\/\/app\//);
-  const state = await driver.executeScript('return [document.readyState, document.visibilityState, !!document.getElementById("root")]');
-  assert.deepEqual(state, ['complete', 'hidden', true]);
+  await waitFor(async () => (await driver.executeScript('return document.readyState')) === 'complete', {
+    what: 'the page to finish loading',
+  });
+  const state = await driver.executeScript(
+    'return [document.visibilityState, document.getElementById("root").childElementCount > 0]',
+  );
+  assert.deepEqual(state, ['hidden', true]);
 });
 
 test('hide_window answers null', async () => {
