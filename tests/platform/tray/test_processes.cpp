@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,29 +50,34 @@ void ChildProcess::stop(int signal) {
 
 std::unique_ptr<ChildProcess> spawn(const std::vector<std::string>& argv, int extra_fd,
                                     const std::vector<std::string>& extra_env) {
+  // Everything the child needs is prepared before fork: after it, only
+  // async-signal-safe calls.
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-
   std::vector<std::string> env_storage;
   for (char** e = environ; *e != nullptr; ++e) env_storage.emplace_back(*e);
   for (const auto& e : extra_env) env_storage.push_back(e);
   std::vector<char*> env;
   for (auto& e : env_storage) env.push_back(e.data());
   env.push_back(nullptr);
+  const pid_t parent = ::getpid();
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // Children keep no terminal output of ours busy.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (extra_fd >= 0) {
-    // dup2 onto itself clears close-on-exec in the child only.
-    posix_spawn_file_actions_adddup2(&actions, extra_fd, extra_fd);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("cannot fork for " + argv[0]);
+  if (pid == 0) {
+    // A test that crashes must not leave its servers running.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, STDOUT_FILENO);
+    if (extra_fd >= 0) {
+      const int flags = ::fcntl(extra_fd, F_GETFD);
+      ::fcntl(extra_fd, F_SETFD, flags & ~FD_CLOEXEC);
+    }
+    ::execvpe(args[0], args.data(), env.data());
+    ::_exit(127);
   }
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
   return std::make_unique<ChildProcess>(pid);
 }
 

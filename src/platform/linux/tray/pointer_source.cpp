@@ -7,6 +7,7 @@
 #include <xcb/xinput.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,8 +60,10 @@ struct PointerSource::Shared {
   std::atomic<bool> stopped{false};
   std::atomic<bool> running{true};
 
-  // Main loop only.
+  // Set before the thread starts and never changed; the thread reads only
+  // `context`, the predicate and the scale run on the main loop.
   PointerSourceOptions options;
+  // Main loop only.
   std::vector<std::pair<uintptr_t, Handler>> handlers;
   uintptr_t last_handler_id = 0;
 
