@@ -1,6 +1,8 @@
 #include "sql/json_text.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "sql/utf8.h"
@@ -10,12 +12,32 @@ namespace {
 
 bool needs_escape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
 
+// Whether any of the eight bytes in `word` is below 0x20, '"' or '\\'.
+bool word_needs_escape(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  const auto has_zero_byte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  const bool has_control = ((word - kOnes * 0x20) & ~word & kHighs) != 0;
+  return has_control || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'));
+}
+
+// The first index at or after `at` whose byte needs an escape, or the size.
+size_t next_escape(std::string_view text, size_t at) {
+  while (at + 8 <= text.size()) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (word_needs_escape(word)) break;
+    at += 8;
+  }
+  while (at < text.size() && !needs_escape(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
+
 void append_escaped(std::string& out, std::string_view text) {
   out += '"';
   size_t run_start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = next_escape(text, 0); i < text.size(); i = next_escape(text, i + 1)) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (!needs_escape(byte)) continue;
     out.append(text.substr(run_start, i - run_start));
     run_start = i + 1;
     switch (byte) {

@@ -42,6 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"escaped_keys", json{{"k\"ey\n", 1}, {"é", 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Escapes at every offset, so both the eight-byte scan and the byte-wise tail
+// find them.
+TEST(SqlJsonTextScanTest, FindsEscapesAtEveryOffset) {
+  for (const char special : {'"', '\\', '\n', '\x01', '\x1F'}) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string text = std::string(40, 'a') + "é";
+      text[at] = special;
+      ASSERT_EQ(to_json_text(json(text)), json(text).dump()) << "byte " << int(special) << " at " << at;
+    }
+  }
+}
+
 TEST(SqlJsonTextInvalidTest, InvalidUtf8IsReplacedRatherThanThrown) {
   EXPECT_EQ(to_json_text(json(std::string("a\xFF" "b"))), "\"a\xEF\xBF\xBD" "b\"");
 }
