@@ -39,18 +39,18 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     });
   }
 
+  // Reads always pass through the service thread, even when the answer is
+  // cached: it first takes in every event already sent to us, so an owner
+  // change that happened before the call is never answered from the cache.
   Result<std::string> get_text() override {
-    if (auto cached = cache_.text(serial_.load())) return as_result(std::move(*cached));
     return loop_.call<std::string>([this] { return as_result(read_text()); });
   }
 
   Result<RgbaImage> get_image() override {
-    if (auto cached = cache_.image(serial_.load())) return as_result(std::move(*cached));
     return loop_.call<RgbaImage>([this] { return as_result(read_image()); });
   }
 
   bool is_marked_secret() override {
-    if (auto cached = cache_.secret(serial_.load())) return cached->value_or(false);
     auto marked = loop_.call<bool>([this]() -> Result<bool> {
       auto value = read_secret();
       return value ? Result<bool>(*value) : fail(value.error().message);
@@ -218,7 +218,7 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     if (auto session = ensure_session(); !session) return session;
     if (auto owned = session_->own(content); !owned) return owned;
     // Our own take has moved the serial already; remember what we offer so
-    // that reading it back needs no trip to the service thread.
+    // that reading it back costs nothing.
     if (tracking_) {
       const uint64_t serial = serial_.load();
       const auto no = [](const char* what) { return read_failure(ReadError::Kind::Absent, what); };
