@@ -46,6 +46,9 @@ struct Damage {
   const char* name;
   void (*apply)(std::string&);
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
+
 
 class X11ClipboardBmpDamaged : public ::testing::TestWithParam<Damage> {};
 

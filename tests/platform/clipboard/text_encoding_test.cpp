@@ -10,6 +10,9 @@ struct Case {
   std::string input;
   std::string expected;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 
 const std::string R = "\xEF\xBF\xBD";  // U+FFFD
 

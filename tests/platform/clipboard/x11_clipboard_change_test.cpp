@@ -83,6 +83,9 @@ struct SecretCase {
   const char* hint_value;
   bool secret;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SecretCase& c, std::ostream* os) { *os << c.name; }
+
 
 class X11ClipboardSecret : public ClipboardFixture, public ::testing::WithParamInterface<SecretCase> {};
 

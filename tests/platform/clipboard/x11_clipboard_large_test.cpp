@@ -39,10 +39,11 @@ TEST_F(X11ClipboardLarge, FiftyMegabytesOfTextCrossBothWays) {
 }
 
 TEST_F(X11ClipboardLarge, A4000By3000ImageCrossesBothWays) {
-  // Noise keeps the PNG near its raw 48 MB, well past one request.
+  // Grain keeps the PNG at many megabytes: more than one INCR piece either
+  // way (xclip sends about 1 MiB a piece, we send at most 4 MiB).
   const auto image = make_test_image(4000, 3000, true, 7);
   const std::string png = png_bytes(image);
-  ASSERT_GT(png.size(), 16u << 20);
+  ASSERT_GT(png.size(), 8u << 20);
   {
     auto owner = xclip_holds(png, "image/png");
     ASSERT_TRUE(owner);

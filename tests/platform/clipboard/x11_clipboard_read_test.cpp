@@ -17,6 +17,9 @@ struct TextCase {
   std::string bytes;
   std::string expected;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 
 class X11ClipboardReadText : public ClipboardFixture, public ::testing::WithParamInterface<TextCase> {};
 

@@ -16,6 +16,9 @@ struct TargetCase {
   const char* target;
   std::string expected;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
 
 class X11ClipboardWriteText : public ClipboardFixture, public ::testing::WithParamInterface<TargetCase> {};
 

@@ -25,10 +25,12 @@ shell::RgbaImage make_test_image(uint32_t width, uint32_t height, bool noisy, ui
       uint8_t* p = &image.pixels[(size_t(y) * width + x) * 4];
       if (noisy) {
         state = state * 1664525u + 1013904223u;
-        p[0] = static_cast<uint8_t>(state >> 24);
-        p[1] = static_cast<uint8_t>(state >> 16);
-        p[2] = static_cast<uint8_t>(state >> 8);
-        p[3] = static_cast<uint8_t>((state >> 4) | 0x10);
+        // A gradient with random low bits: the way a photo's grain defeats
+        // compression, at a fraction of the cost of pure noise.
+        p[0] = static_cast<uint8_t>((x & 0xFE) | ((state >> 24) & 1));
+        p[1] = static_cast<uint8_t>((y & 0xFE) | ((state >> 20) & 1));
+        p[2] = static_cast<uint8_t>(((x + y) & 0xFE) | ((state >> 16) & 1));
+        p[3] = static_cast<uint8_t>(0xFE | ((state >> 12) & 1));
       } else {
         p[0] = static_cast<uint8_t>(x * 7 + seed);
         p[1] = static_cast<uint8_t>(y * 5);

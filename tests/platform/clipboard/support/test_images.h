@@ -9,8 +9,8 @@
 
 namespace orvane::testing {
 
-// `noisy`: pseudo-random pixels that barely compress, so a PNG of a large
-// image really is large.
+// `noisy`: grainy pixels that compress poorly, so a PNG of a large image
+// really is large.
 shell::RgbaImage make_test_image(uint32_t width, uint32_t height, bool noisy = false, uint32_t seed = 1);
 
 // A bitmap file of `image`: 32-bit with an alpha mask (top-down) or 24-bit
