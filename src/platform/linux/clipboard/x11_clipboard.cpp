@@ -4,6 +4,7 @@
 
 #include "image/png.h"
 #include "platform/linux/clipboard/clipboard_session.h"
+#include "platform/linux/clipboard/image_decoding.h"
 #include "platform/linux/clipboard/read_cache.h"
 #include "platform/linux/clipboard/service_loop.h"
 #include "platform/linux/clipboard/text_encoding.h"
@@ -192,7 +193,11 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
                            : read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
     } else if (auto targets = read_targets(*serial); !targets) {
       image = std::unexpected(targets.error());
-    } else if (auto read = session_->image(*targets); !read) {
+    } else if (auto read = session_->image(*targets, [this](std::span<const uint8_t> bytes) {
+                 ServiceLoop::Busy busy(loop_);
+                 return decode_clipboard_image(bytes);
+               });
+               !read) {
       image = std::unexpected(read.error());
     } else {
       image = std::make_shared<const RgbaImage>(std::move(*read));

@@ -14,6 +14,7 @@ namespace orvane::testing {
 class XclipOwner {
  public:
   static Result<std::unique_ptr<XclipOwner>> start(const std::string& data, const std::string& target = "UTF8_STRING");
+  pid_t pid() const { return process_.pid(); }
 
  private:
   explicit XclipOwner(ChildProcess process) : process_(std::move(process)) {}

@@ -15,6 +15,7 @@ class XvfbServer {
   // Starts the server and points $DISPLAY at it.
   static Result<std::unique_ptr<XvfbServer>> start();
   const std::string& display() const { return display_; }
+  pid_t pid() const { return process_.pid(); }
 
  private:
   explicit XvfbServer(ChildProcess process) : process_(std::move(process)) {}
