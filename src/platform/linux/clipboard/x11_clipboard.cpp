@@ -1,5 +1,6 @@
 #include "platform/linux/clipboard/x11_clipboard.h"
 
+#include <algorithm>
 #include <condition_variable>
 
 #include "image/png.h"
@@ -14,6 +15,12 @@ namespace {
 
 using shell::RgbaImage;
 
+// How long the service thread may show no sign of life before callers stop
+// waiting for it. Only a call into Xlib on a frozen server blocks without a
+// deadline; everything else reports progress, so this can be generous
+// enough for a slow machine converting 50 MB of text.
+constexpr std::chrono::seconds kHungAfter{30};
+
 // How often a lost display is tried again while nobody asks for anything,
 // so that owner changes are reported again once it is back.
 constexpr std::chrono::seconds kReconnectEvery{1};
@@ -27,7 +34,7 @@ Result<T> as_result(ReadResult<std::shared_ptr<const T>> value) {
 class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Client {
  public:
   explicit X11Clipboard(X11ClipboardOptions options)
-      : options_(std::move(options)), loop_(options_.stall_timeout * 2 + std::chrono::seconds(3)) {}
+      : options_(std::move(options)), loop_(std::max<std::chrono::milliseconds>(kHungAfter, options_.stall_timeout * 4)) {}
 
   ~X11Clipboard() override { loop_.stop(); }
 
@@ -78,8 +85,9 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   }
 
   uint64_t change_serial() override {
-    // Without owner-change reports nothing can be promised unchanged.
-    if (!tracking_.load()) return bump_serial();
+    // Without owner-change reports nothing can be promised unchanged; the
+    // waiters are not woken for that, there is nothing new to see.
+    if (!tracking_.load()) return serial_.fetch_add(1) + 1;
     return serial_.load();
   }
 
