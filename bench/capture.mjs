@@ -9,7 +9,7 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDesktop, startSession, invoke, waitFor, sleep, stopProcess, startProcess } from '../tests/e2e/harness.mjs';
+import { startDesktop, startSession, invoke, waitFor, sleep, stopProcess, startProcess, binary } from '../tests/e2e/harness.mjs';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const idleSeconds = Number(process.env.IDLE_SECONDS ?? 60);
@@ -78,18 +78,21 @@ try {
   const count = async (type) =>
     (await invoke(driver, 'plugin:sql|select', { db: 'sqlite:orvane.db', query: 'SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = $1', values: [type] })).ok?.[0]?.n ?? 0;
   const stored = [];
+  const announced = [];
   for (let i = 0; i < 5; i++) {
     // Each run a slightly different picture, so each is a new entry.
     const variant = join(desktop.dir, `screen${i}.png`);
     execFileSync('convert', [png, '-fill', 'red', '-draw', `point ${i} 0`, variant]);
     const before = await count('image');
+    const arrivals = await driver.executeScript('return window.__arrivals.length');
     const data = readFileSync(variant);
     const began = Date.now();
     copy(['-t', 'image/png'], data);
     await waitFor(async () => (await count('image')) > before, { timeout: 60000, interval: 10, what: 'the screenshot row' });
     stored.push(Date.now() - began);
+    announced.push((await driver.executeScript('return window.__arrivals[arguments[0]]', arrivals)) - began);
   }
-  console.log(`3840x2160 screenshot copied -> stored: median ${median(stored)} ms of 5 (${stored.join(', ')})`);
+  console.log(`3840x2160 screenshot copied -> stored: median ${median(stored)} ms of 5 (${stored.join(', ')}); announced to the page after ${median(announced)} ms`);
 
   const texts = [];
   for (let i = 0; i < 5; i++) {
@@ -104,7 +107,7 @@ try {
 
   copy(['-t', 'image/png'], readFileSync(png));
   await sleep(3000);
-  const appPid = Number(execFileSync('pgrep', ['-n', '-f', 'orvane --automation'], { encoding: 'utf8' }).trim());
+  const appPid = Number(execFileSync('pgrep', ['-o', '-f', `${binary} --automation`], { encoding: 'utf8' }).trim());
   const cpuBefore = cpuSeconds(appPid);
   await sleep(idleSeconds * 1000);
   console.log(`idle CPU over ${idleSeconds} s with a 3840x2160 screenshot on the clipboard: ${(cpuSeconds(appPid) - cpuBefore).toFixed(2)} s`);
