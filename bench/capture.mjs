@@ -34,8 +34,13 @@ function cpuSeconds(pid) {
 }
 
 function screenshotPng(path) {
-  // A busy 3840x2160 picture: gradients and noise compress like a real screen.
-  execFileSync('convert', ['-size', '3840x2160', 'plasma:fractal', '-seed', '7', path]);
+  // Something like a desktop: a gradient, window-like panels and lines of
+  // text. (A noise image is the worst case: several times slower, since
+  // nothing compresses.)
+  const draw = [];
+  for (let i = 0; i < 12; i++) draw.push('-fill', i % 2 ? '#ffffff' : '#2b303b', '-draw', `rectangle ${200 + i * 280},${150 + i * 120} ${1400 + i * 200},${900 + i * 90}`);
+  for (let i = 0; i < 60; i++) draw.push('-fill', '#333333', '-pointsize', '22', '-annotate', `+${240 + (i % 3) * 900}+${200 + i * 30}`, `Line ${i} of some text on a screen, with words and numbers ${i * 7919}`);
+  execFileSync('convert', ['-size', '3840x2160', 'gradient:#dfe6ee-#8aa4c0', ...draw, path]);
 }
 
 const desktop = await startDesktop();

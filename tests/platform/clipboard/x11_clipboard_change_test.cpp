@@ -2,6 +2,10 @@
 // password-manager mark.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "image/png.h"
+
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -75,6 +79,34 @@ TEST_F(X11ClipboardChange, UnchangedClipboardIsNotAskedAgain) {
   ASSERT_TRUE(serial_moves_past(before));
   ASSERT_TRUE(clipboard_->get_image());
   EXPECT_EQ((*owner)->requests_for("image/png"), 2);
+}
+
+TEST_F(X11ClipboardChange, TheOwnersPngComesWithItsImageAndOursWithOurs) {
+  const auto image = make_test_image(16, 16);
+  const auto file = png_bytes(image);
+  auto owner = TestOwner::start({{"image/png", {"image/png", file}}});
+  ASSERT_TRUE(owner) << owner.error();
+  // The report of the new owner may arrive while the first read runs; like
+  // the monitor, read again until a read sees no change of owner.
+  std::shared_ptr<const std::vector<uint8_t>> offered;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const uint64_t serial = clipboard_->change_serial();
+    ASSERT_TRUE(clipboard_->get_image());
+    offered = clipboard_->offered_png();
+    if (clipboard_->change_serial() == serial) break;
+  }
+  ASSERT_TRUE(offered);
+  ASSERT_EQ(offered->size(), file.size());
+  EXPECT_EQ(std::memcmp(offered->data(), file.data(), file.size()), 0);
+
+  // Once we own the clipboard, the PNG is the one we offer.
+  ASSERT_TRUE(clipboard_->set_image(image));
+  ASSERT_TRUE(clipboard_->get_image());
+  const auto ours = clipboard_->offered_png();
+  ASSERT_TRUE(ours);
+  auto decoded = image::decode_png(*ours);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->pixels, image.pixels);
 }
 
 struct SecretCase {

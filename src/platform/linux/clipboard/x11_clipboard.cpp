@@ -58,6 +58,17 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     return loop_.call<RgbaImage>([this] { return as_result(read_image()); });
   }
 
+  std::shared_ptr<const std::vector<uint8_t>> offered_png() override {
+    using Png = std::shared_ptr<const std::vector<uint8_t>>;
+    auto png = loop_.call<Png>([this]() -> Result<Png> {
+      auto serial = prepare_read();
+      if (!serial) return fail(serial.error().message);
+      if (const OfferedContent* owned = session_->owned()) return owned->image ? owned->png : nullptr;
+      return png_serial_ == *serial ? png_ : nullptr;
+    });
+    return png.value_or(nullptr);
+  }
+
   bool is_marked_secret() override {
     auto marked = loop_.call<bool>([this]() -> Result<bool> {
       auto value = read_secret();
@@ -201,9 +212,15 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
                            : read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
     } else if (auto targets = read_targets(*serial); !targets) {
       image = std::unexpected(targets.error());
-    } else if (auto read = session_->image(*targets, [this](std::span<const uint8_t> bytes) {
+    } else if (auto read = session_->image(*targets, [this, at = *serial](std::span<const uint8_t> bytes) {
                  ServiceLoop::Busy busy(loop_);
-                 return decode_clipboard_image(bytes);
+                 auto decoded = decode_clipboard_image(bytes);
+                 // Kept so the capture can store the owner's own encoding.
+                 png_ = decoded && image::looks_like_png(bytes)
+                            ? std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end())
+                            : nullptr;
+                 png_serial_ = at;
+                 return decoded;
                });
                !read) {
       image = std::unexpected(read.error());
@@ -247,6 +264,10 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
 
   const X11ClipboardOptions options_;
   ReadCache cache_;
+  // The PNG file behind the last decoded image and the serial it was read at
+  // (service thread only).
+  std::shared_ptr<const std::vector<uint8_t>> png_;
+  uint64_t png_serial_ = 0;
   std::atomic<uint64_t> serial_{0};
   std::atomic<bool> tracking_{false};
   std::mutex change_mutex_;
