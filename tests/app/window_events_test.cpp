@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_shell.h"
+#include "support/fake_shell.h"
 #include "tray/panel_state.h"
 
 namespace orvane::app {
@@ -15,7 +15,8 @@ class WindowEvents : public ::testing::Test {
   void SetUp() override {
     main = std::make_shared<testing::FakeWindow>("main");
     other = std::make_shared<testing::FakeWindow>("other");
-    app.windows = {main, other};
+    app.window = main;
+    app.other_windows = {other};
     tray::WINDOW_VISIBLE.store(true);
   }
 
@@ -41,7 +42,8 @@ TEST_F(WindowEvents, CloseIsPreventedAndHidesTheMainWindowEveryTime) {
 }
 
 TEST_F(WindowEvents, CloseWithoutAMainWindowStillResetsTheFlags) {
-  app.windows = {other};
+  app.window = nullptr;
+  app.other_windows = {other};
   tray::LAST_WINDOW_SHOWN_AT_MS.store(5);
   on_window_event(app, *other, {.kind = WindowEvent::Kind::CloseRequested, .prevent_close = [] {}});
   EXPECT_FALSE(tray::WINDOW_VISIBLE.load());

@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "tray/testing.h"
-#include "fakes.h"
+#include "support/fake_shell.h"
+
+namespace orvane::tray::test {
+using namespace orvane::testing;
+}  // namespace orvane::tray::test
 
 namespace orvane::tray::test {
 

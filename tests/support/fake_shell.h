@@ -1,4 +1,4 @@
-// Recording stand-ins for the shell, for tests of the tray logic.
+// Recording stand-ins for the shell, for tests of the core logic.
 #pragma once
 
 #include <map>
@@ -13,7 +13,7 @@
 #include "shell/app.h"
 #include "shell/window.h"
 
-namespace orvane::tray::test {
+namespace orvane::testing {
 
 class FakeWindow : public shell::Window {
  public:
@@ -62,13 +62,20 @@ class FakeApp : public shell::App {
 
   std::shared_ptr<shell::Window> get_window(std::string_view label) override {
     if (window && window->label() == label) return window;
+    for (const auto& other : other_windows) {
+      if (other->label() == label) return other;
+    }
     return nullptr;
   }
   void emit(std::string_view event, const shell::Json& payload) override {
     emitted.push_back({std::string(event), payload});
   }
   void exit(int status) override { exit_statuses.push_back(status); }
-  void spawn(std::function<void()> task) override { task(); }
+  // Runs the task at once, so a test sees its outcome when the call returns.
+  void spawn(std::function<void()> task) override {
+    ++spawned;
+    task();
+  }
   bool has_tray(std::string_view id) override { return trays.contains(std::string(id)); }
   bool remove_tray_by_id(std::string_view id) override {
     return trays.erase(std::string(id)) > 0;
@@ -92,7 +99,9 @@ class FakeApp : public shell::App {
     return names;
   }
 
-  std::shared_ptr<FakeWindow> window;
+  std::shared_ptr<FakeWindow> window;  // "main"; null for an application without it
+  std::vector<std::shared_ptr<FakeWindow>> other_windows;
+  int spawned = 0;
   std::vector<Emitted> emitted;
   std::vector<int> exit_statuses;
   std::map<std::string, shell::TrayIconOptions> trays;
@@ -102,4 +111,4 @@ class FakeApp : public shell::App {
   Result<uintptr_t> monitor_result = uintptr_t{0xbeef};
 };
 
-}  // namespace orvane::tray::test
+}  // namespace orvane::testing
