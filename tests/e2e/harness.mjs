@@ -3,6 +3,7 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, existsSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { deflateSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -141,7 +142,9 @@ export async function startDesktop() {
     async stop() {
       await stopProcess(bus.process);
       await stopProcess(x.process);
-      rmSync(dir, { recursive: true, force: true });
+      // ORVANE_E2E_KEEP=1 leaves the database and the debug log for a look.
+      if (process.env.ORVANE_E2E_KEEP) console.error(`e2e: kept ${dir}`);
+      else rmSync(dir, { recursive: true, force: true });
     },
   };
 }
@@ -156,10 +159,15 @@ export async function startSession(desktop, { args = [] } = {}) {
   const capabilities = new webdriver.Capabilities({
     'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
   });
+  // createSession hands back the driver at once and makes the session in the
+  // background, so the retry must wait for the session itself: a driver that
+  // is not listening yet refuses the connection, and we try again.
   const driver = await waitFor(
     async () => {
       try {
-        return await deadline(webdriver.WebDriver.createSession(executor, capabilities), 30000, 'WebDriver session');
+        const candidate = webdriver.WebDriver.createSession(executor, capabilities);
+        await deadline(candidate.getSession(), 30000, 'WebDriver session');
+        return candidate;
       } catch (e) {
         if (String(e).includes('ECONNREFUSED')) return null;
         throw e;
@@ -195,4 +203,172 @@ export async function invoke(driver, cmd, args = {}) {
     25000,
     `invoke ${cmd}`,
   );
+}
+
+// ---- Helpers for the panel suites -------------------------------------
+
+const DB = 'sqlite:orvane.db';
+
+// Runs a query through the same SQL bridge the page uses; rows or a throw.
+export async function sqlSelect(driver, query, values = []) {
+  const answer = await invoke(driver, 'plugin:sql|select', { db: DB, query, values });
+  if (answer.error !== undefined) throw new Error(`select failed: ${answer.error}`);
+  return answer.ok;
+}
+
+export async function sqlExecute(driver, query, values = []) {
+  const answer = await invoke(driver, 'plugin:sql|execute', { db: DB, query, values });
+  if (answer.error !== undefined) throw new Error(`execute failed: ${answer.error}`);
+  return answer.ok;
+}
+
+function runQuietly(command, args, env, ms = 5000) {
+  return deadline(
+    new Promise((resolveRun, reject) => {
+      const child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+      const out = [];
+      let err = '';
+      child.stdout.on('data', (d) => out.push(d));
+      child.stderr.on('data', (d) => (err += d));
+      child.on('error', reject);
+      child.on('exit', (code) => {
+        if (code === 0) resolveRun(Buffer.concat(out));
+        else reject(new Error(`${command} exited with code ${code}: ${err.trim()}`));
+      });
+    }),
+    ms,
+    `${command} ${args.join(' ')}`,
+  );
+}
+
+// The desktop's CLIPBOARD as another application sees it. Each copy starts
+// an xclip kept in the foreground (-quiet), so the pid we hold is the owner:
+// it serves the selection until someone else takes it, then exits by
+// itself; every one still running is killed by its pid in stop().
+export function clipboardOf(desktop) {
+  const owners = new Set();
+  return {
+    async copy(data, type = 'UTF8_STRING') {
+      const child = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', type, '-i'], {
+        env: desktop.env,
+        stdio: ['pipe', 'ignore', 'ignore'],
+      });
+      child.exited = new Promise((r) => child.on('exit', r));
+      owners.add(child);
+      child.exited.then(() => owners.delete(child));
+      child.stdin.end(data);
+      // xclip takes the selection once it has read all its input; the copy
+      // is made when another client reads it back.
+      const expected = Buffer.from(data);
+      await waitFor(async () => (await this.readBytes(type)).equals(expected), {
+        timeout: 5000,
+        what: 'xclip to own the clipboard',
+      });
+      return child;
+    },
+    readBytes(type = 'UTF8_STRING') {
+      return runQuietly('xclip', ['-selection', 'clipboard', '-t', type, '-o'], desktop.env);
+    },
+    async read() {
+      return (await this.readBytes()).toString('utf8');
+    },
+    async stop() {
+      for (const child of [...owners]) {
+        child.kill('SIGKILL');
+        await child.exited;
+      }
+    },
+  };
+}
+
+// The panel window's X map state: 'IsViewable', 'IsUnMapped' or 'IsUnviewable'.
+export async function panelMapState(desktop) {
+  const info = (await runQuietly('xwininfo', ['-name', 'Orvane'], desktop.env)).toString();
+  return info.match(/Map State: (\w+)/)?.[1];
+}
+
+export async function panelWindowId(desktop) {
+  const info = (await runQuietly('xwininfo', ['-name', 'Orvane'], desktop.env)).toString();
+  return info.match(/Window id: (0x[0-9a-f]+)/)[1];
+}
+
+// Shows the panel (the way a tray click would) unless it is already shown.
+//
+// Without a window manager the X server gives the keyboard focus to the
+// window under the pointer, and the panel opens under the pointer; its own
+// focus request then takes the focus over with a focus-out first. The core
+// ignores a focus loss within its grace period after a show, but on a busy
+// machine the event can be handled later than that and the panel hides
+// again at once. So a show counts once the panel has stayed up a moment,
+// and a panel that hid itself is shown again (at most three times).
+export async function showPanel(desktop, driver) {
+  const settleMs = 250;
+  const isShown = async () =>
+    (await panelMapState(desktop)) === 'IsViewable' &&
+    (await driver.executeScript('return document.visibilityState === "visible"'));
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    if ((await panelMapState(desktop)) !== 'IsViewable') {
+      const answer = await invoke(driver, 'toggle_main_window', {});
+      if (answer.error !== undefined) throw new Error(`toggle_main_window failed: ${answer.error}`);
+      // The panel may come and go between two looks: then try again.
+      try {
+        await waitFor(isShown, { timeout: 3000, what: 'the panel to be shown' });
+      } catch {
+        continue;
+      }
+    }
+    await sleep(settleMs);
+    if (await isShown()) return;
+  }
+  throw new Error('hung: the panel hid itself after each of three shows');
+}
+
+// Resizes (and moves, so it stays on the screen) the panel window from
+// outside, as a window manager or the tray placement does; the page follows
+// through its resize event.
+export async function resizePanel(desktop, driver, width, height, { x = 0, y = 0 } = {}) {
+  const id = await panelWindowId(desktop);
+  await runQuietly('xdotool', ['windowsize', id, String(width), String(height), 'windowmove', id, String(x), String(y)], desktop.env);
+  await waitFor(() => driver.executeScript(`return window.innerWidth === ${width} && window.innerHeight === ${height}`), {
+    what: `the page to be ${width}×${height}`,
+  });
+}
+
+// A whole-screen picture of the X server (what a user would see).
+export async function screenPicture(desktop, file) {
+  await runQuietly('import', ['-window', 'root', file], desktop.env, 15000);
+}
+
+// A small opaque PNG of one colour, made here so no image tool is needed.
+export function solidPng(width, height, [r, g, b]) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc(body));
+    return Buffer.concat([length, body, sum]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8-bit RGB, no interlace
+  const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array.from({ length: width }, () => [r, g, b]).flat())]);
+  const pixels = Buffer.concat(Array.from({ length: height }, () => row));
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(pixels)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 }

@@ -33,8 +33,11 @@ function Label({ entry }: { entry: ClipboardEntry }) {
   return <span className="row-label row-label-text">{entry.preview || entry.content}</span>;
 }
 
-// Buttons sit inside the row: their clicks and keys must not also activate it.
-function stop(event: MouseEvent | KeyboardEvent) {
+// Buttons sit inside the row: their clicks must not also activate it. Their
+// keys are left to travel: the row ignores keys aimed at its buttons, and the
+// panel's shortcuts (Escape, Ctrl+1 ...) listen on the window, so a button
+// that keeps the focus after a click must not swallow them.
+function stop(event: MouseEvent) {
   event.stopPropagation();
 }
 
@@ -109,7 +112,6 @@ export const HistoryRow = memo(function HistoryRow({ entry }: HistoryRowProps) {
             aria-label={pinned ? 'Unpin' : 'Pin'}
             title={pinned ? 'Unpin' : 'Pin'}
             onClick={togglePin}
-            onKeyDown={stop}
           >
             <PinOutlineIcon size={13} />
           </button>
@@ -119,7 +121,6 @@ export const HistoryRow = memo(function HistoryRow({ entry }: HistoryRowProps) {
             aria-label="Save to Snippets"
             title="Save to Snippets"
             onClick={saveToSnippets}
-            onKeyDown={stop}
           >
             <BookmarkIcon size={13} />
           </button>
@@ -129,7 +130,6 @@ export const HistoryRow = memo(function HistoryRow({ entry }: HistoryRowProps) {
             aria-label="Delete"
             title="Delete"
             onClick={remove}
-            onKeyDown={stop}
           >
             <BinIcon size={13} />
           </button>

@@ -2,7 +2,8 @@
 // shows once the hovered item has stayed the same for PREVIEW_DELAY_MS and
 // goes at once when it changes.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { usePanelStore } from '../../store/panelStore';
+import type { ClipboardEntry } from '../../lib/types';
+import { usePanelStore, type HoveredItem } from '../../store/panelStore';
 import { isMac } from '../../store/platform';
 import { useWindowWidth } from '../../hooks/windowWidth';
 import { PANEL_CARD_GAP, PANEL_WIDTH, cardFits, previewWidth } from '../../layout/windowLayout';
@@ -11,8 +12,21 @@ import { PreviewContent } from './PreviewContent';
 
 export const PREVIEW_DELAY_MS = 600;
 
+/**
+ * The hovered item is the copy taken when the pointer entered the row, and
+ * it stays that copy so the card does not start its delay again. Its pin
+ * state is read from the list, though: after Alt+P the card must offer to
+ * unpin what the row now shows as pinned.
+ */
+export function withLivePin(item: HoveredItem | null, list: readonly ClipboardEntry[]): HoveredItem | null {
+  if (item?.type !== 'clipboard') return item;
+  const live = list.find((entry) => entry.id === item.entry.id);
+  if (!live || Boolean(live.is_pinned) === Boolean(item.entry.is_pinned)) return item;
+  return { type: 'clipboard', entry: { ...item.entry, is_pinned: live.is_pinned } };
+}
+
 export function PreviewCard() {
-  const { hoveredItem, hoveredItemY } = usePanelStore();
+  const { hoveredItem, hoveredItemY, clipboardHistory } = usePanelStore();
   const [previewVisible, setPreviewVisible] = useState(false);
   const [previewTop, setPreviewTop] = useState(0);
   const cardRef = useRef<HTMLDivElement>(null);
@@ -51,7 +65,7 @@ export function PreviewCard() {
       className={place.className}
       style={{ ...place.style, top: previewTop, width: previewWidth, maxHeight: window.innerHeight - previewTop }}
     >
-      <PreviewContent item={hoveredItem} />
+      <PreviewContent item={withLivePin(hoveredItem, clipboardHistory)} />
     </div>
   );
 }

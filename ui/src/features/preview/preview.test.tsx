@@ -149,6 +149,16 @@ describe('the card beside the panel', () => {
     expect(card()!.style.maxHeight).toBe(`${maxHeight}px`);
   });
 
+  it('offers to unpin once the hovered entry is pinned, without starting its delay again', async () => {
+    await renderWithRows(1);
+    fireEvent.mouseOver(rows()[0]!);
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    expect(card()!.textContent).toContain('to pin.');
+    const { id } = usePanelStore.getState().clipboardHistory[0]!;
+    act(() => usePanelStore.getState().toggleEntryPin(id));
+    expect(card()!.textContent).toContain('to unpin.');
+  });
+
   it('is removed when the window loses focus', async () => {
     await renderWithRows(1);
     fireEvent.mouseOver(rows()[0]!);

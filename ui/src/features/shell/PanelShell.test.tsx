@@ -83,6 +83,26 @@ describe('panel shell', () => {
     expect(commands.hidePanel).toHaveBeenCalledOnce();
   });
 
+  it.each([
+    ['history', 'Pin'],
+    ['snippets', 'Edit snippet'],
+  ])('hears its shortcuts while a %s row button keeps the focus after a click', async (tab, buttonName) => {
+    fakeDb.addEntry({ content: 'an entry' });
+    fakeDb.addSnippet({ title: 'a snippet' });
+    usePanelStore.setState({ activeTab: tab as 'history' | 'snippets' });
+    await renderApp();
+    const row = screen.getAllByRole('button').find((el) => el.classList.contains('item-row'));
+    if (!row) throw new Error('no row');
+    fireEvent.mouseEnter(row);
+    const button = screen.getByRole('button', { name: buttonName });
+    button.focus();
+    fireEvent.keyDown(button, { key: 'Escape' });
+    expect(commands.hidePanel).toHaveBeenCalledOnce();
+    fireEvent.keyDown(button, { key: tab === 'history' ? '2' : '1', ctrlKey: true });
+    expect(usePanelStore.getState().activeTab).toBe(tab === 'history' ? 'snippets' : 'history');
+    expect(commands.copyText).not.toHaveBeenCalled();
+  });
+
   it('stores a copy made while Snippets is shown and lists it back in History', async () => {
     await renderApp();
     fireEvent.click(screen.getByRole('tab', { name: 'Snippets' }));

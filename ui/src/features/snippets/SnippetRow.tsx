@@ -10,7 +10,9 @@ interface SnippetRowProps {
   snippet: Snippet;
 }
 
-function stop(event: MouseEvent | KeyboardEvent) {
+// A button's click must not also activate the row; its keys travel on to
+// the panel's shortcuts (the row ignores keys aimed at its buttons).
+function stop(event: MouseEvent) {
   event.stopPropagation();
 }
 
@@ -74,7 +76,7 @@ export const SnippetRow = memo(function SnippetRow({ snippet }: SnippetRowProps)
       </span>
       {hovered ? (
         <span className="row-actions">
-          <button type="button" className="action-btn" aria-label="Edit snippet" title="Edit snippet" onClick={edit} onKeyDown={stop}>
+          <button type="button" className="action-btn" aria-label="Edit snippet" title="Edit snippet" onClick={edit}>
             <PencilSheetIcon size={13} />
           </button>
           <button
@@ -83,7 +85,6 @@ export const SnippetRow = memo(function SnippetRow({ snippet }: SnippetRowProps)
             aria-label="Delete snippet"
             title="Delete snippet"
             onClick={remove}
-            onKeyDown={stop}
           >
             <BinIcon size={13} />
           </button>
