@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDesktop, startSession, invoke, waitFor, sleep } from './harness.mjs';
+import { startDesktop, startSession, invoke, waitFor, sleep, panelWindowInfo } from './harness.mjs';
 
 let desktop;
 let session;
@@ -80,7 +80,7 @@ test('navigating to an external address does not happen', async () => {
 
 test('no window is mapped at start', async () => {
   await waitFor(() => desktop.log().includes('setup_tray pid='), { what: 'setup_tray log line' });
-  const info = execFileSync('xwininfo', ['-name', 'Orvane'], { env: desktop.env, encoding: 'utf8' });
+  const info = await panelWindowInfo(desktop.env);
   assert.match(info, /Map State: IsUnMapped/);
 });
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { symlinkSync, writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDesktop, startProcess, stopProcess, waitFor, deadline, binary, repoRoot } from './harness.mjs';
+import { startDesktop, startProcess, stopProcess, waitFor, deadline, binary, repoRoot, panelWindowInfo } from './harness.mjs';
 
 const watcherBinary = join(repoRoot, 'build', 'sni-test-watcher');
 
@@ -15,8 +15,8 @@ let watcher;
 let app;
 let itemName;
 
-function windowInfo() {
-  const text = execFileSync('xwininfo', ['-name', 'Orvane'], { env: desktop.env, encoding: 'utf8' });
+async function windowInfo() {
+  const text = await panelWindowInfo(desktop.env);
   const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(text)[1]);
   return {
     mapped: /Map State: IsViewable/.test(text),
@@ -58,9 +58,9 @@ test('the tray item registers under the process id', () => {
 test('a left click shows the panel under the point, placed and sized, with its log lines in order', async () => {
   const before = logLines().length;
   callItem('Activate', 1500, 10);
-  await waitFor(() => windowInfo().mapped, { what: 'the panel to be mapped' });
-  const info = await waitFor(() => {
-    const i = windowInfo();
+  await waitFor(async () => (await windowInfo()).mapped, { what: 'the panel to be mapped' });
+  const info = await waitFor(async () => {
+    const i = await windowInfo();
     return i.width === 1368 ? i : null;
   }, { what: 'the panel to take its width' });
   // The icon's centre sits 1028 px from the window's left edge, limited to the screen.
@@ -81,7 +81,7 @@ test('a left click shows the panel under the point, placed and sized, with its l
 
 test('a second left click hides the panel', async () => {
   callItem('Activate', 1500, 10);
-  await waitFor(() => !windowInfo().mapped, { what: 'the panel to be unmapped' });
+  await waitFor(async () => !(await windowInfo()).mapped, { what: 'the panel to be unmapped' });
   assert.ok(logLines().includes('toggle_window: hiding panel'));
 });
 
@@ -89,7 +89,7 @@ test('a middle click only writes its log line', async () => {
   const before = logLines().length;
   callItem('SecondaryActivate', 10, 10);
   await waitFor(() => logLines().slice(before).some((l) => l.includes('button=Middle')), { what: 'the middle-click line' });
-  assert.equal(windowInfo().mapped, false);
+  assert.equal((await windowInfo()).mapped, false);
 });
 
 test('a press in another application hides a visible panel', async () => {
@@ -103,11 +103,11 @@ test('a press in another application hides a visible panel', async () => {
       }
     }, { what: 'the other window' });
     callItem('Activate', 1500, 10);
-    await waitFor(() => windowInfo().mapped, { what: 'the panel to be mapped' });
+    await waitFor(async () => (await windowInfo()).mapped, { what: 'the panel to be mapped' });
     // Past the 100 ms grace after the show.
     await new Promise((r) => setTimeout(r, 300));
     execFileSync('xdotool', ['mousemove', '60', '740', 'click', '1'], { env: desktop.env });
-    await waitFor(() => !windowInfo().mapped, { what: 'the panel to hide after the outside press' });
+    await waitFor(async () => !(await windowInfo()).mapped, { what: 'the panel to hide after the outside press' });
     assert.ok(logLines().includes('global_click_outside: hiding panel'));
   } finally {
     await stopProcess(other);
