@@ -4,7 +4,7 @@
 
 #include "app/arguments.h"
 #include "commands/copy.h"
-#include "tray/panel_commands.h"
+#include "tray/panel.h"
 
 namespace orvane::app {
 namespace {

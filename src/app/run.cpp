@@ -16,7 +16,7 @@
 #include "app/setup_step.h"
 #include "app/window_events.h"
 #include "shell/shell.h"
-#include "tray/panel_commands.h"
+#include "tray/panel.h"
 
 namespace orvane::app {
 namespace {

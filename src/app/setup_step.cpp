@@ -1,6 +1,7 @@
 #include "app/setup_step.h"
 
 #include "clipboard/monitor.h"
+#include "tray/debug_log.h"
 #include "tray/tray_setup.h"
 
 namespace orvane::app {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/geometry.h"
 #include "shell/result.h"
@@ -31,6 +32,11 @@ class Clipboard {
   // that target's value is "secret". Password managers do this so that
   // clipboard histories leave passwords out; false when nothing says so.
   virtual bool is_marked_secret() = 0;
+
+  // The PNG file the owner offered for the image get_image() returned, when
+  // the image came as PNG; null otherwise. It decodes to exactly those
+  // pixels, so a capture can store it instead of encoding them again.
+  virtual std::shared_ptr<const std::vector<uint8_t>> offered_png() { return nullptr; }
 
   virtual Status set_text(const std::string& text) = 0;
   virtual Status set_image(const RgbaImage& image) = 0;

@@ -1,5 +1,6 @@
 #include "clipboard/poller.h"
 
+#include "clipboard/base64.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
 #include "clipboard/self_write.h"
@@ -41,7 +42,11 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
     if (!secret && !remembered_.contains(hash)) {
       // An image that cannot be encoded is still remembered (below), so the
       // encoder is not run on it again at every poll.
-      std::optional<std::string> png = rgba_to_png_base64(image->pixels, image->width, image->height);
+      // The owner's own PNG decodes to these very pixels; storing it spares
+      // encoding a large screenshot again.
+      const auto offered = clipboard.offered_png();
+      std::optional<std::string> png = offered ? std::optional<std::string>(base64_encode(*offered))
+                                               : rgba_to_png_base64(image->pixels, image->width, image->height);
       std::optional<std::string> thumbnail =
           png ? generate_thumbnail_base64(image->pixels, image->width, image->height) : std::nullopt;
       if (png) {

@@ -65,7 +65,7 @@ Result<nlohmann::json> Bridge::load(const nlohmann::json& args) {
   // Checked before anything is written, so a refused file stays as it was.
   auto pending = pending_migrations(db, migrations);
   if (!pending) return cannot(pending.error());
-  if (auto wal = enable_write_ahead_log(db); !wal) return cannot(wal.error());
+  if (auto configured = configure_connection(db); !configured) return cannot(configured.error());
   if (!pending->empty()) {
     if (auto migrated = apply_migrations(db, migrations); !migrated) return cannot(migrated.error());
   }

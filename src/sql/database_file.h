@@ -19,8 +19,9 @@ inline constexpr std::chrono::milliseconds kBusyTimeout{10'000};
 Result<ConnectionHandle> open_database_file(const std::filesystem::path& file);
 
 // Switches to write-ahead logging, so readers in other processes (a backup,
-// the sqlite3 CLI) never block the page's writes. Fails only when SQLite
-// reports an error (a peer holding the file locked past the busy timeout).
-Status enable_write_ahead_log(sqlite3* db);
+// the sqlite3 CLI) never block the page's writes, and keeps temporary sort
+// data in memory. Fails only when SQLite reports an error (a peer holding the
+// file locked past the busy timeout).
+Status configure_connection(sqlite3* db);
 
 }  // namespace orvane::sql

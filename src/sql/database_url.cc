@@ -16,7 +16,11 @@ Result<std::filesystem::path> database_file_for(const std::filesystem::path& con
     return fail("invalid database name in \"" + std::string(url) +
                 "\": expected a plain file name");
   }
-  return config_dir / std::filesystem::path(std::string(name));
+  // Absolute, so that SQLite never reads the name as a "file:" URI.
+  std::error_code error;
+  auto file = std::filesystem::absolute(config_dir / std::filesystem::path(std::string(name)), error);
+  if (error) return fail("cannot resolve the configuration directory: " + error.message());
+  return file;
 }
 
 }  // namespace orvane::sql

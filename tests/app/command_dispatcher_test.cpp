@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "fake_shell.h"
+#include "support/fake_shell.h"
 
 namespace orvane::app {
 namespace {
@@ -59,6 +59,8 @@ struct ArgumentCase {
   bool accepted;           // the body runs and the answer is null
   const char* error_part;  // for a refusal: part of the message
 };
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandArguments : public ::testing::TestWithParam<ArgumentCase> {};
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "fake_shell.h"
+#include "support/fake_shell.h"
 
 namespace orvane::shell {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_shell.h"
+#include "support/fake_shell.h"
 #include "tray/panel_state.h"
 
 namespace orvane::app {
@@ -15,7 +15,8 @@ class WindowEvents : public ::testing::Test {
   void SetUp() override {
     main = std::make_shared<testing::FakeWindow>("main");
     other = std::make_shared<testing::FakeWindow>("other");
-    app.windows = {main, other};
+    app.window = main;
+    app.other_windows = {other};
     tray::WINDOW_VISIBLE.store(true);
   }
 
@@ -41,7 +42,8 @@ TEST_F(WindowEvents, CloseIsPreventedAndHidesTheMainWindowEveryTime) {
 }
 
 TEST_F(WindowEvents, CloseWithoutAMainWindowStillResetsTheFlags) {
-  app.windows = {other};
+  app.window = nullptr;
+  app.other_windows = {other};
   tray::LAST_WINDOW_SHOWN_AT_MS.store(5);
   on_window_event(app, *other, {.kind = WindowEvent::Kind::CloseRequested, .prevent_close = [] {}});
   EXPECT_FALSE(tray::WINDOW_VISIBLE.load());
@@ -52,6 +54,8 @@ struct GraceCase {
   int64_t shown_ms_ago;  // < 0: LAST_WINDOW_SHOWN_AT_MS is 0
   bool hides;
 };
+
+void PrintTo(const GraceCase& c, std::ostream* os) { *os << "shown " << c.shown_ms_ago << " ms ago"; }
 
 class FocusLoss : public WindowEvents, public ::testing::WithParamInterface<GraceCase> {};
 
@@ -68,7 +72,11 @@ TEST_P(FocusLoss, RespectsTheShowGracePeriod) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FocusLoss,
                          ::testing::Values(GraceCase{0, false}, GraceCase{99, false}, GraceCase{100, true},
-                                           GraceCase{5000, true}, GraceCase{-1, true}));
+                                           GraceCase{5000, true}, GraceCase{-1, true}),
+                         [](const auto& info) {
+                           const int64_t ago = info.param.shown_ms_ago;
+                           return ago < 0 ? std::string("never_shown") : "shown_" + std::to_string(ago) + "ms_ago";
+                         });
 
 TEST_F(WindowEvents, AShowStampInTheFutureCountsAsNoTimePassed) {
   // A clock reading before the epoch is 0, so it is "before" any show.

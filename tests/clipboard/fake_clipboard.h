@@ -27,9 +27,21 @@ class FakeClipboard : public clipboard::Clipboard {
     std::lock_guard lock(mutex_);
     text_ = std::move(text);
     image_ = std::move(image);
+    png_.reset();
     secret_ = secret;
     ++serial_;
     changed_.notify_all();
+  }
+
+  // The PNG file the owner offers alongside the current image.
+  void offer_png(std::vector<uint8_t> png) {
+    std::lock_guard lock(mutex_);
+    png_ = std::make_shared<const std::vector<uint8_t>>(std::move(png));
+  }
+
+  std::shared_ptr<const std::vector<uint8_t>> offered_png() override {
+    std::lock_guard lock(mutex_);
+    return image_ ? png_ : nullptr;
   }
 
   // Runs once inside the next get_text(), e.g. to change owners mid-read.
@@ -111,6 +123,7 @@ class FakeClipboard : public clipboard::Clipboard {
   std::condition_variable changed_;
   std::optional<std::string> text_;
   std::optional<RgbaImage> image_;
+  std::shared_ptr<const std::vector<uint8_t>> png_;
   bool secret_ = false;
   uint64_t serial_ = 1;
   int text_reads_ = 0;

@@ -243,6 +243,19 @@ TEST_F(ClipboardPollerTest, AnImageIsAnnouncedWithSixKeysAndLosslessContent) {
   EXPECT_EQ(thumbnail.height, 20u);
 }
 
+TEST_F(ClipboardPollerTest, TheOwnersPngIsStoredAsItIsInsteadOfAFreshEncoding) {
+  const RgbaImage image = solid_image(64, 48, {10, 20, 30, 255});
+  // A heavier encoding than ours, so a re-encoding would differ from it.
+  Result<std::vector<uint8_t>> owners_png = image::encode_png(image, image::PngEffort::Small);
+  ASSERT_TRUE(owners_png.has_value());
+  clipboard.offer(std::nullopt, image);
+  clipboard.offer_png(*owners_png);
+  const std::vector<Json> announced = poll();
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0]["content"], base64_encode(*owners_png));
+  EXPECT_EQ(announced[0]["content_hash"], compute_image_hash(image.pixels, 64, 48));
+}
+
 TEST_F(ClipboardPollerTest, AnImageThatCannotBeEncodedIsRememberedNotRetried) {
   RgbaImage truncated = solid_image(4, 4, {1, 1, 1, 255});
   truncated.pixels.resize(truncated.pixels.size() - 1);

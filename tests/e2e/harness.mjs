@@ -290,15 +290,26 @@ export function clipboardOf(desktop) {
   };
 }
 
+// The panel window's xwininfo text. Other windows of ours carry the same
+// name (the XEmbed tray icon's, for one); the panel is the one at least
+// 680 px wide.
+export async function panelWindowInfo(env) {
+  const ids = (await runQuietly('xdotool', ['search', '--name', '^Orvane$'], env).catch(() => ''))
+    .toString().trim().split(/\s+/).filter(Boolean);
+  for (const id of ids) {
+    const info = (await runQuietly('xwininfo', ['-id', id], env)).toString();
+    if (Number(/Width: (\d+)/.exec(info)?.[1] ?? 0) >= 680) return info;
+  }
+  throw new Error('no panel window');
+}
+
 // The panel window's X map state: 'IsViewable', 'IsUnMapped' or 'IsUnviewable'.
 export async function panelMapState(desktop) {
-  const info = (await runQuietly('xwininfo', ['-name', 'Orvane'], desktop.env)).toString();
-  return info.match(/Map State: (\w+)/)?.[1];
+  return (await panelWindowInfo(desktop.env)).match(/Map State: (\w+)/)?.[1];
 }
 
 export async function panelWindowId(desktop) {
-  const info = (await runQuietly('xwininfo', ['-name', 'Orvane'], desktop.env)).toString();
-  return info.match(/Window id: (0x[0-9a-f]+)/)[1];
+  return (await panelWindowInfo(desktop.env)).match(/Window id: (0x[0-9a-f]+)/)[1];
 }
 
 // Shows the panel (the way a tray click would) unless it is already shown.

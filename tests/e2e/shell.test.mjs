@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDesktop, startSession, invoke, waitFor, sleep } from './harness.mjs';
+import { startDesktop, startSession, invoke, waitFor, sleep, panelWindowInfo } from './harness.mjs';
 
 let desktop;
 let session;
@@ -24,8 +24,13 @@ test('the page is loaded from our scheme while the window is hidden', async () =
   const { driver } = session;
   const url = await driver.getCurrentUrl();
   assert.match(url, /^orvane:\/\/app\//);
-  const state = await driver.executeScript('return [document.readyState, document.visibilityState, !!document.getElementById("root")]');
-  assert.deepEqual(state, ['complete', 'hidden', true]);
+  await waitFor(async () => (await driver.executeScript('return document.readyState')) === 'complete', {
+    what: 'the page to finish loading',
+  });
+  const state = await driver.executeScript(
+    'return [document.visibilityState, document.getElementById("root").childElementCount > 0]',
+  );
+  assert.deepEqual(state, ['hidden', true]);
 });
 
 test('hide_window answers null', async () => {
@@ -75,7 +80,7 @@ test('navigating to an external address does not happen', async () => {
 
 test('no window is mapped at start', async () => {
   await waitFor(() => desktop.log().includes('setup_tray pid='), { what: 'setup_tray log line' });
-  const info = execFileSync('xwininfo', ['-name', 'Orvane'], { env: desktop.env, encoding: 'utf8' });
+  const info = await panelWindowInfo(desktop.env);
   assert.match(info, /Map State: IsUnMapped/);
 });
 

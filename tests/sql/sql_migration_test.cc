@@ -1,6 +1,10 @@
 // Registered migrations are applied once, all or nothing, and a database
 // whose bookkeeping cannot be trusted is refused without being touched.
 #include <openssl/evp.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +161,55 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"not_a_database", replace_with_garbage, {kOne}, "file is not a database"},
         RefusalCase{"damaged_page", damage_a_table_page, {kOne}, "is damaged ("}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvane::sql::testing
+
+namespace orvane::sql::testing {
+namespace {
+
+// A process killed in the middle of a long migration leaves either nothing or
+// everything; the next load then completes the job.
+TEST(SqlMigrationCrashTest, KilledMidMigrationLeavesNoHalfSchemaRecorded) {
+  TempDir dir;
+  const auto file = dir.path() / "test.db";
+  const Migration slow{1, "slow", "CREATE TABLE big (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
+                                  " FROM n WHERE i < 2000000) INSERT INTO big SELECT i FROM n;"
+                                  " CREATE TABLE after_big (y);"};
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Bridge bridge(dir.path(), {{"sqlite:test.db", {slow}}});
+    const char started = 'S';
+    if (::write(ready[1], &started, 1) != 1) ::_exit(2);
+    bridge.handle("load", {{"db", "sqlite:test.db"}});
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char started = 0;
+  ASSERT_EQ(::read(ready[0], &started, 1), 1);
+  ::close(ready[0]);
+  // Kill as soon as the migration has written into the journal.
+  const auto wal = file.string() + "-wal";
+  std::error_code no_file;
+  for (int waited = 0; waited < 2000 && std::filesystem::file_size(wal, no_file) < 64 * 1024; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(child, SIGKILL);
+  const int status = wait_for_exit_of(child, std::chrono::seconds(20));
+  if (status == 0) GTEST_SKIP() << "the migration finished before the kill; nothing to observe";
+
+  ASSERT_GT(std::filesystem::file_size(wal, no_file), 0u) << "the kill came before the migration wrote anything";
+  // Nothing of the migration is visible: no table and no bookkeeping row.
+  EXPECT_EQ(raw_query(file, "SELECT name FROM sqlite_schema"), TextRows{});
+  Bridge bridge(dir.path(), {{"sqlite:test.db", {slow}}});
+  run_with_deadline(std::chrono::seconds(60), "migration after a crash",
+                    [&] { call_ok(bridge, "load", {{"db", "sqlite:test.db"}}); });
+  EXPECT_EQ(raw_query(file, "SELECT count(*) FROM big"), TextRows{{"2000000"}});
+  EXPECT_EQ(raw_query(file, "SELECT version, success FROM _orvane_migrations"), (TextRows{{"1", "1"}}));
+  EXPECT_EQ(integrity_of(file), "ok");
+}
 
 }  // namespace
 }  // namespace orvane::sql::testing

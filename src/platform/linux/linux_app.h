@@ -13,6 +13,8 @@
 
 #include "platform/linux/page_bridge.h"
 #include "platform/linux/panel_window.h"
+#include "platform/linux/tray/linux_tray.h"
+#include "platform/linux/tray/pointer_source.h"
 #include "platform/linux/worker_pool.h"
 #include "shell/app.h"
 
@@ -42,11 +44,14 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
 
  private:
   void deliver_queued_events();
+  bool is_own_window(unsigned long xid) const;
 
   GtkApplication* application_;
   shell::RgbaImage default_icon_;
   WorkerPool workers_{4};
   std::unique_ptr<PageBridge> bridge_;
+  linux_tray::LinuxTray tray_;                              // main thread only
+  std::unique_ptr<linux_tray::PointerSource> pointer_;      // started on first use
   std::vector<std::shared_ptr<PanelWindow>> windows_;  // main thread only after start
   WebKitWebView* page_view_ = nullptr;
   std::atomic<int> exit_status_{0};

@@ -51,7 +51,9 @@ class ClipboardSession final : public EventPump {
 
   ReadResult<TargetList> targets() { return read_targets(*connection_, reader_); }
   ReadResult<std::string> text(const TargetList& t) { return read_text(*connection_, reader_, t); }
-  ReadResult<shell::RgbaImage> image(const TargetList& t) { return read_image(*connection_, reader_, t); }
+  ReadResult<shell::RgbaImage> image(const TargetList& t, const ImageDecoder& decode) {
+    return read_image(*connection_, reader_, t, decode);
+  }
   ReadResult<bool> secret_mark(const TargetList& t) { return read_secret_mark(*connection_, reader_, t); }
 
  private:

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/linux/clipboard/image_decoding.h"
 #include "platform/linux/clipboard/text_encoding.h"
 
 namespace orvane::x11_clipboard {
@@ -75,8 +74,8 @@ ReadResult<std::string> read_text(XConnection& connection, SelectionReader& read
   return std::unexpected(last);
 }
 
-ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader& reader,
-                                        const TargetList& targets) {
+ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader& reader, const TargetList& targets,
+                                        const ImageDecoder& decode) {
   const Atoms& a = connection.atoms();
   const auto candidates =
       targets.known ? offered_among(targets, {a.image_png, a.image_bmp, a.image_x_bmp, a.image_x_ms_bmp})
@@ -90,7 +89,7 @@ ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader
       last = property.error();
       continue;
     }
-    auto image = decode_clipboard_image(property->bytes);
+    auto image = decode(property->bytes);
     if (image) return std::move(*image);
     last = ReadError{ReadError::Kind::Invalid, image.error()};
   }

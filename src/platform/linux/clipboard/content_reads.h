@@ -6,6 +6,8 @@
 
 #include "platform/linux/clipboard/xlib.h"
 
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/linux/clipboard/selection_reader.h"
 #include "platform/linux/clipboard/x_connection.h"
 #include "shell/geometry.h"
+#include "shell/result.h"
 
 namespace orvane::x11_clipboard {
 
@@ -31,8 +34,12 @@ ReadResult<TargetList> read_targets(XConnection& connection, SelectionReader& re
 // the result is always valid UTF-8.
 ReadResult<std::string> read_text(XConnection& connection, SelectionReader& reader, const TargetList& targets);
 
-// image/png, else a bitmap, decoded to 8-bit RGBA.
-ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader& reader, const TargetList& targets);
+// Turns an image target's bytes into pixels.
+using ImageDecoder = std::function<Result<shell::RgbaImage>(std::span<const uint8_t>)>;
+
+// image/png, else a bitmap, decoded to 8-bit RGBA by `decode`.
+ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader& reader, const TargetList& targets,
+                                        const ImageDecoder& decode);
 
 // True when the owner offers a password-manager hint whose value is "secret".
 ReadResult<bool> read_secret_mark(XConnection& connection, SelectionReader& reader, const TargetList& targets);

@@ -4,7 +4,6 @@ namespace orvane::x11_clipboard {
 
 template <class T>
 std::optional<ReadResult<T>> ReadCache::lookup(uint64_t serial, std::optional<Entry<T>> Snapshot::*slot) const {
-  std::lock_guard lock(mutex_);
   if (!snapshot_ || snapshot_->serial != serial) return std::nullopt;
   const auto& entry = (*snapshot_).*slot;
   if (!entry || Clock::now() >= entry->expires) return std::nullopt;
@@ -27,7 +26,6 @@ void ReadCache::store(uint64_t serial, uint64_t current, std::optional<Entry<T>>
         break;
     }
   }
-  std::lock_guard lock(mutex_);
   if (!snapshot_ || snapshot_->serial != serial) snapshot_ = Snapshot{serial, {}, {}, {}, {}};
   (*snapshot_).*slot = Entry<T>{std::move(value), expires};
 }
@@ -56,13 +54,6 @@ void ReadCache::store_secret(uint64_t serial, uint64_t current, ReadResult<bool>
   store(serial, current, &Snapshot::secret, std::move(value));
 }
 
-void ReadCache::clear() {
-  std::optional<Snapshot> old;
-  {
-    std::lock_guard lock(mutex_);
-    old.swap(snapshot_);
-  }
-  // `old` (perhaps a large image) is freed here, outside the lock.
-}
+void ReadCache::clear() { snapshot_.reset(); }
 
 }  // namespace orvane::x11_clipboard

@@ -1,11 +1,11 @@
 // What the service last read from the clipboard, valid while the change
 // serial stays the value it had when the reads began. A screenshot left on
-// the clipboard is then fetched and decoded once, not at every poll.
+// the clipboard is then fetched and decoded once, not at every poll. Used by
+// the service thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -36,7 +36,7 @@ class ReadCache {
   void store_image(uint64_t serial, uint64_t current, ReadResult<Image> value);
   void store_secret(uint64_t serial, uint64_t current, ReadResult<bool> value);
 
-  // Frees what is held (a large image) as soon as it is known to be stale.
+  // Frees what is held (perhaps a large image) as soon as it is stale.
   void clear();
 
  private:
@@ -58,7 +58,6 @@ class ReadCache {
   template <class T>
   void store(uint64_t serial, uint64_t current, std::optional<Entry<T>> Snapshot::*slot, ReadResult<T> value);
 
-  mutable std::mutex mutex_;
   std::optional<Snapshot> snapshot_;
 };
 

@@ -43,6 +43,7 @@ void ServiceLoop::stop() {
 void ServiceLoop::alive() { heartbeat_.store(Clock::now().time_since_epoch().count()); }
 
 bool ServiceLoop::hung_since(Clock::time_point submitted) const {
+  if (busy_.load() > 0) return false;
   const Clock::time_point heartbeat{Clock::duration(heartbeat_.load())};
   return Clock::now() - std::max(heartbeat, submitted) > hung_after_;
 }

@@ -48,6 +48,23 @@ class ServiceLoop {
   // Marks the thread as alive; called while long work makes progress.
   void alive();
 
+  // Held around long work that cannot report progress but surely ends (a
+  // large image being decoded), so callers wait for it instead of calling
+  // the service hung. Never held around a wait on the X server.
+  class Busy {
+   public:
+    explicit Busy(ServiceLoop& loop) : loop_(loop) { loop_.busy_.fetch_add(1); }
+    ~Busy() {
+      loop_.alive();
+      loop_.busy_.fetch_sub(1);
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    ServiceLoop& loop_;
+  };
+
   // Runs `work` on the service thread and returns its result.
   template <class T>
   Result<T> call(std::move_only_function<Result<T>()> work);
@@ -67,6 +84,7 @@ class ServiceLoop {
   std::deque<Task> tasks_;
   bool stopping_ = false;
   std::atomic<Clock::rep> heartbeat_{0};
+  std::atomic<int> busy_{0};
   std::thread thread_;
 };
 

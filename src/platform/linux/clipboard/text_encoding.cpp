@@ -1,6 +1,7 @@
 #include "platform/linux/clipboard/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace orvane::x11_clipboard {
 namespace {
@@ -51,17 +52,29 @@ size_t sequence_at(std::string_view s, size_t at, bool& valid) {
 std::string sanitize_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
+  // Valid stretches are copied whole; clipboard text is mostly ASCII, which
+  // is skipped eight bytes at a time.
+  size_t clean_from = 0;
   size_t at = 0;
   while (at < bytes.size()) {
+    if (at + 8 <= bytes.size()) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        at += 8;
+        continue;
+      }
+    }
     bool valid = false;
     const size_t length = sequence_at(bytes, at, valid);
-    if (valid) {
-      out.append(bytes.substr(at, length));
-    } else {
+    if (!valid) {
+      out.append(bytes.substr(clean_from, at - clean_from));
       out.append(kReplacement);
+      clean_from = at + length;
     }
     at += length;
   }
+  out.append(bytes.substr(clean_from));
   return out;
 }
 

@@ -1,9 +1,11 @@
 #include "platform/linux/clipboard/x11_clipboard.h"
 
+#include <algorithm>
 #include <condition_variable>
 
 #include "image/png.h"
 #include "platform/linux/clipboard/clipboard_session.h"
+#include "platform/linux/clipboard/image_decoding.h"
 #include "platform/linux/clipboard/read_cache.h"
 #include "platform/linux/clipboard/service_loop.h"
 #include "platform/linux/clipboard/text_encoding.h"
@@ -12,6 +14,12 @@ namespace orvane::x11_clipboard {
 namespace {
 
 using shell::RgbaImage;
+
+// How long the service thread may show no sign of life before callers stop
+// waiting for it. Only a call into Xlib on a frozen server blocks without a
+// deadline; everything else reports progress, so this can be generous
+// enough for a slow machine converting 50 MB of text.
+constexpr std::chrono::seconds kHungAfter{30};
 
 // How often a lost display is tried again while nobody asks for anything,
 // so that owner changes are reported again once it is back.
@@ -26,7 +34,7 @@ Result<T> as_result(ReadResult<std::shared_ptr<const T>> value) {
 class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Client {
  public:
   explicit X11Clipboard(X11ClipboardOptions options)
-      : options_(std::move(options)), loop_(options_.stall_timeout * 2 + std::chrono::seconds(3)) {}
+      : options_(std::move(options)), loop_(std::max<std::chrono::milliseconds>(kHungAfter, options_.stall_timeout * 4)) {}
 
   ~X11Clipboard() override { loop_.stop(); }
 
@@ -39,18 +47,29 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     });
   }
 
+  // Reads always pass through the service thread, even when the answer is
+  // cached: it first takes in every event already sent to us, so an owner
+  // change that happened before the call is never answered from the cache.
   Result<std::string> get_text() override {
-    if (auto cached = cache_.text(serial_.load())) return as_result(std::move(*cached));
     return loop_.call<std::string>([this] { return as_result(read_text()); });
   }
 
   Result<RgbaImage> get_image() override {
-    if (auto cached = cache_.image(serial_.load())) return as_result(std::move(*cached));
     return loop_.call<RgbaImage>([this] { return as_result(read_image()); });
   }
 
+  std::shared_ptr<const std::vector<uint8_t>> offered_png() override {
+    using Png = std::shared_ptr<const std::vector<uint8_t>>;
+    auto png = loop_.call<Png>([this]() -> Result<Png> {
+      auto serial = prepare_read();
+      if (!serial) return fail(serial.error().message);
+      if (const OfferedContent* owned = session_->owned()) return owned->image ? owned->png : nullptr;
+      return png_serial_ == *serial ? png_ : nullptr;
+    });
+    return png.value_or(nullptr);
+  }
+
   bool is_marked_secret() override {
-    if (auto cached = cache_.secret(serial_.load())) return cached->value_or(false);
     auto marked = loop_.call<bool>([this]() -> Result<bool> {
       auto value = read_secret();
       return value ? Result<bool>(*value) : fail(value.error().message);
@@ -77,8 +96,9 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   }
 
   uint64_t change_serial() override {
-    // Without owner-change reports nothing can be promised unchanged.
-    if (!tracking_.load()) return bump_serial();
+    // Without owner-change reports nothing can be promised unchanged; the
+    // waiters are not woken for that, there is nothing new to see.
+    if (!tracking_.load()) return serial_.fetch_add(1) + 1;
     return serial_.load();
   }
 
@@ -192,7 +212,17 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
                            : read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
     } else if (auto targets = read_targets(*serial); !targets) {
       image = std::unexpected(targets.error());
-    } else if (auto read = session_->image(*targets); !read) {
+    } else if (auto read = session_->image(*targets, [this, at = *serial](std::span<const uint8_t> bytes) {
+                 ServiceLoop::Busy busy(loop_);
+                 auto decoded = decode_clipboard_image(bytes);
+                 // Kept so the capture can store the owner's own encoding.
+                 png_ = decoded && image::looks_like_png(bytes)
+                            ? std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end())
+                            : nullptr;
+                 png_serial_ = at;
+                 return decoded;
+               });
+               !read) {
       image = std::unexpected(read.error());
     } else {
       image = std::make_shared<const RgbaImage>(std::move(*read));
@@ -218,7 +248,7 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     if (auto session = ensure_session(); !session) return session;
     if (auto owned = session_->own(content); !owned) return owned;
     // Our own take has moved the serial already; remember what we offer so
-    // that reading it back needs no trip to the service thread.
+    // that reading it back costs nothing.
     if (tracking_) {
       const uint64_t serial = serial_.load();
       const auto no = [](const char* what) { return read_failure(ReadError::Kind::Absent, what); };
@@ -234,6 +264,10 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
 
   const X11ClipboardOptions options_;
   ReadCache cache_;
+  // The PNG file behind the last decoded image and the serial it was read at
+  // (service thread only).
+  std::shared_ptr<const std::vector<uint8_t>> png_;
+  uint64_t png_serial_ = 0;
   std::atomic<uint64_t> serial_{0};
   std::atomic<bool> tracking_{false};
   std::mutex change_mutex_;

@@ -1,6 +1,17 @@
 // The system clipboard on X11: a service with a thread and an X connection of
 // its own that reads and owns the CLIPBOARD selection. Callers on any thread
-// hand it requests and wait for the answer.
+// hand it requests and wait for the answer. DESIGN.md beside this file says
+// why it is built this way.
+//
+// Behaviour worth knowing:
+// - get_text() and get_image() are answered from a cache while
+//   change_serial() stays the same; a poll that sees the serial unchanged
+//   may skip them altogether (the image is copied at every call).
+// - Reading what we own ourselves never goes through the X server.
+// - An owner that does not answer makes the read fail after stall_timeout;
+//   the failure is remembered for a few seconds, then asked again.
+// - A lost X connection is opened again, at once in the background and on
+//   the next request; what we owned is gone with it.
 #pragma once
 
 #include <chrono>

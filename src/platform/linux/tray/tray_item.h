@@ -1,0 +1,36 @@
+// One tray icon as a platform backend realises it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "shell/tray.h"
+
+namespace orvane::linux_tray {
+
+enum class TrayBackend { StatusNotifierItem, XEmbed };
+
+class TrayItem {
+ public:
+  virtual ~TrayItem() = default;
+  virtual TrayBackend backend() const = 0;
+};
+
+// Hands an icon's events to its handler from the main loop, after the
+// callback that produced them has returned (the handler may remove the very
+// icon), and not at all once the icon is gone.
+class EventRelay {
+ public:
+  explicit EventRelay(std::function<void(const shell::TrayIconEvent&)> handler);
+  void post(shell::TrayIconEvent event) const;
+
+ private:
+  std::shared_ptr<std::function<void(const shell::TrayIconEvent&)>> handler_;
+};
+
+// A click event whose rectangle is derived from the point (see
+// sni_icon_rect.h); used where the host gives no icon geometry.
+shell::TrayIconEvent click_at_point(const std::string& id, shell::MouseButton button,
+                                    double x, double y);
+
+}  // namespace orvane::linux_tray

@@ -1,0 +1,124 @@
+#include "platform/linux/tray/xembed_icon.h"
+
+#include <cmath>
+
+#include "platform/linux/tray/gdk_screen_info.h"
+
+// GtkStatusIcon is deprecated in GTK 3 in favour of StatusNotifierItem, which
+// is what we use first; it is still the only way into an XEmbed tray.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace orvane::linux_tray {
+
+namespace {
+
+GdkPixbuf* pixbuf_from(const shell::RgbaImage& icon) {
+  const size_t expected = static_cast<size_t>(icon.width) * icon.height * 4;
+  if (icon.width == 0 || icon.height == 0 || icon.pixels.size() != expected) return nullptr;
+  GBytes* bytes = g_bytes_new(icon.pixels.data(), icon.pixels.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(
+      bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+      static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+std::optional<shell::MouseButton> button_of(guint button) {
+  switch (button) {
+    case 1: return shell::MouseButton::Left;
+    case 2: return shell::MouseButton::Middle;
+    case 3: return shell::MouseButton::Right;
+    default: return std::nullopt;  // back, forward and the like
+  }
+}
+
+int32_t physical(double logical, double scale) {
+  return static_cast<int32_t>(std::lround(logical * scale));
+}
+
+}  // namespace
+
+XEmbedTrayIcon::XEmbedTrayIcon(const shell::TrayIconOptions& options)
+    : id_(options.id), relay_(options.on_event) {}
+
+Result<std::unique_ptr<XEmbedTrayIcon>> XEmbedTrayIcon::create(
+    const shell::TrayIconOptions& options) {
+  if (gdk_display_get_default() == nullptr) return fail("no display for an XEmbed tray icon");
+  std::unique_ptr<XEmbedTrayIcon> item(new XEmbedTrayIcon(options));
+  if (GdkPixbuf* pixbuf = pixbuf_from(options.icon)) {
+    item->icon_.reset(gtk_status_icon_new_from_pixbuf(pixbuf));
+    g_object_unref(pixbuf);
+  } else {
+    item->icon_.reset(gtk_status_icon_new_from_icon_name("edit-paste"));
+  }
+  GtkStatusIcon* icon = item->icon_.get();
+  gtk_status_icon_set_name(icon, options.id.c_str());
+  gtk_status_icon_set_title(icon, options.tooltip.c_str());
+  gtk_status_icon_set_tooltip_text(icon, options.tooltip.c_str());
+  g_signal_connect(icon, "button-press-event", G_CALLBACK(&XEmbedTrayIcon::on_button),
+                   item.get());
+  g_signal_connect(icon, "button-release-event", G_CALLBACK(&XEmbedTrayIcon::on_button),
+                   item.get());
+  gtk_status_icon_set_visible(icon, TRUE);
+  return item;
+}
+
+XEmbedTrayIcon::~XEmbedTrayIcon() {
+  if (!icon_) return;
+  g_signal_handlers_disconnect_by_data(icon_.get(), this);
+  gtk_status_icon_set_visible(icon_.get(), FALSE);
+}
+
+bool XEmbedTrayIcon::is_embedded() const { return gtk_status_icon_is_embedded(icon_.get()); }
+
+std::optional<GdkRectangle> XEmbedTrayIcon::geometry() const {
+  GdkRectangle area{};
+  if (!gtk_status_icon_get_geometry(icon_.get(), nullptr, &area, nullptr)) return std::nullopt;
+  return area;
+}
+
+gboolean XEmbedTrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+  auto* item = static_cast<XEmbedTrayIcon*>(self);
+  const auto button = button_of(event->button);
+  if (!button) return FALSE;
+
+  shell::TrayIconEvent out;
+  switch (event->type) {
+    case GDK_BUTTON_PRESS:
+      out.kind = shell::TrayIconEvent::Kind::Click;
+      out.button_state = shell::MouseButtonState::Down;
+      break;
+    case GDK_2BUTTON_PRESS:
+      out.kind = shell::TrayIconEvent::Kind::DoubleClick;
+      out.button_state = shell::MouseButtonState::Down;
+      break;
+    case GDK_BUTTON_RELEASE:
+      out.kind = shell::TrayIconEvent::Kind::Click;
+      out.button_state = shell::MouseButtonState::Up;
+      break;
+    default:
+      return FALSE;
+  }
+  const double scale =
+      event->window != nullptr ? gdk_window_get_scale_factor(event->window) : gdk_scale();
+  out.id = item->id_;
+  out.button = *button;
+  out.position = {event->x_root * scale, event->y_root * scale};
+  if (const auto area = item->geometry()) {
+    out.rect = {shell::PhysicalPosition{physical(area->x, scale), physical(area->y, scale)},
+                shell::PhysicalSize{static_cast<uint32_t>(physical(area->width, scale)),
+                                    static_cast<uint32_t>(physical(area->height, scale))}};
+  } else {
+    out.rect = click_at_point(item->id_, *button, out.position.x, out.position.y).rect;
+  }
+  try {
+    item->relay_.post(std::move(out));
+  } catch (...) {
+    // Out of memory: the click is lost.
+  }
+  return TRUE;
+}
+
+}  // namespace orvane::linux_tray
+
+G_GNUC_END_IGNORE_DEPRECATIONS

@@ -1,0 +1,19 @@
+// The system-wide pointer monitor: a press that goes to another application
+// hides the panel; motion over the panel becomes native-mouse-moved, leaving
+// it native-mouse-left, for the page's hover effects.
+#pragma once
+
+#include "shell/app.h"
+
+namespace orvane::tray {
+
+// Fills APP_HANDLE and installs the monitor, once per process; later calls
+// only log. Never fails.
+void install_global_click_monitor(shell::AppHandle app);
+
+// Called on the main thread for every press and motion that goes to another
+// application, in desktop logical pixels. Acts only while the panel is
+// visible.
+void click_outside_handler(const shell::PointerEvent& event);
+
+}  // namespace orvane::tray

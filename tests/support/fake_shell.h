@@ -1,0 +1,114 @@
+// Recording stand-ins for the shell, for tests of the core logic.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "shell/app.h"
+#include "shell/window.h"
+
+namespace orvane::testing {
+
+class FakeWindow : public shell::Window {
+ public:
+  explicit FakeWindow(std::string label = "main") : label_(std::move(label)) {}
+
+  const std::string& label() const override { return label_; }
+  Status show() override { return record("show", show_result); }
+  Status hide() override { return record("hide", hide_result); }
+  Status set_focus() override { return record("set_focus", focus_result); }
+  Status set_position(shell::LogicalPosition p) override {
+    return record(fmt::format("set_position({},{})", p.x, p.y), position_result);
+  }
+  Status set_size(shell::LogicalSize s) override {
+    return record(fmt::format("set_size({}x{})", s.width, s.height), size_result);
+  }
+  Result<std::vector<shell::Monitor>> available_monitors() override { return monitors; }
+  Result<std::optional<shell::Monitor>> current_monitor() override { return current; }
+  Result<shell::Frame> frame() override { return frame_result; }
+
+  std::vector<std::string> calls;
+  Status show_result, hide_result, focus_result, position_result, size_result;
+  Result<std::vector<shell::Monitor>> monitors = std::vector<shell::Monitor>{};
+  Result<std::optional<shell::Monitor>> current = std::optional<shell::Monitor>{};
+  Result<shell::Frame> frame_result = shell::Frame{};
+
+ private:
+  Status record(std::string call, const Status& result) {
+    calls.push_back(std::move(call));
+    return result;
+  }
+  std::string label_;
+};
+
+struct Emitted {
+  std::string event;
+  shell::Json payload;
+};
+
+class FakeApp : public shell::App {
+ public:
+  FakeApp() : window(std::make_shared<FakeWindow>()) {
+    default_icon.width = 1;
+    default_icon.height = 1;
+    default_icon.pixels = {1, 2, 3, 4};
+  }
+
+  std::shared_ptr<shell::Window> get_window(std::string_view label) override {
+    if (window && window->label() == label) return window;
+    for (const auto& other : other_windows) {
+      if (other->label() == label) return other;
+    }
+    return nullptr;
+  }
+  void emit(std::string_view event, const shell::Json& payload) override {
+    emitted.push_back({std::string(event), payload});
+  }
+  void exit(int status) override { exit_statuses.push_back(status); }
+  // Runs the task at once, so a test sees its outcome when the call returns.
+  void spawn(std::function<void()> task) override {
+    ++spawned;
+    task();
+  }
+  bool has_tray(std::string_view id) override { return trays.contains(std::string(id)); }
+  bool remove_tray_by_id(std::string_view id) override {
+    return trays.erase(std::string(id)) > 0;
+  }
+  Status build_tray(shell::TrayIconOptions options) override {
+    if (!build_result) return build_result;
+    trays[options.id] = options;
+    return {};
+  }
+  const shell::RgbaImage& default_window_icon() const override { return default_icon; }
+  void set_accessory_activation_policy() override {}
+  Result<uintptr_t> add_global_pointer_monitor(
+      std::function<void(const shell::PointerEvent&)> handler) override {
+    monitor_handlers.push_back(std::move(handler));
+    return monitor_result;
+  }
+
+  std::vector<std::string> emitted_names() const {
+    std::vector<std::string> names;
+    for (const auto& e : emitted) names.push_back(e.event);
+    return names;
+  }
+
+  std::shared_ptr<FakeWindow> window;  // "main"; null for an application without it
+  std::vector<std::shared_ptr<FakeWindow>> other_windows;
+  int spawned = 0;
+  std::vector<Emitted> emitted;
+  std::vector<int> exit_statuses;
+  std::map<std::string, shell::TrayIconOptions> trays;
+  Status build_result;
+  shell::RgbaImage default_icon;
+  std::vector<std::function<void(const shell::PointerEvent&)>> monitor_handlers;
+  Result<uintptr_t> monitor_result = uintptr_t{0xbeef};
+};
+
+}  // namespace orvane::testing

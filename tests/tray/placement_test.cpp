@@ -1,0 +1,217 @@
+#include <cmath>
+#include <limits>
+
+#include "tray/placement.h"
+#include "tray_fixture.h"
+
+namespace orvane::tray::test {
+namespace {
+
+using shell::LogicalPosition;
+using shell::LogicalSize;
+using shell::Monitor;
+using shell::PhysicalPosition;
+using shell::PhysicalSize;
+using ::testing::ElementsAre;
+
+Monitor monitor(int32_t x, int32_t y, uint32_t w, uint32_t h, double scale,
+                int32_t wx, int32_t wy, uint32_t ww, uint32_t wh) {
+  Monitor m;
+  m.name = "M";
+  m.position = {x, y};
+  m.size = {w, h};
+  m.scale_factor = scale;
+  m.work_area.position = {wx, wy};
+  m.work_area.size = {ww, wh};
+  return m;
+}
+
+// The laptop of the worked example: 3024x1964 at scale 2, menu bar of 74.
+Monitor laptop() { return monitor(0, 0, 3024, 1964, 2, 0, 74, 3024, 1890); }
+
+shell::TrayIconEvent click_at(shell::Position position, shell::Size size,
+                              double px = 0, double py = 0) {
+  shell::TrayIconEvent event;
+  event.id = "orvane-tray";
+  event.position = {px, py};
+  event.rect = {position, size};
+  return event;
+}
+
+shell::TrayIconEvent physical_click(int32_t x, int32_t y, uint32_t w, uint32_t h) {
+  return click_at(PhysicalPosition{x, y}, PhysicalSize{w, h});
+}
+
+struct PlacementCase {
+  std::string name;
+  std::vector<Monitor> monitors;
+  std::optional<Monitor> current;
+  shell::TrayIconEvent click;
+  std::string expected_position;
+  std::string expected_size;
+};
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+
+class TrayPlacement : public TrayFixture,
+                      public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(TrayPlacement, MovesAndSizesTheWindow) {
+  const auto& c = GetParam();
+  window().monitors = c.monitors;
+  window().current = c.current;
+  position_window(window(), c.click);
+  EXPECT_THAT(window().calls, ElementsAre(c.expected_position, c.expected_size));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrayPlacement,
+    ::testing::Values(
+        PlacementCase{"IconAtRightOfRetinaLaptop", {laptop()}, {},
+                      physical_click(2800, 0, 68, 48), "set_position(144,74)",
+                      "set_size(1368x945)"},
+        PlacementCase{"IconNearLeftEdgeClampsToZero", {laptop()}, {},
+                      physical_click(400, 0, 68, 48), "set_position(0,74)",
+                      "set_size(1368x945)"},
+        PlacementCase{"LogicalRectIsTakenUnchanged", {laptop()}, {},
+                      click_at(LogicalPosition{1400, 0}, LogicalSize{34, 24}),
+                      "set_position(144,74)", "set_size(1368x945)"},
+        // Both monitors contain x = 1512 and share the top edge: the first wins.
+        PlacementCase{"TieKeepsFirstMonitor",
+                      {laptop(), monitor(1512, 0, 3024, 1964, 2, 1512, 50, 3024, 1900)},
+                      {}, physical_click(3024, 0, 68, 48), "set_position(144,74)",
+                      "set_size(1368x945)"},
+        PlacementCase{"TieKeepsFirstMonitorOtherOrder",
+                      {monitor(1512, 0, 3024, 1964, 2, 1512, 50, 3024, 1900), laptop()},
+                      {}, physical_click(3024, 0, 68, 48), "set_position(1512,50)",
+                      "set_size(1368x950)"},
+        // The same 68 physical pixels read as 68, 34 and 17 logical.
+        PlacementCase{"IconReadAs34WideWins",
+                      {monitor(0, 0, 4000, 2000, 1, 0, 10, 4000, 1990),
+                       monitor(0, 0, 4000, 2000, 2, 0, 20, 4000, 1980),
+                       monitor(0, 0, 4000, 2000, 4, 0, 30, 4000, 1970)},
+                      {}, physical_click(100, 0, 68, 48), "set_position(0,24)",
+                      "set_size(1368x986)"},
+        PlacementCase{"NaNScoreNeverWins",
+                      {monitor(0, 0, 3024, 1964, std::nan(""), 0, 0, 3024, 1964), laptop()},
+                      {}, physical_click(2800, 0, 68, 48), "set_position(144,74)",
+                      "set_size(1368x945)"},
+        // Tray at the bottom: no room below, so the panel sits above the icon.
+        PlacementCase{"BottomTrayOpensAboveClampedToWorkArea",
+                      {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1040)}, {},
+                      physical_click(1800, 1045, 34, 30), "set_position(552,520)",
+                      "set_size(1368x520)"},
+        PlacementCase{"TooLittleRoomBelowOpensAbove",
+                      {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1040)}, {},
+                      physical_click(1800, 600, 34, 24), "set_position(552,80)",
+                      "set_size(1368x960)"},
+        PlacementCase{"ShortWorkAreaKeepsMinimumHeight",
+                      {monitor(0, 0, 1920, 500, 1, 0, 74, 1920, 400)}, {},
+                      physical_click(1800, 0, 34, 24), "set_position(552,74)",
+                      "set_size(1368x520)"},
+        PlacementCase{"NarrowWorkAreaAlignsLeftEdge",
+                      {monitor(0, 0, 1100, 900, 1, 50, 30, 1000, 870)}, {},
+                      physical_click(900, 0, 34, 24), "set_position(50,30)",
+                      "set_size(1368x870)"},
+        PlacementCase{"EmptyListUsesCurrentMonitor", {}, laptop(),
+                      physical_click(2800, 0, 68, 48), "set_position(144,74)",
+                      "set_size(1368x945)"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TrayPlacement, WorkedExampleLogsScoreAndTarget) {
+  window().monitors = std::vector<Monitor>{laptop()};
+  position_window(window(), click_at(PhysicalPosition{2800, 0}, PhysicalSize{68, 48},
+                                     2816.5, -0.5));
+  EXPECT_THAT(log_lines(),
+              ElementsAre("monitor_score scale=2 tray_logical=(1400.0,0.0 34x24) "
+                          "monitor_pos=(0,0) monitor_logical_width=1512.0 score=0.0",
+                          "position_window click=(2817,-1) scale=2 "
+                          "tray_logical=(1400.0,0.0 34x24) work_area=(0,74 3024x1890) "
+                          "target=(144.0,74.0) win_size=(1368x945)"));
+}
+
+TEST_F(TrayPlacement, WidthMismatchWeighsTenPerLogicalPixel) {
+  window().monitors = std::vector<Monitor>{monitor(0, 0, 4000, 2000, 1, 0, 0, 4000, 2000),
+                                           monitor(0, 0, 4000, 2000, 4, 0, 0, 4000, 2000)};
+  position_window(window(), physical_click(100, 0, 68, 48));
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(lines[0], ::testing::EndsWith("score=340.0"));
+  EXPECT_THAT(lines[1], ::testing::EndsWith("score=170.0"));
+}
+
+TEST_F(TrayPlacement, EmptyListWithCurrentMonitorWritesNoScoreLine) {
+  window().current = std::optional<Monitor>{laptop()};
+  position_window(window(), physical_click(2800, 0, 68, 48));
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], ::testing::StartsWith("position_window click="));
+}
+
+TEST_F(TrayPlacement, NoMonitorAtAllLeavesWindowWhereItWas) {
+  position_window(window(), physical_click(2800, 0, 68, 48));
+  EXPECT_THAT(log_lines(), ElementsAre("position_window monitor not found"));
+  EXPECT_TRUE(window().calls.empty());
+}
+
+TEST_F(TrayPlacement, AllScoresNaNFallsBackToCurrentMonitor) {
+  window().monitors = std::vector<Monitor>{laptop()};
+  window().current = std::optional<Monitor>{monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1080)};
+  position_window(window(), click_at(LogicalPosition{std::nan(""), 0}, LogicalSize{34, 24}));
+  // The current monitor is chosen, but a NaN icon cannot be placed: the
+  // window stays where it was.
+  EXPECT_TRUE(window().calls.empty());
+  EXPECT_THAT(log_lines().back(),
+              ::testing::StartsWith("position_window error=cannot place the window:"));
+}
+
+TEST_F(TrayPlacement, UnusableScaleOnCurrentMonitorDoesNotMoveWindow) {
+  window().current = std::optional<Monitor>{monitor(0, 0, 1920, 1080, 0, 0, 0, 1920, 1080)};
+  position_window(window(), physical_click(100, 0, 34, 24));
+  EXPECT_TRUE(window().calls.empty());
+  EXPECT_THAT(log_lines().back(),
+              ::testing::StartsWith("position_window error=cannot place the window:"));
+}
+
+struct ShellFailure {
+  std::string name;
+  std::function<void(FakeWindow&)> break_it;
+  std::vector<std::string> expected_calls;
+  size_t expected_log_lines;
+};
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ShellFailure& c, std::ostream* os) { *os << c.name; }
+
+
+class TrayPlacementFailure : public TrayFixture,
+                             public ::testing::WithParamInterface<ShellFailure> {};
+
+TEST_P(TrayPlacementFailure, LogsOneErrorLineAndStops) {
+  window().monitors = std::vector<Monitor>{laptop()};
+  GetParam().break_it(window());
+  position_window(window(), physical_click(2800, 0, 68, 48));
+  EXPECT_EQ(log_lines().back(), "position_window error=boom");
+  EXPECT_EQ(window().calls, GetParam().expected_calls);
+  EXPECT_EQ(log_lines().size(), GetParam().expected_log_lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrayPlacementFailure,
+    ::testing::Values(
+        ShellFailure{"MonitorsCannotBeListed",
+                     [](FakeWindow& w) { w.monitors = std::unexpected(std::string("boom")); },
+                     {}, 1},
+        ShellFailure{"CurrentMonitorUnknownEvenWithBestMonitor",
+                     [](FakeWindow& w) { w.current = std::unexpected(std::string("boom")); },
+                     {}, 2},
+        ShellFailure{"MoveFailsSoSizeIsLeft",
+                     [](FakeWindow& w) { w.position_result = fail("boom"); },
+                     {"set_position(144,74)"}, 3},
+        ShellFailure{"ResizeFailsAfterMove",
+                     [](FakeWindow& w) { w.size_result = fail("boom"); },
+                     {"set_position(144,74)", "set_size(1368x945)"}, 3}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace orvane::tray::test
