@@ -49,6 +49,15 @@ function select(query: string, v: unknown[]): Row[] {
   if (query.startsWith('SELECT * FROM clipboard_history ORDER BY')) {
     return [...history].sort(pinnedThenNewest).slice(Number(v[1]), Number(v[1]) + Number(v[0]));
   }
+  if (query.startsWith("SELECT id, CASE WHEN content_type = 'image'")) {
+    return [...history]
+      .sort(pinnedThenNewest)
+      .slice(0, Number(v[0]))
+      .map((r) => ({ ...r, content: r.content_type === 'image' ? '' : (r.content ?? null), content_omitted: r.content_type === 'image' ? 1 : 0 }));
+  }
+  if (query.startsWith('SELECT content FROM clipboard_history WHERE id')) {
+    return history.filter((r) => r.id === v[0]).map((r) => ({ content: r.content ?? null }));
+  }
   if (query.startsWith('SELECT id, is_pinned FROM clipboard_history')) {
     return history.filter((r) => r.content_hash === v[0]).slice(0, 1);
   }

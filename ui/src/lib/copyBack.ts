@@ -2,6 +2,7 @@
 // panel out of the way shortly after so the user sees the confirmation.
 import { copyImage, copyText, hidePanel } from './commands';
 import { detach } from './flow';
+import { readFullContent } from './history';
 import { showToast } from './toast';
 import type { ClipboardEntry } from './types';
 
@@ -16,7 +17,7 @@ async function confirmAndHide(copy: Promise<void>): Promise<void> {
 export function copyEntryBack(entry: ClipboardEntry): Promise<void> {
   return confirmAndHide(
     entry.content_type === 'image'
-      ? copyImage(entry.content, entry.width ?? 0, entry.height ?? 0)
+      ? readFullContent(entry).then((content) => copyImage(content, entry.width ?? 0, entry.height ?? 0))
       : copyText(entry.content),
   );
 }

@@ -8,6 +8,8 @@ import {
   clearUnpinnedHistory,
   deleteClipboardEntry,
   getClipboardHistory,
+  getClipboardListing,
+  readFullContent,
   toggleClipboardPin,
   upsertClipboardEntry,
 } from './history';
@@ -192,6 +194,42 @@ describe('data access against the real SQL bridge', () => {
       await run("UPDATE clipboard_history SET created_at = datetime('2020-01-01', '+' || id || ' seconds')");
       const rows = await getClipboardHistory('', 2, 1);
       expect(rows.map((r) => r.content)).toEqual(['plain', 'été']);
+    });
+  });
+
+  describe('the history listing', () => {
+    beforeEach(async () => {
+      await upsertClipboardEntry('abc', 'text', null, 'a');
+      await upsertClipboardEntry('iVBORw0abc', 'image', 'thumb', 'img');
+      await upsertClipboardEntry('x'.repeat(300), 'text', 'x'.repeat(200), 'long');
+      await run("UPDATE clipboard_history SET created_at = datetime('2020-01-01', '+' || id || ' seconds')");
+    });
+
+    it('lists the rows of getClipboardHistory, images without their picture', async () => {
+      const full = await getClipboardHistory('', 200);
+      const listed = await getClipboardListing('', 200);
+      expect(listed.map((r) => r.id)).toEqual(full.map((r) => r.id));
+      for (const [i, row] of listed.entries()) {
+        const image = row.content_type === 'image';
+        expect(row).toEqual({ ...full[i], content: image ? '' : full[i]!.content, content_omitted: image ? 1 : 0 });
+      }
+    });
+
+    it('searches exactly as getClipboardHistory does', async () => {
+      expect(await getClipboardListing('ABC', 200)).toEqual(await getClipboardHistory('ABC', 200));
+    });
+
+    it('reads a left-out picture back, and fails once the row is gone', async () => {
+      const image = (await getClipboardListing('', 200)).find((r) => r.content_type === 'image')!;
+      expect(await readFullContent(image)).toBe('iVBORw0abc');
+      await deleteClipboardEntry(image.id);
+      await expect(readFullContent(image)).rejects.toBe('The entry is no longer in the history');
+    });
+
+    it('reads nothing for an entry that holds its content', async () => {
+      const text = (await getClipboardListing('', 200)).find((r) => r.content === 'abc')!;
+      await deleteClipboardEntry(text.id);
+      expect(await readFullContent(text)).toBe('abc');
     });
   });
 

@@ -20,6 +20,32 @@ export async function getClipboardHistory(query = '', limit = 100, offset = 0): 
   );
 }
 
+/**
+ * What the history view lists: the rows of getClipboardHistory, except that
+ * an image row comes without its full picture. A listing of 200 rows that
+ * holds a few dozen screenshots would otherwise carry hundreds of megabytes
+ * through the bridge into the page, for rows that only show a thumbnail.
+ */
+export async function getClipboardListing(query = '', limit = 100): Promise<ClipboardEntry[]> {
+  // A search lists text rows only: there is no picture to leave out.
+  if (query.trim() !== '') return getClipboardHistory(query, limit);
+  const db = await getDatabase();
+  return db.select<ClipboardEntry>(
+    "SELECT id, CASE WHEN content_type = 'image' THEN '' ELSE content END AS content, content_type, preview, content_hash, is_pinned, created_at, content_type = 'image' AS content_omitted FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC LIMIT $1",
+    [limit],
+  );
+}
+
+/** The entry's whole content, read back when the listing left it out. */
+export async function readFullContent(entry: ClipboardEntry): Promise<string> {
+  if (!entry.content_omitted) return entry.content;
+  const db = await getDatabase();
+  const rows = await db.select<{ content: string }>('SELECT content FROM clipboard_history WHERE id = $1', [entry.id]);
+  const row = rows[0];
+  if (!row) throw 'The entry is no longer in the history';
+  return row.content;
+}
+
 async function storeCapture(
   content: string,
   contentType: string,

@@ -15,6 +15,10 @@ export interface ClipboardEntry {
   // Known only for images captured since the page loaded; never stored.
   width?: number;
   height?: number;
+  // Set (1) on image rows of the history listing, which leaves the full
+  // picture in the database: `content` is then empty, and readFullContent
+  // fetches the picture when a copy, a save or the preview card needs it.
+  content_omitted?: number | boolean;
 }
 
 export interface Snippet {

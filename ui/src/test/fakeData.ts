@@ -58,6 +58,19 @@ export const history = {
       .sort((a, b) => Number(b.is_pinned) - Number(a.is_pinned) || byNewest(a, b));
     return rows.slice(offset, offset + limit).map((r) => ({ ...r }));
   }),
+  // As the real one: image rows of a listing without search come without
+  // their picture, which readFullContent reads back.
+  getClipboardListing: vi.fn(async (query = '', limit = 100): Promise<ClipboardEntry[]> => {
+    const rows = await history.getClipboardHistory(query, limit);
+    if (query.trim() !== '') return rows;
+    return rows.map((r) => (r.content_type === 'image' ? { ...r, content: '', content_omitted: 1 } : r));
+  }),
+  readFullContent: vi.fn(async (entry: ClipboardEntry): Promise<string> => {
+    if (!entry.content_omitted) return entry.content;
+    const row = fakeDb.history.find((e) => e.id === entry.id);
+    if (!row) throw 'The entry is no longer in the history';
+    return row.content;
+  }),
   upsertClipboardEntry: vi.fn(async (content: string, contentType: string, preview: string | null, hash: string) => {
     const found = fakeDb.history.find((e) => e.content_hash === hash);
     if (found) {

@@ -2,7 +2,7 @@ import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { BinIcon, BookmarkIcon, PinFilledIcon, PinOutlineIcon } from '../../components/icons';
 import { copyEntryBack } from '../../lib/copyBack';
 import { detach } from '../../lib/flow';
-import { deleteClipboardEntry, toggleClipboardPin } from '../../lib/history';
+import { deleteClipboardEntry, readFullContent, toggleClipboardPin } from '../../lib/history';
 import { createSnippet } from '../../lib/snippets';
 import { showToast } from '../../lib/toast';
 import type { ClipboardEntry } from '../../lib/types';
@@ -74,7 +74,11 @@ export const HistoryRow = memo(function HistoryRow({ entry }: HistoryRowProps) {
 
   const saveToSnippets = (event: MouseEvent) => {
     stop(event);
-    detach(createSnippet('', entry.content).then(() => showToast('Saved to Snippets')));
+    detach(
+      readFullContent(entry)
+        .then((content) => createSnippet('', content))
+        .then(() => showToast('Saved to Snippets')),
+    );
   };
 
   const remove = (event: MouseEvent) => {

@@ -57,7 +57,7 @@ describe('loading', () => {
     fakeDb.addEntry({ content: 'older' });
     fakeDb.addEntry({ content: 'newer' });
     await renderHost();
-    expect(history.getClipboardHistory).toHaveBeenCalledWith('', 200);
+    expect(history.getClipboardListing).toHaveBeenCalledWith('', 200);
     expect(rows().map((r) => r.textContent)).toEqual(['newer', 'older']);
     expect(rows().every((r) => r.getAttribute('data-hover-item') === 'true')).toBe(true);
   });
@@ -69,18 +69,18 @@ describe('loading', () => {
     await renderHost();
     act(() => usePanelStore.getState().setSearchQuery('ban'));
     await act(() => vi.advanceTimersByTimeAsync(149));
-    expect(history.getClipboardHistory).toHaveBeenCalledTimes(1);
+    expect(history.getClipboardListing).toHaveBeenCalledTimes(1);
     await act(() => vi.advanceTimersByTimeAsync(1));
-    expect(history.getClipboardHistory).toHaveBeenLastCalledWith('ban', 200);
+    expect(history.getClipboardListing).toHaveBeenLastCalledWith('ban', 200);
     expect(rows().map((r) => r.textContent)).toEqual(['banana']);
   });
 
   it('ignores a load that a newer one has overtaken', async () => {
     vi.useFakeTimers();
     let finishSlow: (rows: never[]) => void = () => undefined;
-    history.getClipboardHistory.mockImplementationOnce(async () => []);
+    history.getClipboardListing.mockImplementationOnce(async () => []);
     await renderHost();
-    history.getClipboardHistory.mockImplementationOnce(() => new Promise((r) => (finishSlow = r)));
+    history.getClipboardListing.mockImplementationOnce(() => new Promise((r) => (finishSlow = r)));
     act(() => usePanelStore.getState().setSearchQuery('a'));
     await act(() => vi.advanceTimersByTimeAsync(150));
     fakeDb.addEntry({ content: 'ab' });
@@ -162,9 +162,23 @@ describe('a row', () => {
     await renderHost();
     expect(rows()[0]!.textContent).toBe('Image');
     expect(rows()[0]!.querySelector('.img-placeholder')).not.toBeNull();
+    // The listing keeps the picture out of the page until it is needed.
+    expect(usePanelStore.getState().clipboardHistory[0]!.content).toBe('');
     fireEvent.keyDown(rows()[0]!, { key: 'Enter' });
     await act(settle);
     expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', 0, 0);
+  });
+
+  it('copies nothing when a listed image has left the database meanwhile', async () => {
+    const failure = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    fakeDb.addEntry({ content: 'iVBOR', content_type: 'image', preview: 'thumb' });
+    await renderHost();
+    fakeDb.history = [];
+    fireEvent.click(rows()[0]!);
+    await act(settle);
+    expect(commands.copyImage).not.toHaveBeenCalled();
+    expect(toast).not.toHaveBeenCalled();
+    expect(failure).toHaveBeenCalledWith('The entry is no longer in the history');
   });
 
   it.each(['Enter', ' '])('is activated by %j while focused, and not by other keys', async (key) => {
@@ -218,8 +232,8 @@ describe('a row', () => {
     expect(commands.copyText).not.toHaveBeenCalled();
   });
 
-  it('saves its content as a snippet with an empty title', async () => {
-    fakeDb.addEntry({ content: 'keep me' });
+  it.each(['text', 'image'])('saves its whole %s content as a snippet with an empty title', async (type) => {
+    fakeDb.addEntry({ content: 'keep me', content_type: type });
     await renderHost();
     fireEvent.mouseOver(rows()[0]!);
     fireEvent.click(screen.getByRole('button', { name: 'Save to Snippets' }));

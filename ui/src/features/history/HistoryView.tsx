@@ -4,7 +4,7 @@ import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
 import { VirtualList } from '../../components/VirtualList';
 import { debouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
-import { getClipboardHistory } from '../../lib/history';
+import { getClipboardListing } from '../../lib/history';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { onCaptureStored } from '../capture/captureStorage';
 import { HistoryRow } from './HistoryRow';
@@ -22,7 +22,7 @@ export function HistoryView() {
     // newer result when it arrives late.
     let overtaken = false;
     detach(
-      getClipboardHistory(settledQuery, HISTORY_LOAD_LIMIT).then((rows) => {
+      getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then((rows) => {
         if (!overtaken) panelActions().setClipboardHistory(rows);
       }),
     );

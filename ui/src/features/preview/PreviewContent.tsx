@@ -1,4 +1,6 @@
-import type { ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
+import { detach } from '../../lib/flow';
+import { readFullContent } from '../../lib/history';
 import type { ClipboardEntry, Snippet } from '../../lib/types';
 import { altKeyLabel, deleteKeyLabel } from '../../store/platform';
 import type { HoveredItem } from '../../store/panelStore';
@@ -14,15 +16,38 @@ function Key({ children }: { children: ReactNode }) {
   return <kbd className="kbd">{children}</kbd>;
 }
 
+/**
+ * The entry's whole content: at once when the entry holds it, else (an image
+ * row of the listing) once it has been read back; null until then.
+ */
+function useFullContent(entry: ClipboardEntry): string | null {
+  const [read, setRead] = useState<{ entry: ClipboardEntry; content: string } | null>(null);
+  useEffect(() => {
+    if (!entry.content_omitted) return;
+    let wanted = true;
+    detach(
+      readFullContent(entry).then((content) => {
+        if (wanted) setRead({ entry, content });
+      }),
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [entry]);
+  if (!entry.content_omitted) return entry.content;
+  return read?.entry === entry ? read.content : null;
+}
+
 export function HistoryPreview({ entry }: { entry: ClipboardEntry }) {
   const image = entry.content_type === 'image';
   const sized = entry.width !== undefined && entry.height !== undefined;
+  const content = useFullContent(entry);
   return (
     <>
       <div className="preview-body">
         {image ? (
           <div className="preview-image-box">
-            <img src={`data:image/png;base64,${entry.content}`} alt="clipboard image" />
+            {content !== null && <img src={`data:image/png;base64,${content}`} alt="clipboard image" />}
           </div>
         ) : (
           <p className="preview-text">{entry.content}</p>

@@ -63,6 +63,13 @@ describe('card contents', () => {
     expect(screen.getByAltText('clipboard image').getAttribute('src')).toBe('data:image/png;base64,iVBOR');
   });
 
+  it('shows an image that the listing left out once it has been read back', async () => {
+    const stored = fakeDb.addEntry({ content_type: 'image', content: 'iVBOR' });
+    render(<HistoryPreview entry={{ ...stored, content: '', content_omitted: 1 }} />);
+    expect(screen.queryByAltText('clipboard image')).toBeNull();
+    expect(await screen.findByAltText('clipboard image')).toHaveProperty('src', 'data:image/png;base64,iVBOR');
+  });
+
   it('shows the size of an image captured since the page loaded', () => {
     render(<HistoryPreview entry={entry(1, { content_type: 'image', width: 1920, height: 1080 })} />);
     expect(fact('Size')).toBe('1920 × 1080');
