@@ -89,7 +89,9 @@ testWithin('a new snippet is written in the editor and stored', async () => {
   await waitFor(() => driver.executeScript('return document.activeElement?.id === "snippet-title"'), {
     what: 'the title field to take the focus',
   });
-  assert.equal(await (await driver.findElement(By.css('.overlay-title'))).getText(), 'New Snippet');
+  await waitFor(async () => (await driver.findElement(By.css('.overlay-title')).getText()) === 'New Snippet', {
+    what: 'the editor on a new snippet',
+  });
   assert.equal(await (await driver.findElement(byText('Save', 'button'))).isEnabled(), false);
 
   await fillEditor({ title: 'Greeting', content: 'Hello there,\nand welcome.', category: 'Chat' });
@@ -230,7 +232,9 @@ testWithin('clearing the history needs a second press and keeps pinned entries a
   const danger = await waitFor(async () => (await driver.findElements(By.css('.danger-btn')))[0], {
     what: 'the clear button',
   });
-  assert.equal(await danger.getText(), 'Clear All History (keep pinned)');
+  // The overlay slides in from transparent; WebDriver reads no text until
+  // it is visible.
+  await waitFor(async () => (await danger.getText()) === 'Clear All History (keep pinned)', { what: 'the idle button' });
   await danger.click();
   await waitFor(async () => (await danger.getText()) === 'Click Again to Confirm', { what: 'the armed button' });
   // One press deletes nothing.
