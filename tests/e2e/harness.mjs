@@ -312,7 +312,15 @@ export async function panelWindowId(desktop) {
   return (await panelWindowInfo(desktop.env)).match(/Window id: (0x[0-9a-f]+)/)[1];
 }
 
-// Shows the panel (the way a tray click would) unless it is already shown.
+async function invokeOrThrow(driver, cmd, args = {}) {
+  const answer = await invoke(driver, cmd, args);
+  if (answer.error !== undefined) throw new Error(`${cmd} failed: ${answer.error}`);
+  return answer.ok;
+}
+
+// Shows the panel unless it is already shown: by default through the
+// command that the desktop shortcut uses (the window keeps its size), or
+// through `show` (a tray click, say).
 //
 // Without a window manager the X server gives the keyboard focus to the
 // window under the pointer, and the panel opens under the pointer; its own
@@ -321,15 +329,14 @@ export async function panelWindowId(desktop) {
 // machine the event can be handled later than that and the panel hides
 // again at once. So a show counts once the panel has stayed up a moment,
 // and a panel that hid itself is shown again (at most three times).
-export async function showPanel(desktop, driver) {
+export async function showPanel(desktop, driver, { show = () => invokeOrThrow(driver, 'toggle_main_window') } = {}) {
   const settleMs = 250;
   const isShown = async () =>
     (await panelMapState(desktop)) === 'IsViewable' &&
     (await driver.executeScript('return document.visibilityState === "visible"'));
   for (let attempt = 1; attempt <= 3; attempt++) {
     if ((await panelMapState(desktop)) !== 'IsViewable') {
-      const answer = await invoke(driver, 'toggle_main_window', {});
-      if (answer.error !== undefined) throw new Error(`toggle_main_window failed: ${answer.error}`);
+      await show();
       // The panel may come and go between two looks: then try again.
       try {
         await waitFor(isShown, { timeout: 3000, what: 'the panel to be shown' });
@@ -341,17 +348,6 @@ export async function showPanel(desktop, driver) {
     if (await isShown()) return;
   }
   throw new Error('hung: the panel hid itself after each of three shows');
-}
-
-// Resizes (and moves, so it stays on the screen) the panel window from
-// outside, as a window manager or the tray placement does; the page follows
-// through its resize event.
-export async function resizePanel(desktop, driver, width, height, { x = 0, y = 0 } = {}) {
-  const id = await panelWindowId(desktop);
-  await runQuietly('xdotool', ['windowsize', id, String(width), String(height), 'windowmove', id, String(x), String(y)], desktop.env);
-  await waitFor(() => driver.executeScript(`return window.innerWidth === ${width} && window.innerHeight === ${height}`), {
-    what: `the page to be ${width}×${height}`,
-  });
 }
 
 // A whole-screen picture of the X server (what a user would see).
@@ -411,4 +407,33 @@ export async function pagePicture(driver) {
     requestAnimationFrame(tick);`);
   const shot = await deadline(driver.takeScreenshot(), 15000, 'the web view picture');
   return Buffer.from(shot, 'base64');
+}
+
+// A stand-in desktop panel (our own StatusNotifierWatcher on the desktop's
+// bus), started before Orvane so its tray item registers with it; click()
+// sends what a click on the icon sends.
+export async function startTrayHost(desktop) {
+  const watcher = startProcess(join(repoRoot, 'build', 'sni-test-watcher'), [], {
+    env: desktop.env,
+    stdio: ['pipe', 'pipe', 'pipe'],
+  });
+  await waitFor(() => watcher.output.includes('ready'), { what: 'the test watcher' });
+  let itemName;
+  return {
+    async item() {
+      itemName ??= (await waitFor(() => /registered (\S+)/.exec(watcher.output), {
+        timeout: 20000,
+        what: 'the tray item to register',
+      }))[1];
+      return itemName;
+    },
+    async click(method, x, y) {
+      await runQuietly('gdbus', ['call', '--session', '--dest', await this.item(), '--object-path',
+        '/StatusNotifierItem', '--method', `org.kde.StatusNotifierItem.${method}`, String(x), String(y)], desktop.env);
+    },
+    async stop() {
+      watcher.stdin.end();
+      await stopProcess(watcher);
+    },
+  };
 }

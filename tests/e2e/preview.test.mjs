@@ -1,7 +1,7 @@
 // The preview card beside the panel, and the keys that act on the hovered
 // row. The card needs a window wide enough for panel, gap and card (1108 px
-// and more): the tray placement makes it 1368 px wide; here the window is
-// resized from outside the way a window manager would.
+// and more): a click on the tray icon shows the panel 1368 px wide, so a
+// stand-in desktop panel hosts the icon and the test clicks it.
 import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import webdriver from 'selenium-webdriver';
@@ -11,7 +11,8 @@ import {
   testWithin,
   clipboardOf,
   showPanel,
-  resizePanel,
+  startTrayHost,
+  invoke,
   sqlSelect,
   solidPng,
   waitFor,
@@ -22,6 +23,7 @@ import { historyRows, hoverRow, pressKeys, previewCard, activeTab, snippetRows }
 const { By, Key } = webdriver;
 
 let desktop;
+let tray;
 let session;
 let clipboard;
 let driver;
@@ -30,6 +32,7 @@ const LONG_TEXT = ['First line of a longer note,', '  the second one indented,',
 
 before(async () => {
   desktop = await startDesktop();
+  tray = await startTrayHost(desktop);
   session = await startSession(desktop);
   driver = session.driver;
   clipboard = clipboardOf(desktop);
@@ -45,6 +48,7 @@ before(async () => {
 after(async () => {
   await clipboard?.stop();
   await session?.stop();
+  await tray?.stop();
   await desktop?.stop();
 });
 
@@ -65,7 +69,10 @@ testWithin('in the narrow window a hovered row is marked but no card is shown', 
 });
 
 testWithin('resting on a row shows the card with the whole content, its facts and key hints', async () => {
-  await resizePanel(desktop, driver, 1368, 700);
+  // Shown again from the tray icon: placed under it, 1368 px wide.
+  await invoke(driver, 'hide_window', {});
+  await showPanel(desktop, driver, { show: () => tray.click('Activate', 1500, 10) });
+  await waitFor(() => driver.executeScript('return window.innerWidth === 1368'), { what: 'the page 1368 px wide' });
   await hoverRow(driver, await longLabel());
   const card = await waitFor(() => previewCard(driver), { what: 'the preview card' });
   assert.equal(card.text, LONG_TEXT);

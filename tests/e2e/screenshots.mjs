@@ -13,7 +13,8 @@ import {
   clipboardOf,
   pagePicture,
   showPanel,
-  resizePanel,
+  startTrayHost,
+  invoke,
   screenPicture,
   solidPng,
   waitFor,
@@ -46,6 +47,7 @@ async function shoot(theme) {
   const desktop = await startDesktop();
   // WebKitGTK follows GTK's dark variant for prefers-color-scheme.
   if (theme === 'dark') desktop.env.GTK_THEME = 'Adwaita:dark';
+  const tray = await startTrayHost(desktop);
   const session = await startSession(desktop);
   const { driver } = session;
   const clipboard = clipboardOf(desktop);
@@ -72,7 +74,10 @@ async function shoot(theme) {
     await hoverRow(driver, texts[2]);
     await picture(desktop, driver, `history-${theme}`);
 
-    await resizePanel(desktop, driver, 1368, 700);
+    // From here on as a click on the tray icon shows it: 1368 px wide.
+    await invoke(driver, 'hide_window', {});
+    await showPanel(desktop, driver, { show: () => tray.click('Activate', 1500, 10) });
+    await waitFor(() => driver.executeScript('return window.innerWidth === 1368'), { what: 'the wide window' });
     await driver.actions().move({ origin: await driver.findElement(By.css('.search-bar')) }).perform();
     await hoverRow(driver, texts[0]);
     await waitFor(() => previewCard(driver), { what: 'the card' });
@@ -131,6 +136,7 @@ async function shoot(theme) {
   } finally {
     await clipboard.stop();
     await session.stop();
+    await tray.stop();
     await desktop.stop();
   }
 }

@@ -89,8 +89,8 @@ testWithin('a new snippet is written in the editor and stored', async () => {
   await waitFor(() => driver.executeScript('return document.activeElement?.id === "snippet-title"'), {
     what: 'the title field to take the focus',
   });
-  await waitFor(async () => (await (await driver.findElement(By.css('.overlay-title'))).getText()) === 'New Snippet', {
-    what: 'the editor titled "New Snippet"',
+  await waitFor(async () => (await driver.findElement(By.css('.overlay-title')).getText()) === 'New Snippet', {
+    what: 'the editor on a new snippet',
   });
   assert.equal(await (await driver.findElement(byText('Save', 'button'))).isEnabled(), false);
 
@@ -232,10 +232,9 @@ testWithin('clearing the history needs a second press and keeps pinned entries a
   const danger = await waitFor(async () => (await driver.findElements(By.css('.danger-btn')))[0], {
     what: 'the clear button',
   });
-  // The overlay fades in; WebDriver reads no text while it is transparent.
-  await waitFor(async () => (await danger.getText()) === 'Clear All History (keep pinned)', {
-    what: 'the clear button to read "Clear All History (keep pinned)"',
-  });
+  // The overlay slides in from transparent; WebDriver reads no text until
+  // it is visible.
+  await waitFor(async () => (await danger.getText()) === 'Clear All History (keep pinned)', { what: 'the idle button' });
   await danger.click();
   await waitFor(async () => (await danger.getText()) === 'Click Again to Confirm', { what: 'the armed button' });
   // One press deletes nothing.
