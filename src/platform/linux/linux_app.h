@@ -36,7 +36,7 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
   Result<uintptr_t> add_global_pointer_monitor(std::function<void(const shell::PointerEvent&)> handler) override;
 
   // Wiring done once at start, on the main thread.
-  void add_window(std::shared_ptr<PanelWindow> window, WebKitWebView* view);
+  void add_window(std::shared_ptr<PanelWindow> window);
   void attach_bridge(std::unique_ptr<PageBridge> bridge) { bridge_ = std::move(bridge); }
   PageBridge* bridge() const { return bridge_.get(); }
 
@@ -53,7 +53,6 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
   linux_tray::LinuxTray tray_;                              // main thread only
   std::unique_ptr<linux_tray::PointerSource> pointer_;      // started on first use
   std::vector<std::shared_ptr<PanelWindow>> windows_;  // main thread only after start
-  WebKitWebView* page_view_ = nullptr;
   std::atomic<int> exit_status_{0};
 
   std::mutex events_mutex_;

@@ -42,8 +42,8 @@ shell::Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
 
 }  // namespace
 
-PageBridge::PageBridge(WebKitUserContentManager* content, shell::AppHandle app, Route route)
-    : app_(app), route_(std::move(route)) {
+PageBridge::PageBridge(WebKitWebView* view, WebKitUserContentManager* content, shell::AppHandle app, Route route)
+    : view_(view), app_(app), route_(std::move(route)) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
   g_signal_connect(content, "script-message-with-reply-received::orvane", G_CALLBACK(on_message), this);
 }
@@ -98,8 +98,18 @@ Result<shell::Json> PageBridge::listen(const shell::Json& args) {
   if (!args.contains("event") || !args["event"].is_string()) return fail("invalid args: missing event name");
   if (!args.contains("handler") || !args["handler"].is_number_integer()) return fail("invalid args: missing handler id");
   const int64_t id = args["handler"].get<int64_t>();
-  std::lock_guard lock(listeners_mutex_);
-  listeners_[args["event"].get<std::string>()].insert(id);
+  const std::string event = args["event"].get<std::string>();
+  {
+    std::lock_guard lock(listeners_mutex_);
+    listeners_[event].insert(id);
+  }
+  // Whatever was announced before the page first listened reaches it now;
+  // the page registers its handler before it asks to listen.
+  if (auto held = backlog_.listened(event); !held.empty()) {
+    post_to_main([this, event, held = std::move(held)] {
+      for (const std::string& payload : held) call_page(event, payload);
+    });
+  }
   return shell::Json(id);
 }
 
@@ -113,12 +123,17 @@ Result<shell::Json> PageBridge::unlisten(const shell::Json& args) {
   return shell::Json(nullptr);
 }
 
-void PageBridge::deliver(WebKitWebView* view, const std::string& event, const std::string& payload_json) {
+void PageBridge::deliver(const std::string& event, const std::string& payload_json) {
+  if (!backlog_.deliver_or_hold(event, payload_json)) return;
   {
     std::lock_guard lock(listeners_mutex_);
     auto it = listeners_.find(event);
     if (it == listeners_.end() || it->second.empty()) return;
   }
+  call_page(event, payload_json);
+}
+
+void PageBridge::call_page(const std::string& event, const std::string& payload_json) {
   // The payload travels as an argument, never spliced into script text.
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
@@ -126,7 +141,7 @@ void PageBridge::deliver(WebKitWebView* view, const std::string& event, const st
   g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
   GVariant* packed = g_variant_dict_end(&arguments);
   webkit_web_view_call_async_javascript_function(
-      view, "if (window.__orvaneEmit) window.__orvaneEmit(event, payload);", -1, packed, nullptr, nullptr, nullptr,
+      view_, "if (window.__orvaneEmit) window.__orvaneEmit(event, payload);", -1, packed, nullptr, nullptr, nullptr,
       nullptr, nullptr);
 }
 

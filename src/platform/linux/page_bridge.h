@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/command.h"
+#include "shell/event_backlog.h"
 #include "shell/shell.h"
 
 namespace orvane::platform {
@@ -21,13 +22,14 @@ class PageBridge {
 
   // Commands go to `route`; the bridge itself answers nothing but malformed
   // messages.
-  PageBridge(WebKitUserContentManager* content, shell::AppHandle app, Route route);
+  PageBridge(WebKitWebView* view, WebKitUserContentManager* content, shell::AppHandle app, Route route);
 
   // The "event" facility: listen, unlisten, emit and emit_to.
   shell::Plugin event_plugin();
 
-  // Delivers an event to the page's listeners. Main thread only.
-  void deliver(WebKitWebView* view, const std::string& event, const std::string& payload_json);
+  // Delivers an event to the page's listeners, or holds it until the page
+  // first listens to it. Main thread only.
+  void deliver(const std::string& event, const std::string& payload_json);
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -35,8 +37,11 @@ class PageBridge {
   void handle_message(JSCValue* value, WebKitScriptMessageReply* reply);
   Result<shell::Json> listen(const shell::Json& args);
   Result<shell::Json> unlisten(const shell::Json& args);
+  void call_page(const std::string& event, const std::string& payload_json);
 
+  WebKitWebView* view_;  // owned by its window, which lives as long as the application
   std::weak_ptr<shell::App> app_;
+  shell::EventBacklog backlog_;
   Route route_;
   std::mutex listeners_mutex_;
   std::map<std::string, std::set<int64_t>, std::less<>> listeners_;

@@ -113,13 +113,13 @@ void create_windows(ShellState& state, GtkApplication* application) {
     gtk_widget_show(GTK_WIDGET(view));
 
     auto window = std::make_shared<PanelWindow>(config.label, gtk_window);
-    state.app->add_window(window, view);
+    state.app->add_window(window);
     connect_window_events(state, window);
 
     // Only the page of the panel window may invoke commands.
     if (config.label == "main") {
       state.app->attach_bridge(std::make_unique<platform::PageBridge>(
-          content, state.app, [&state](Invocation invocation) { state.router->route(std::move(invocation)); }));
+          view, content, state.app, [&state](Invocation invocation) { state.router->route(std::move(invocation)); }));
       std::vector<Plugin> plugins = state.setup.plugins;
       plugins.push_back(state.app->bridge()->event_plugin());
       state.router = std::make_unique<CommandRouter>(

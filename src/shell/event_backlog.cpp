@@ -1,0 +1,25 @@
+#include "shell/event_backlog.h"
+
+namespace orvane::shell {
+
+bool EventBacklog::deliver_or_hold(std::string_view event, const std::string& payload_json) {
+  std::lock_guard lock(mutex_);
+  if (listened_.contains(event)) return true;
+  auto& held = held_[std::string(event)];
+  if (held.size() == kLimit) held.erase(held.begin());
+  held.push_back(payload_json);
+  return false;
+}
+
+std::vector<std::string> EventBacklog::listened(std::string_view event) {
+  std::lock_guard lock(mutex_);
+  listened_.emplace(event);
+  std::vector<std::string> held;
+  if (auto it = held_.find(event); it != held_.end()) {
+    held = std::move(it->second);
+    held_.erase(it);
+  }
+  return held;
+}
+
+}  // namespace orvane::shell
