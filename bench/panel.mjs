@@ -29,17 +29,23 @@
 //   rows committed, committed -> frame began, frame rendered;
 // - clearing keystroke: Backspace on the selected search text, back to the
 //   full listing, measured the same way;
-// - memory: PSS (smaps_rollup) summed over orvane and all its descendants
-//   (the WebKit web and network processes), the page loaded, after one
-//   show, hidden again and settled 5 s; with the 5000 entries and with an
-//   empty history.
+// - frame floor: from a moment unrelated to the display refresh to the end
+//   of the next frame with nothing changed, the part of every "painted"
+//   figure that no page code can save; and the SQL bridge's round trip for
+//   a trivial query, the part of every query figure that is not SQLite's;
+// - memory: PSS and anonymous memory (smaps_rollup) summed over orvane and all its
+//   descendants (the WebKit web and network processes), the page loaded,
+//   the panel shown, then hidden again and settled 5 s; with the 5000
+//   entries and with an empty history.
+//
+// ORVANE_BINARY=<file> measures another build of the application.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { copyFileSync, existsSync, readFileSync, readdirSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
-import { startDesktop, startSession, invoke, waitFor, sleep } from '../tests/e2e/harness.mjs';
+import { binary, deadline, startDesktop, startSession, invoke, waitFor, sleep } from '../tests/e2e/harness.mjs';
 
 // The WebDriver client is installed with the end-to-end tests.
 const { Key } = createRequire(new URL('../tests/e2e/package.json', import.meta.url))('selenium-webdriver');
@@ -89,26 +95,43 @@ const processName = (pid) => {
   }
 };
 
-function pssKiB(pid) {
+// PSS, and the anonymous memory alone. PSS shares out each library page
+// among every process that maps it, so it moves by tens of MiB when other
+// WebKit processes start or stop elsewhere on the machine (so does the
+// private part, USS: a library page is private only while no one else maps
+// it). Anonymous memory (heaps, JavaScript, decoded images) is the
+// application's own whatever else runs.
+function memoryKiB(pid) {
   try {
-    return Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
+    return { pss: field('Pss'), anon: field('Anonymous') };
   } catch {
-    return 0;
+    return { pss: 0, anon: 0 };
   }
 }
 
-// WebKitWebDriver, started by this process, starts orvane.
-function orvanePid() {
-  const children = childrenByParent();
-  return descendants(process.pid, children).find((pid) => processName(pid) === 'orvane');
+// WebKitWebDriver, started by this process, starts the application.
+const application = realpathSync(binary);
+const isApplication = (pid) => {
+  try {
+    return readlinkSync(`/proc/${pid}/exe`) === application;
+  } catch {
+    return false;
+  }
+};
+
+function orvanePid(children = childrenByParent()) {
+  return descendants(process.pid, children).find(isApplication);
 }
 
 function pssOfApplication() {
   const children = childrenByParent();
-  const app = descendants(process.pid, children).find((pid) => processName(pid) === 'orvane');
+  const app = orvanePid(children);
   if (!app) throw new Error('orvane is not running');
-  const parts = descendants(app, children).map((pid) => [processName(pid), pssKiB(pid)]).filter(([, k]) => k > 0);
-  return { total: parts.reduce((sum, [, k]) => sum + k, 0) / 1024, parts };
+  const parts = descendants(app, children).map((pid) => [processName(pid), memoryKiB(pid)]).filter(([, m]) => m.pss > 0);
+  const sum = (key) => parts.reduce((total, [, m]) => total + m[key], 0) / 1024;
+  return { total: sum('pss'), anon: sum('anon'), parts };
 }
 
 // ------------------------------------------------------------------ history
@@ -208,26 +231,29 @@ const INSTRUMENT = `
     if (document.visibilityState === 'visible') b.visibleAt = performance.now();
   });
   b.rowLabels = () => [...document.querySelectorAll('[data-hover-item="true"]')].map((row) => row.textContent);
-  // Starts watching; the outcome lands in b.result: {commit, frame, painted}
-  // or {error}.
+  // Starts watching; b.outcome settles with {commit, frame, painted,
+  // nextTask} or {error}.
   b.watch = (check, ms) => {
-    b.result = null;
+    let settle;
+    b.outcome = new Promise((resolve) => (settle = resolve));
     let done = false;
     const timer = setTimeout(() => {
       observer.disconnect();
       done = true;
-      b.result = { error: 'hung: rows never appeared' };
+      settle({ error: 'hung: rows never appeared' });
     }, ms);
     const onChange = () => {
       if (done || !check()) return;
       done = true;
       observer.disconnect();
       const commit = performance.now();
+      let nextTask = null;
+      setTimeout(() => (nextTask = performance.now()), 0);
       requestAnimationFrame(() => {
         const frame = performance.now();
         setTimeout(() => {
           clearTimeout(timer);
-          b.result = { commit, frame, painted: performance.now() };
+          settle({ commit, frame, painted: performance.now(), nextTask });
         }, 0);
       });
     };
@@ -248,8 +274,10 @@ const INSTRUMENT = `
   };
 `;
 
+// Waits in the page rather than polling it: a script run by WebDriver while
+// the page works would be measured along with it.
 async function pageResult(driver, what, timeout = 60000) {
-  const result = await waitFor(() => driver.executeScript('return window.__bench.result'), { timeout, interval: 20, what });
+  const result = await deadline(driver.executeAsyncScript('window.__bench.outcome.then(arguments[0]);'), timeout, what);
   if (result.error) {
     const seen = await driver.executeScript(
       'const b = window.__bench; return { field: document.querySelector("input.search-field")?.value, selects: b.selects.map(({ labels, ...s }) => s), rows: b.rowLabels().slice(0, 3) };',
@@ -272,7 +300,6 @@ async function hidePanel(driver) {
 async function timeShow(driver) {
   await driver.executeScript(`
     const b = window.__bench;
-    b.result = null;
     b.began = performance.now();
     window.webkit.messageHandlers.orvane.postMessage({ cmd: 'toggle_main_window', args: {} }).then(() => (b.answered = performance.now()));
     b.watch(() => document.visibilityState === 'visible' && document.querySelector('[data-hover-item="true"]') !== null, 20000);`);
@@ -318,6 +345,7 @@ async function timeKeystroke(driver, field, keys, pattern) {
     query: select.answered - select.sent,
     toCommit: r.commit - select.answered,
     toFrame: r.frame - r.commit,
+    toNextTask: r.nextTask - r.commit,
     toPaint: r.painted - r.frame,
     rows: select.count,
   };
@@ -343,6 +371,41 @@ async function scrollCensus(driver) {
       await frames(2);
       done({ census: out, viewport: scroller.clientHeight, block: scroller.scrollHeight });
     })();`);
+}
+
+// The floor under every "painted" figure: from a moment unrelated to the
+// display refresh to the end of the next frame, nothing changed.
+async function frameFloor(driver, samples) {
+  return driver.executeAsyncScript(`
+    const [samples, done] = arguments;
+    const times = [];
+    const one = () => {
+      if (times.length === samples) return done(times);
+      setTimeout(() => {
+        const began = performance.now();
+        requestAnimationFrame(() => setTimeout(() => {
+          times.push(performance.now() - began);
+          one();
+        }, 0));
+      }, 5 + Math.random() * 30);
+    };
+    one();`, samples);
+}
+
+// What one trip through the SQL bridge costs the page, the query aside.
+async function bridgeRoundTrip(driver, samples) {
+  return driver.executeAsyncScript(`
+    const [samples, done] = arguments;
+    const handler = window.webkit.messageHandlers.orvane;
+    (async () => {
+      const times = [];
+      for (let i = 0; i < samples; i++) {
+        const began = performance.now();
+        await handler.postMessage({ cmd: 'plugin:sql|select', args: { db: 'sqlite:orvane.db', query: 'SELECT 1 AS one', values: [] } });
+        times.push(performance.now() - began);
+      }
+      done(times);
+    })();`, samples);
 }
 
 async function startPanel(desktop) {
@@ -382,17 +445,24 @@ async function settledMemory(desktop, empty) {
 }
 
 function memoryFigures(label, samples) {
-  const shown = samples.map((s) => s.shown.total);
-  const hidden = samples.map((s) => s.hidden.total);
-  console.log(`PSS ${label}, panel shown: ${fmt(shown)} MiB`);
-  console.log(`PSS ${label}, hidden after a show, 5 s: ${fmt(hidden)} MiB`);
-  const parts = samples[0].hidden.parts.map(([n, k]) => `${n}=${(k / 1024).toFixed(1)}`).join(' ');
-  console.log(`  by process (hidden, first run, MiB): ${parts}`);
-  return { shown: median(shown), hidden: median(hidden) };
+  const figures = {};
+  for (const state of ['shown', 'hidden']) {
+    const pss = samples.map((s) => s[state].total);
+    const anon = samples.map((s) => s[state].anon);
+    const when = state === 'shown' ? 'panel shown' : 'hidden after a show, 5 s';
+    console.log(`memory ${label}, ${when}: PSS ${fmt(pss)} MiB; anonymous ${fmt(anon)} MiB`);
+    figures[state] = { pss: median(pss), anon: median(anon) };
+  }
+  const parts = samples[0].hidden.parts.map(([n, m]) => `${n}=${(m.pss / 1024).toFixed(1)}/${(m.anon / 1024).toFixed(1)}`).join(' ');
+  console.log(`  by process, PSS/anonymous (hidden, first run, MiB): ${parts}`);
+  return figures;
 }
 
 // --------------------------------------------------------------------- main
 
+// Other work on the machine shows in every figure: say how much there was.
+const load = () => loadavg().map((x) => x.toFixed(1)).join(' ');
+console.log(`${application}; load average at start: ${load()} (${cpus().length} CPUs)`);
 const work = mkdtempSync(join(tmpdir(), 'orvane-panel-bench-'));
 const desktop = await startDesktop();
 try {
@@ -420,7 +490,9 @@ try {
     const loaded = [];
     for (let i = 0; i < memoryRuns; i++) loaded.push(await settledMemory(desktop, false));
     const loadedMem = memoryFigures('with 5000 entries (50 screenshots listed)', loaded);
-    console.log(`the listing costs: ${(loadedMem.shown - emptyMem.shown).toFixed(1)} MiB shown, ${(loadedMem.hidden - emptyMem.hidden).toFixed(1)} MiB hidden`);
+    const cost = (state, key) => (loadedMem[state][key] - emptyMem[state][key]).toFixed(1);
+    console.log(`the listing costs (5000 entries - empty history): shown PSS ${cost('shown', 'pss')} / anonymous ${cost('shown', 'anon')} MiB; ` +
+      `hidden PSS ${cost('hidden', 'pss')} / anonymous ${cost('hidden', 'anon')} MiB`);
   }
 
   const session = await startPanel(desktop);
@@ -443,6 +515,10 @@ try {
     await waitFor(() => visible(driver), { what: 'the panel to show' });
     await sleep(500);
 
+    console.log(`frame floor (any moment -> next frame rendered, panel shown, nothing changed): ${fmt(await frameFloor(driver, runs))} ms`);
+
+    console.log(`SQL bridge round trip (SELECT 1 from the page): ${fmt(await bridgeRoundTrip(driver, runs))} ms`);
+
     const census = await scrollCensus(driver);
     console.log(`scrolling (viewport ${census.viewport} px, list block ${census.block} px): ` +
       census.census.map((c) => `at ${c.at * 100}%: ${c.rows} rows in the document, ${c.inView} in view, ${c.rows - c.inView} overscan`).join('; ') +
@@ -463,7 +539,7 @@ try {
     }
     const part = (name) => median(keys.map((k) => k[name])).toFixed(1);
     console.log(`keystroke -> filtered list painted, from the debounce firing: ${fmt(keys.map((k) => k.total))} ms ` +
-      `(${median(keys.map((k) => k.rows))} rows; to query sent ${part('toQuery')}, query ${part('query')}, to rows committed ${part('toCommit')}, to frame ${part('toFrame')}, frame ${part('toPaint')})`);
+      `(${median(keys.map((k) => k.rows))} rows; to query sent ${part('toQuery')}, query ${part('query')}, to rows committed ${part('toCommit')}, to frame ${part('toFrame')} (next task after ${part('toNextTask')}), frame ${part('toPaint')})`);
 
     const clears = [];
     for (let i = 0; i < Math.min(runs, 5); i++) {
@@ -480,4 +556,5 @@ try {
 } finally {
   await desktop.stop();
   rmSync(work, { recursive: true, force: true });
+  console.log(`load average at the end: ${load()}`);
 }

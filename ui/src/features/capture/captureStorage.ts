@@ -21,7 +21,10 @@ export function onCaptureStored(listener: CaptureStoredListener): () => void {
 export async function storeCapture(capture: CapturePayload): Promise<void> {
   const stored = await upsertClipboardEntry(capture.content, capture.content_type, capture.preview, capture.content_hash);
   // The size is never stored: it lives only on records built from events.
-  const record: ClipboardEntry = { ...stored };
+  // The full picture is stored, and the list leaves it there as it does for
+  // the image rows it loads.
+  const record: ClipboardEntry =
+    stored.content_type === 'image' ? { ...stored, content: '', content_omitted: true } : { ...stored };
   if (capture.width !== undefined) record.width = capture.width;
   if (capture.height !== undefined) record.height = capture.height;
   for (const listener of [...storedListeners]) listener(record, capture);

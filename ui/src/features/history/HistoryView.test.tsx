@@ -140,6 +140,15 @@ describe('captures', () => {
     expect(rows()[0]!.textContent).toBe('Image1920×1080');
     expect(rows()[0]!.querySelector('img')!.getAttribute('src')).toBe('data:image/png;base64,thumb');
   });
+
+  it('keeps a captured picture in the database only, and copies it from there at its size', async () => {
+    await renderHost();
+    await emitFromCore('clipboard-changed', { content: 'iVBOR', content_type: 'image', preview: 'thumb', content_hash: 'img', width: 1920, height: 1080 });
+    expect(usePanelStore.getState().clipboardHistory[0]!.content).toBe('');
+    fireEvent.click(rows()[0]!);
+    await act(settle);
+    expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', 1920, 1080);
+  });
 });
 
 describe('a row', () => {
