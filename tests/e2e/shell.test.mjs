@@ -24,9 +24,11 @@ test('the page is loaded from our scheme while the window is hidden', async () =
   const { driver } = session;
   const url = await driver.getCurrentUrl();
   assert.match(url, /^orvane:\/\/app\//);
-  await waitFor(async () => (await driver.executeScript('return document.readyState')) === 'complete', {
-    what: 'the page to finish loading',
-  });
+  // React renders a moment after the document has loaded.
+  await waitFor(
+    async () => driver.executeScript('return document.getElementById("root").childElementCount > 0'),
+    { what: 'the page to render into #root' },
+  );
   const state = await driver.executeScript(
     'return [document.visibilityState, document.getElementById("root").childElementCount > 0]',
   );
