@@ -4,29 +4,12 @@
 // opens the database only once its script runs), on a fresh configuration.
 // Memory: PSS summed over the UI process and its WebKit processes, window
 // hidden, 5 s after start-up.
-import { readFileSync, readdirSync, existsSync } from 'node:fs';
+import { descendants, processName } from './processes.mjs';
+import { readFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDesktop, startProcess, stopProcess, binary, sleep, waitFor } from '../tests/e2e/harness.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
-
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
-  return all;
-}
 
 function pssKiB(pid) {
   try {
@@ -34,14 +17,6 @@ function pssKiB(pid) {
     return Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
   } catch {
     return 0;
-  }
-}
-
-function processName(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-  } catch {
-    return '?';
   }
 }
 
