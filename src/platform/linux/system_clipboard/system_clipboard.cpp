@@ -7,7 +7,7 @@
 #include "clipboard/clipboard.h"
 #include "platform/linux/clipboard/x11_clipboard.h"
 #include "platform/linux/wayland_clipboard/wayland_clipboard.h"
-#include "tray/debug_log.h"
+#include "diagnostics/debug_log.h"
 
 namespace orvane {
 namespace {
@@ -32,7 +32,7 @@ SystemClipboard& system_clipboard() {
 
 void tell(const std::string& message) {
   std::fprintf(stderr, "orvane: %s\n", message.c_str());
-  tray::debug_log(message);
+  diagnostics::debug_log(message);
 }
 
 // A data-control compositor gets the native service; anything else, X11
@@ -42,7 +42,7 @@ Result<std::shared_ptr<clipboard::Clipboard>> open_service(std::optional<std::st
   if (wayland && *wayland) {
     auto native = wayland_clipboard::open_wayland_clipboard();
     if (native) {
-      tray::debug_log("clipboard: Wayland data control");
+      diagnostics::debug_log("clipboard: Wayland data control");
       return std::move(*native);
     }
     if (native.error().kind == wayland_clipboard::ConnectFailure::NoDataControl) {
