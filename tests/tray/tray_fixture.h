@@ -15,7 +15,7 @@
 #include "support/fake_shell.h"
 
 namespace orvane::tray::test {
-using namespace orvane::testing;
+using namespace orvane::test_support;
 }  // namespace orvane::tray::test
 
 namespace orvane::tray::test {
