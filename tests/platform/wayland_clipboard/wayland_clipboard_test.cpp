@@ -13,7 +13,7 @@
 #include "support/child_process.h"
 #include "support/test_images.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -246,4 +246,4 @@ TEST(WaylandClipboardConnect, NoCompositorIsAnErrorOfItsKind) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

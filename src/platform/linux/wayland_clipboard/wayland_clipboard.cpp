@@ -18,7 +18,7 @@
 #include <optional>
 #include <thread>
 
-#include "clipboard/utf8.h"
+#include "base/utf8.h"
 #include "image/png.h"
 #include "platform/linux/clipboard/image_decoding.h"
 
@@ -106,7 +106,7 @@ class WaylandClipboard final : public clipboard::Clipboard {
   }
 
   Status set_text(const std::string& text) override {
-    Bytes bytes = shared_bytes(clipboard::to_valid_utf8(text));
+    Bytes bytes = shared_bytes(base::to_valid_utf8(text));
     auto content = std::make_shared<OfferedContent>();
     for (const auto& type : text_mime_types()) content->types.emplace_back(type, bytes);
     return call<void>([this, content] { return own(content); }, Urgency::BeforeReads);
@@ -340,7 +340,7 @@ class WaylandClipboard final : public clipboard::Clipboard {
       auto bytes = receive(*type, options_.read_deadline);
       if (bytes) {
         text = std::make_shared<const std::string>(
-            clipboard::to_valid_utf8(std::string(bytes->begin(), bytes->end())));
+            base::to_valid_utf8(std::string(bytes->begin(), bytes->end())));
       } else {
         text = fail(bytes.error());
       }

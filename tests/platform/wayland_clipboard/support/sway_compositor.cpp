@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 Result<std::unique_ptr<SwayCompositor>> SwayCompositor::start() {
   char pattern[] = "/tmp/orvane-sway-XXXXXX";
@@ -60,4 +60,4 @@ SwayCompositor::~SwayCompositor() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

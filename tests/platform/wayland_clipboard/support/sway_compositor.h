@@ -9,7 +9,7 @@
 #include "shell/result.h"
 #include "support/child_process.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 class SwayCompositor {
  public:
@@ -26,4 +26,4 @@ class SwayCompositor {
   std::string socket_;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

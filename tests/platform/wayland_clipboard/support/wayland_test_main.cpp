@@ -13,18 +13,18 @@ namespace {
 class SwayEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    auto sway = orvane::testing::SwayCompositor::start();
+    auto sway = orvane::test_support::SwayCompositor::start();
     ASSERT_TRUE(sway) << sway.error();
     sway_ = std::move(*sway);
     ::setenv("WAYLAND_DISPLAY", sway_->socket().c_str(), 1);
   }
   void TearDown() override {
-    orvane::testing::kill_stray_children();
+    orvane::test_support::kill_stray_children();
     sway_.reset();
   }
 
  private:
-  std::unique_ptr<orvane::testing::SwayCompositor> sway_;
+  std::unique_ptr<orvane::test_support::SwayCompositor> sway_;
 };
 
 }  // namespace
@@ -34,6 +34,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new SwayEnvironment);
   const int result = RUN_ALL_TESTS();
-  orvane::testing::kill_stray_children();
+  orvane::test_support::kill_stray_children();
   return result;
 }
