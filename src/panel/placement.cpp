@@ -29,8 +29,9 @@ int32_t round_to_int32(double value) {
 
 bool usable_scale(double scale) { return std::isfinite(scale) && scale > 0; }
 
-void log_error(std::string_view error) {
+std::nullopt_t log_error(std::string_view error) {
   debug_log(fmt::format("position_window error={}", error));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -107,7 +108,8 @@ Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tra
   return out;
 }
 
-void position_window(shell::Window& window, const shell::TrayIconEvent& click) {
+std::optional<LogicalRect> position_window(shell::Window& window,
+                                           const shell::TrayIconEvent& click) {
   const int32_t click_x = round_to_int32(click.position.x);
   const int32_t click_y = round_to_int32(click.position.y);
 
@@ -134,7 +136,7 @@ void position_window(shell::Window& window, const shell::TrayIconEvent& click) {
   const shell::Monitor* chosen = best != nullptr ? best : (*current ? &**current : nullptr);
   if (chosen == nullptr) {
     debug_log("position_window monitor not found");
-    return;
+    return std::nullopt;
   }
 
   const double s = chosen->scale_factor;
@@ -160,11 +162,13 @@ void position_window(shell::Window& window, const shell::TrayIconEvent& click) {
   }
 
   if (auto moved = window.set_position({target.x, target.y}); !moved) {
-    return log_error(moved.error());
+    log_error(moved.error());
+    return tray;
   }
   if (auto sized = window.set_size({PANEL_WINDOW_WIDTH, target.height}); !sized) {
     log_error(sized.error());
   }
+  return tray;
 }
 
 }  // namespace orvane::panel

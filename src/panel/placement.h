@@ -8,6 +8,7 @@
 
 #include "shell/geometry.h"
 #include "shell/tray.h"
+#include "panel/logical_rect.h"
 #include "shell/window.h"
 
 namespace orvane::panel {
@@ -24,12 +25,6 @@ inline constexpr double PANEL_MIN_HEIGHT = 520;
 inline constexpr double TRAY_ANCHOR_OFFSET = 1028;
 
 // The icon's rectangle in logical pixels as read with scale factor `scale`.
-struct LogicalRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-};
 LogicalRect logical_tray_rect(const shell::Rect& rect, double scale);
 
 // How implausible it is that the icon lies on `monitor`; lower is better,
@@ -47,6 +42,8 @@ Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tra
 
 // Moves and sizes `window` for a click on the tray icon. Every failure is
 // logged and ends the placement; the caller shows the window regardless.
-void position_window(shell::Window& window, const shell::TrayIconEvent& click);
+// Returns the icon's rectangle in logical desktop pixels as read on the
+// monitor chosen, when one was chosen with a usable scale.
+std::optional<LogicalRect> position_window(shell::Window& window, const shell::TrayIconEvent& click);
 
 }  // namespace orvane::panel
