@@ -30,6 +30,23 @@ async function desktopWithApp({ host }) {
 }
 
 const mapped = async (desktop) => (await panelMapState(desktop).catch(() => undefined)) === 'IsViewable';
+
+// Shows the panel with `show` and waits until it has stayed up past the
+// grace period after a show. Without a window manager a busy machine may
+// handle the focus change the show causes late, and the panel then hides
+// itself: it is shown again (at most three times).
+async function showAndSettle(desktop, show) {
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    if (!(await mapped(desktop))) {
+      await show();
+      const shown = await waitFor(() => mapped(desktop), { timeout: 3000, what: 'the panel to show' }).catch(() => false);
+      if (!shown) continue;
+    }
+    await sleep(300);
+    if (await mapped(desktop)) return;
+  }
+  throw new Error('hung: the panel hid itself after each of three shows');
+}
 const xdotool = (desktop, ...args) => execFileSync('xdotool', args, { env: desktop.env, stdio: 'ignore' });
 
 test('StatusNotifierItem: a press on the icon, then its activation, leaves the panel hidden', async () => {
@@ -41,9 +58,7 @@ test('StatusNotifierItem: a press on the icon, then its activation, leaves the p
     },
   });
   // The host draws the icon around (1500, 10); the panel opens below it.
-  await host.click('Activate', 1500, 10);
-  await waitFor(() => mapped(desktop), { what: 'the panel to show' });
-  await sleep(300); // past the grace period after a show
+  await showAndSettle(desktop, () => host.click('Activate', 1500, 10));
 
   xdotool(desktop, 'mousemove', '1500', '10', 'mousedown', '1');
   await waitFor(async () => !(await mapped(desktop)), { what: 'the press to hide the panel' });
@@ -90,11 +105,8 @@ test('XEmbed (trayer): a second click on the icon hides the panel for good', asy
   const cx = String(geometry.x + Math.floor(geometry.width / 2));
   const cy = String(geometry.y + Math.floor(geometry.height / 2));
 
-  await waitFor(async () => {
-    xdotool(desktop, 'mousemove', '--sync', cx, cy, 'click', '1');
-    return waitFor(() => mapped(desktop), { timeout: 2000, what: 'the panel to show' }).catch(() => false);
-  }, { timeout: 15000, what: 'a click on the tray icon to show the panel' });
-  await sleep(300); // past the grace period after a show
+  xdotool(desktop, 'mousemove', '--sync', cx, cy);
+  await showAndSettle(desktop, () => xdotool(desktop, 'click', '1'));
 
   xdotool(desktop, 'click', '1');
   await waitFor(() => logLines().some((l) => l === absorbed || l === 'toggle_window: hiding panel'), {
