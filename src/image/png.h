@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/geometry.h"
+#include "image/limits.h"
 #include "shell/result.h"
 
 namespace orvane::image {
@@ -19,8 +20,12 @@ enum class PngEffort { Fast, Small };
 // Fails when the pixel buffer does not hold exactly width * height * 4 bytes.
 Result<std::vector<uint8_t>> encode_png(const RgbaImage& image,
                                         PngEffort effort = PngEffort::Fast);
+Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                                        PngEffort effort = PngEffort::Fast);
 
 // Decodes any PNG (palette, grey, 16-bit, interlaced ...) to 8-bit RGBA.
+// An image above kMaxImagePixels is refused from its header, before any
+// pixel memory is taken.
 Result<RgbaImage> decode_png(std::span<const uint8_t> png);
 
 // True when the bytes start with the PNG signature.
