@@ -61,7 +61,7 @@ int main() {
       die("hung: the copy was not captured");
     }
     const auto start = Clock::now();
-    owner.reset();  // SIGKILL: the X server closes its connection
+    owner->reset();  // SIGKILL: the X server closes its connection
     while ((*probe)->owner() == None) {
       if (ms_since(start) > 5000) die("hung: nobody took the clipboard after its owner quit");
       std::this_thread::sleep_for(std::chrono::microseconds(100));

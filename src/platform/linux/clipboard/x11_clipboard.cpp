@@ -31,9 +31,15 @@ constexpr size_t kKeepCachedUpTo = size_t{1} << 20;
 // so that owner changes are reported again once it is back.
 constexpr std::chrono::seconds kReconnectEvery{1};
 
+// The caller's own copy of what was read. When nothing else holds it (a
+// large content the cache let go of) it is moved out instead of copied, so
+// a 100 MB text never exists twice here. Only objects the reads made
+// themselves, never const, can be alone like that: what we own is always
+// held by the session as well.
 template <class T>
-Result<T> as_result(ReadResult<std::shared_ptr<const T>> value) {
+Result<T> hand_out(ReadResult<std::shared_ptr<const T>> value) {
   if (!value) return fail(value.error().message);
+  if (value->use_count() == 1) return std::move(const_cast<T&>(**value));
   return **value;
 }
 
@@ -58,17 +64,17 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   // change that happened before the call is never answered from the cache.
   Result<std::string> get_text() override {
     return loop_.call<std::string>([this] {
-      auto text = as_result(read_text());
-      if (text && text->size() > kKeepCachedUpTo) cache_.forget_text();
-      return text;
+      auto text = read_text();
+      if (text && (*text)->size() > kKeepCachedUpTo) cache_.forget_text();
+      return hand_out(std::move(text));
     });
   }
 
   Result<RgbaImage> get_image() override {
     return loop_.call<RgbaImage>([this] {
-      auto image = as_result(read_image());
-      if (image && image->pixels.size() > kKeepCachedUpTo) cache_.forget_image();
-      return image;
+      auto image = read_image();
+      if (image && (*image)->pixels.size() > kKeepCachedUpTo) cache_.forget_image();
+      return hand_out(std::move(image));
     });
   }
 
@@ -284,7 +290,7 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     } else if (auto read = session_->text(*targets); !read) {
       text = std::unexpected(read.error());
     } else {
-      text = std::make_shared<const std::string>(std::move(*read));
+      text = std::make_shared<std::string>(std::move(*read));  // not const: see hand_out()
     }
     if (tracking_) cache_.store_text(*serial, serial_.load(), text);
     note(*serial, text);
@@ -321,7 +327,7 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     } else if (owned && owned->png) {
       // Content kept after its owner quit holds the PNG alone.
       auto decoded = decode(*owned->png);
-      image = decoded ? ReadResult<ReadCache::Image>(std::make_shared<const RgbaImage>(std::move(*decoded)))
+      image = decoded ? ReadResult<ReadCache::Image>(std::make_shared<RgbaImage>(std::move(*decoded)))
                       : std::unexpected(decoded.error());
     } else if (owned) {
       image = read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
@@ -330,7 +336,7 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     } else if (auto read = session_->image(*targets, decode); !read) {
       image = std::unexpected(read.error());
     } else {
-      image = std::make_shared<const RgbaImage>(std::move(*read));
+      image = std::make_shared<RgbaImage>(std::move(*read));  // not const: see hand_out()
     }
     if (tracking_) cache_.store_image(*serial, serial_.load(), image);
     note(*serial, image);
