@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "clipboard/monitor.h"
-#include "tray/debug_log.h"
+#include "diagnostics/debug_log.h"
 #include "tray/tray_setup.h"
 
 namespace orvane::app {
 namespace {
 
 void report_clipboard(const std::string& line) {
-  tray::debug_log(line);
+  diagnostics::debug_log(line);
   std::fprintf(stderr, "orvane: %s\n", line.c_str());
 }
 
