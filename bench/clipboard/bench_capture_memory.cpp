@@ -101,7 +101,8 @@ int main() {
     const std::string line = "The quick brown fox jumps over the lazy dog \xC3\xA9\xE2\x82\xAC 0123456789\n";
     for (size_t written = 0; written + line.size() <= kTextBytes; written += line.size()) out << line;
   });
-  make_file_apart(shot_path, [](std::ofstream& out) { out << testing::png_bytes(testing::make_test_image(3840, 2160)); });
+  make_file_apart(shot_path,
+                  [](std::ofstream& out) { out << testing::png_bytes(testing::make_test_image(3840, 2160)); });
   make_file_apart(noisy_path,
                   [](std::ofstream& out) { out << testing::png_bytes(testing::make_test_image(3840, 2160, true)); });
 

@@ -44,7 +44,9 @@ std::vector<uint8_t> png_of(const shell::RgbaImage& image, int colour_type) {
   spng_set_ihdr(ctx.get(), &ihdr);
   std::vector<uint8_t> pixels;
   if (colour_type == SPNG_COLOR_TYPE_TRUECOLOR) {
-    for (size_t i = 0; i < image.pixels.size(); i += 4) pixels.insert(pixels.end(), &image.pixels[i], &image.pixels[i] + 3);
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+      pixels.insert(pixels.end(), &image.pixels[i], &image.pixels[i] + 3);
+    }
   } else {
     pixels = image.pixels;
   }

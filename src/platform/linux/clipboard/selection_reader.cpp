@@ -77,7 +77,9 @@ ReadResult<Property> SelectionReader::read(Atom target) {
     // The owner announces the size (a lower bound, says the protocol);
     // taking room for it at once spares the copies of a growing buffer.
     long announced = 0;
-    if (first->format == 32 && first->bytes.size() >= sizeof(long)) std::memcpy(&announced, first->bytes.data(), sizeof(long));
+    if (first->format == 32 && first->bytes.size() >= sizeof(long)) {
+      std::memcpy(&announced, first->bytes.data(), sizeof(long));
+    }
     const size_t expected = announced > 0 ? std::min(static_cast<size_t>(announced), size_limit_) : 0;
     return receive_incremental(property, expected, give_up);
   }
