@@ -30,7 +30,7 @@ namespace {
 
 [[noreturn]] void die(const std::string& message) {
   std::fprintf(stderr, "bench_capture_memory: %s\n", message.c_str());
-  testing::kill_stray_children();
+  test_support::kill_stray_children();
   std::exit(1);
 }
 
@@ -65,12 +65,12 @@ void make_file_apart(const std::string& path, Make make) {
 }
 
 void measure(const char* what, double content_bytes, const std::string& path, const std::string& target,
-             clipboard::Clipboard& clipboard, testing::ClipboardProbe& probe) {
+             clipboard::Clipboard& clipboard, test_support::ClipboardProbe& probe) {
   const Window before = probe.owner();
   auto xclip =
-      testing::ChildProcess::spawn({"xclip", "-selection", "clipboard", "-quiet", "-i", "-t", target, path}, {});
+      test_support::ChildProcess::spawn({"xclip", "-selection", "clipboard", "-quiet", "-i", "-t", target, path}, {});
   if (!xclip) die(xclip.error());
-  if (auto owned = probe.wait_for_new_owner(before, testing::deadline_in(std::chrono::seconds(60))); !owned) {
+  if (auto owned = probe.wait_for_new_owner(before, test_support::deadline_in(std::chrono::seconds(60))); !owned) {
     die(owned.error());
   }
   clipboard::ClipboardPoller poller;
@@ -78,7 +78,7 @@ void measure(const char* what, double content_bytes, const std::string& path, co
   reset_peak();
   size_t serialised = 0;
   {
-    auto announced = testing::poll_until_announced(poller, clipboard, testing::deadline_in(std::chrono::seconds(60)));
+    auto announced = test_support::poll_until_announced(poller, clipboard, test_support::deadline_in(std::chrono::seconds(60)));
     if (announced.empty()) die(std::string("hung: the ") + what + " was not captured");
     for (const auto& payload : announced) serialised += payload.dump().size();
   }
@@ -102,15 +102,15 @@ int main() {
     for (size_t written = 0; written + line.size() <= kTextBytes; written += line.size()) out << line;
   });
   make_file_apart(shot_path,
-                  [](std::ofstream& out) { out << testing::png_bytes(testing::make_test_image(3840, 2160)); });
+                  [](std::ofstream& out) { out << test_support::png_bytes(test_support::make_test_image(3840, 2160)); });
   make_file_apart(noisy_path,
-                  [](std::ofstream& out) { out << testing::png_bytes(testing::make_test_image(3840, 2160, true)); });
+                  [](std::ofstream& out) { out << test_support::png_bytes(test_support::make_test_image(3840, 2160, true)); });
 
-  auto server = testing::XvfbServer::start();
+  auto server = test_support::XvfbServer::start();
   if (!server) die(server.error());
   auto opened = x11_clipboard::open_x11_clipboard();
   if (!opened) die(opened.error());
-  auto probe = testing::ClipboardProbe::open();
+  auto probe = test_support::ClipboardProbe::open();
   if (!probe) die(probe.error());
 
   measure("text", kTextBytes, text_path, "UTF8_STRING", **opened, **probe);
@@ -119,7 +119,7 @@ int main() {
 
   opened->reset();
   server->reset();
-  testing::kill_stray_children();
+  test_support::kill_stray_children();
   std::system(("rm -rf " + dir).c_str());
   return 0;
 }

@@ -36,28 +36,28 @@ double median(std::vector<double> values) {
 
 [[noreturn]] void die(const std::string& message) {
   std::fprintf(stderr, "bench_keep_clipboard: %s\n", message.c_str());
-  testing::kill_stray_children();
+  test_support::kill_stray_children();
   std::exit(1);
 }
 
 }  // namespace
 
 int main() {
-  auto server = testing::XvfbServer::start();
+  auto server = test_support::XvfbServer::start();
   if (!server) die(server.error());
   auto opened = x11_clipboard::open_x11_clipboard();
   if (!opened) die(opened.error());
   clipboard::Clipboard& clipboard = **opened;
-  auto probe = testing::ClipboardProbe::open();
+  auto probe = test_support::ClipboardProbe::open();
   if (!probe) die(probe.error());
   clipboard::ClipboardPoller poller;
 
   std::vector<double> owned, readable;
   for (int i = 0; i < 20; ++i) {
     const std::string text = "kept " + std::to_string(i);
-    auto owner = testing::XclipOwner::start(text);
+    auto owner = test_support::XclipOwner::start(text);
     if (!owner) die(owner.error());
-    if (testing::poll_until_announced(poller, clipboard, testing::deadline_in(std::chrono::seconds(10))).empty()) {
+    if (test_support::poll_until_announced(poller, clipboard, test_support::deadline_in(std::chrono::seconds(10))).empty()) {
       die("hung: the copy was not captured");
     }
     const auto start = Clock::now();
@@ -67,7 +67,7 @@ int main() {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     owned.push_back(ms_since(start));
-    const auto read = testing::xclip_read("UTF8_STRING", testing::deadline_in(std::chrono::seconds(10)));
+    const auto read = test_support::xclip_read("UTF8_STRING", test_support::deadline_in(std::chrono::seconds(10)));
     if (!read || *read != text) die("the kept text read back wrong");
     readable.push_back(ms_since(start));
   }
@@ -76,6 +76,6 @@ int main() {
   std::printf("  (the second figure includes starting xclip itself)\n");
   opened->reset();
   server->reset();
-  testing::kill_stray_children();
+  test_support::kill_stray_children();
   return 0;
 }

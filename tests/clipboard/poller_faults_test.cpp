@@ -19,8 +19,8 @@ namespace orvane::clipboard {
 namespace {
 
 using shell::Json;
-using testing::FakeClipboard;
-using testing::solid_image;
+using test_support::FakeClipboard;
+using test_support::solid_image;
 
 class PollerFaults : public ::testing::Test {
  protected:

@@ -17,7 +17,7 @@
 #include "support/test_images.h"
 #include "support/test_owner.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -153,4 +153,4 @@ TEST_F(X11WithoutXfixes, EveryCopyIsCapturedByPolling) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -13,7 +13,7 @@
 #include "support/test_images.h"
 #include "support/test_owner.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -94,4 +94,4 @@ TEST_F(X11KeepClipboard, ASecretIsNotKept) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

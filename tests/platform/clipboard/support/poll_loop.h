@@ -10,7 +10,7 @@
 #include "clipboard/poller.h"
 #include "support/child_process.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 // The announcements of the first poll that made any; empty when none came
 // before `deadline`.
@@ -30,4 +30,4 @@ inline std::vector<shell::Json> poll_for(clipboard::ClipboardPoller& poller, cli
   return poll_until_announced(poller, clipboard, deadline_in(span));
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 Result<std::unique_ptr<TestOwner>> TestOwner::start(std::map<std::string, Answer> answers, Mode mode) {
   std::unique_ptr<TestOwner> owner(new TestOwner);
@@ -137,4 +137,4 @@ void TestOwner::send_due_pieces() {
   }
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support
