@@ -52,11 +52,15 @@ int main() {
   if (!probe) die(probe.error());
   clipboard::ClipboardPoller poller;
 
-  std::vector<double> owned, readable;
+  // Baseline: how long another client takes to own the clipboard, from
+  // xclip's start (process start, reading its input, taking ownership).
+  std::vector<double> owned, readable, xclip_owns;
   for (int i = 0; i < 20; ++i) {
     const std::string text = "kept " + std::to_string(i);
+    const auto copied_at = Clock::now();
     auto owner = test_support::XclipOwner::start(text);
     if (!owner) die(owner.error());
+    xclip_owns.push_back(ms_since(copied_at));
     if (test_support::poll_until_announced(poller, clipboard, test_support::deadline_in(std::chrono::seconds(10))).empty()) {
       die("hung: the copy was not captured");
     }
@@ -74,6 +78,7 @@ int main() {
   std::printf("owner killed -> CLIPBOARD owned again (median of 20):            %.2f ms\n", median(owned));
   std::printf("owner killed -> xclip -o returned the text (median of 20):       %.2f ms\n", median(readable));
   std::printf("  (the second figure includes starting xclip itself)\n");
+  std::printf("baseline: xclip started -> it owns CLIPBOARD (median of 20):     %.2f ms\n", median(xclip_owns));
   opened->reset();
   server->reset();
   test_support::kill_stray_children();
