@@ -89,6 +89,35 @@ TEST(ClipboardMonitor, AClipboardThatCannotBeOpenedAtStartIsTriedAgain) {
   EXPECT_EQ(std::count(lines->begin(), lines->end(), lines->front()), 1) << "said at every attempt";
 }
 
+// Refused content (an image above the pixel limit, text with NULs) is told
+// through the report, which the application writes to the log and stderr.
+TEST(ClipboardMonitor, RefusedContentIsReported) {
+  auto app = std::make_shared<FakeApp>();
+  auto clipboard = std::make_shared<FakeClipboard>();
+  clipboard->offer(std::string("a\0b", 3));
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto lines_mutex = std::make_shared<std::mutex>();
+  ASSERT_TRUE(start_clipboard_monitor(
+                  app, [clipboard]() -> Result<std::shared_ptr<Clipboard>> { return clipboard; },
+                  [lines, lines_mutex](const std::string& line) {
+                    std::lock_guard lock(*lines_mutex);
+                    lines->push_back(line);
+                  })
+                  .has_value());
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  for (;;) {
+    {
+      std::lock_guard lock(*lines_mutex);
+      if (!lines->empty()) break;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: the refusal was never reported";
+    std::this_thread::sleep_for(20ms);
+  }
+  std::lock_guard lock(*lines_mutex);
+  EXPECT_NE(lines->front().find("NUL"), std::string::npos) << lines->front();
+  EXPECT_TRUE(app->wait_for_events(1, 0ms).empty()) << "refused content was announced";
+}
+
 TEST(ClipboardMonitor, RefusesToStartWithoutAClipboard) {
   EXPECT_FALSE(start_clipboard_monitor(std::make_shared<FakeApp>(), std::shared_ptr<Clipboard>()).has_value());
 }
