@@ -3,16 +3,16 @@
 #include <exception>
 
 #include "app/arguments.h"
+#include "commands/clipboard_lane.h"
 #include "commands/copy.h"
 #include "panel/panel.h"
 
 namespace orvane::app {
 namespace {
 
-// Runs a body on the worker pool and answers its outcome; nothing it throws
-// may escape the worker.
-void answer_on_worker(shell::Invocation& invocation, std::function<Status()> body) {
-  invocation.app->spawn([body = std::move(body), reply = std::move(invocation.reply)] {
+// A body that answers its outcome; nothing it throws escapes.
+std::function<void()> answering(std::function<Status()> body, shell::Reply reply) {
+  return [body = std::move(body), reply = std::move(reply)] {
     Status outcome = fail("internal error");
     try {
       outcome = body();
@@ -25,7 +25,21 @@ void answer_on_worker(shell::Invocation& invocation, std::function<Status()> bod
     } else {
       reply(fail(outcome.error()));
     }
-  });
+  };
+}
+
+void answer_on_worker(shell::Invocation& invocation, std::function<Status()> body) {
+  invocation.app->spawn(answering(std::move(body), std::move(invocation.reply)));
+}
+
+void answer_on_clipboard_lane(shell::Invocation& invocation, const CommandBodies& bodies,
+                              std::function<Status()> body) {
+  auto task = answering(std::move(body), std::move(invocation.reply));
+  if (bodies.run_clipboard_work) {
+    bodies.run_clipboard_work(std::move(task));
+  } else {
+    task();
+  }
 }
 
 }  // namespace
@@ -38,6 +52,7 @@ CommandBodies default_command_bodies() {
                        uint64_t height) { return commands::copy_image_to_clipboard(content, width, height); },
       .hide_window = [](const shell::AppHandle& app) { panel::hide_window(app); },
       .toggle_main_window = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
+      .run_clipboard_work = [](std::function<void()> task) { commands::ClipboardLane::shared().run(std::move(task)); },
   };
 }
 
@@ -66,9 +81,10 @@ bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies
       invocation.reply(fail(content ? content_type.error() : content.error()));
       return true;
     }
-    answer_on_worker(invocation, [content = std::move(*content), content_type = std::move(*content_type), &bodies] {
-      return bodies.copy_text(content, content_type);
-    });
+    answer_on_clipboard_lane(invocation, bodies,
+                             [content = std::move(*content), content_type = std::move(*content_type), &bodies] {
+                               return bodies.copy_text(content, content_type);
+                             });
     return true;
   }
   if (name == "copy_image_to_clipboard") {
@@ -83,9 +99,10 @@ bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies
       invocation.reply(fail(width ? height.error() : width.error()));
       return true;
     }
-    answer_on_worker(invocation, [content = std::move(*content), width = *width, height = *height, &bodies] {
-      return bodies.copy_image(content, width, height);
-    });
+    answer_on_clipboard_lane(invocation, bodies,
+                             [content = std::move(*content), width = *width, height = *height, &bodies] {
+                               return bodies.copy_image(content, width, height);
+                             });
     return true;
   }
   return false;

@@ -16,6 +16,10 @@ struct CommandBodies {
   std::function<Status(const std::string& content, uint64_t width, uint64_t height)> copy_image;
   std::function<void(const shell::AppHandle&)> hide_window;
   std::function<void(const shell::AppHandle&)> toggle_main_window;
+  // Where the copy bodies run. They may wait on the clipboard for long, so
+  // never on the worker pool the page's SQL needs; unset, they run on the
+  // caller's thread (for tests of the argument handling).
+  std::function<void(std::function<void()>)> run_clipboard_work;
 };
 
 // The real bodies: the clipboard commands and the panel commands.
@@ -23,7 +27,8 @@ CommandBodies default_command_bodies();
 
 // Recognises exactly the four command names. For a recognised name it reads
 // the arguments (an argument error is answered without running the body),
-// starts the body on the worker pool and answers null or the body's error.
+// starts the body (on the worker pool, the copy bodies on their own lane)
+// and answers null or the body's error.
 bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies);
 
 }  // namespace orvane::app

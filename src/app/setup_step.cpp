@@ -1,21 +1,28 @@
 #include "app/setup_step.h"
 
+#include <cstdio>
+
 #include "clipboard/monitor.h"
 #include "diagnostics/debug_log.h"
 #include "tray/tray_setup.h"
 
 namespace orvane::app {
+namespace {
+
+void report_clipboard(const std::string& line) {
+  diagnostics::debug_log(line);
+  std::fprintf(stderr, "orvane: %s\n", line.c_str());
+}
+
+}  // namespace
 
 Status setup(const shell::AppHandle& app) {
   if (auto tray = tray::setup_tray(app); !tray) return tray;
-  // Without a clipboard (no X server reachable) the panel still works on
-  // what is stored; the monitor simply has nothing to watch.
-  if (auto clipboard = clipboard::open_system_clipboard()) {
-    if (auto started = clipboard::start_clipboard_monitor(app, std::move(*clipboard)); !started) {
-      diagnostics::debug_log("clipboard monitor not started: " + started.error());
-    }
-  } else {
-    diagnostics::debug_log("clipboard unavailable: " + clipboard.error());
+  // The monitor opens the clipboard itself and keeps trying while it cannot
+  // (no X server reachable yet); the panel meanwhile works on what is stored.
+  if (auto started = clipboard::start_clipboard_monitor(app, clipboard::open_system_clipboard, report_clipboard);
+      !started) {
+    report_clipboard("clipboard monitor not started: " + started.error());
   }
   app->set_accessory_activation_policy();
   return {};

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,30 @@ class Clipboard {
   // Blocks until the clipboard may have changed (a new owner was reported)
   // or `at_most` has passed, whichever comes first.
   virtual void wait_for_change(std::chrono::milliseconds at_most) = 0;
+
+  // How the reads made while change_serial() was `serial` went.
+  struct ReadReport {
+    // Each read got its content or learnt for certain that there is none.
+    // False when one failed in a way that asking again may mend (the owner
+    // did not answer in time, the read was cut short, the connection broke):
+    // the content is then read again rather than taken as seen.
+    bool settled = true;
+    // Content the owner offered that was refused (an image above the pixel
+    // limit), said for the log.
+    std::vector<std::string> refusals;
+  };
+  virtual ReadReport read_report(uint64_t /*serial*/) { return {}; }
+
+  // What to put back on the clipboard should its owner quit and leave it
+  // empty: the content captured last (text, or an image as PNG), or nothing
+  // when the content on the clipboard was skipped (secret, refused). `serial`
+  // is change_serial() as it stood when that content was read: content of
+  // an owner that has already gone is not served for a later one.
+  struct KeptContent {
+    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const std::vector<uint8_t>> png;
+  };
+  virtual void keep_when_owner_quits(std::optional<KeptContent> /*content*/, uint64_t /*serial*/) {}
 };
 
 // Opens the system clipboard. Defined by the platform layer.

@@ -66,17 +66,23 @@ shell::PhysicalSize thumbnail_size(uint64_t width, uint64_t height) {
 
 // Both encoders run on the monitor thread, where an exception would cost
 // the poll; running out of memory on a huge image is just another failure.
-std::optional<std::string> rgba_to_png_base64(std::span<const uint8_t> pixels, uint64_t width,
-                                              uint64_t height) try {
+std::optional<std::vector<uint8_t>> rgba_to_png(std::span<const uint8_t> pixels, uint64_t width,
+                                                uint64_t height) try {
   const std::optional<CheckedSize> size = check_size(pixels, width, height);
   if (!size) return std::nullopt;
-  shell::RgbaImage image;
-  image.width = size->width;
-  image.height = size->height;
-  image.pixels.assign(pixels.begin(), pixels.begin() + static_cast<ptrdiff_t>(size->bytes));
-  return encode_base64_png(image, image::PngEffort::Fast);
+  Result<std::vector<uint8_t>> png =
+      image::encode_png(pixels.first(size->bytes), size->width, size->height, image::PngEffort::Fast);
+  if (!png) return std::nullopt;
+  return std::move(*png);
 } catch (const std::exception&) {
   return std::nullopt;
+}
+
+std::optional<std::string> rgba_to_png_base64(std::span<const uint8_t> pixels, uint64_t width,
+                                              uint64_t height) {
+  std::optional<std::vector<uint8_t>> png = rgba_to_png(pixels, width, height);
+  if (!png) return std::nullopt;
+  return base64_encode(*png);
 }
 
 std::optional<std::string> generate_thumbnail_base64(std::span<const uint8_t> pixels, uint64_t width,

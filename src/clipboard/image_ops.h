@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "shell/geometry.h"
 
@@ -21,6 +22,10 @@ inline constexpr uint32_t kThumbnailSide = 80;
 // then every byte of the buffer, as 64 lower-case hex digits. The size takes
 // part so the same bytes read as 2x1 and as 1x2 differ.
 std::string compute_image_hash(std::span<const uint8_t> pixels, uint64_t width, uint64_t height);
+
+// A lossless PNG (8-bit RGBA) of the first width*height pixels; nothing in
+// the cases below. Encodes straight from the buffer, without a copy.
+std::optional<std::vector<uint8_t>> rgba_to_png(std::span<const uint8_t> pixels, uint64_t width, uint64_t height);
 
 // Base64 of a lossless PNG of the first width*height pixels. Nothing when
 // the buffer is too short, the size is zero or beyond what PNG can hold, or

@@ -14,9 +14,13 @@ namespace {
 // already seen, say), the monitor never polls faster than this.
 constexpr std::chrono::milliseconds kMinimumGap{25};
 
-void wait_for_next_poll(Clipboard& clipboard, std::chrono::steady_clock::time_point last_poll) {
+void wait_for_next_poll(Clipboard* clipboard, std::chrono::steady_clock::time_point last_poll) {
   try {
-    clipboard.wait_for_change(kPollInterval);
+    if (clipboard) {
+      clipboard->wait_for_change(kPollInterval);
+    } else {
+      std::this_thread::sleep_for(kPollInterval);
+    }
   } catch (...) {
     std::this_thread::sleep_for(kPollInterval);
   }
@@ -24,40 +28,89 @@ void wait_for_next_poll(Clipboard& clipboard, std::chrono::steady_clock::time_po
   if (since_last < kMinimumGap) std::this_thread::sleep_for(kMinimumGap - since_last);
 }
 
-void run_monitor(const shell::AppHandle& app, Clipboard& clipboard) noexcept {
-  ClipboardPoller poller;
-  auto last_poll = std::chrono::steady_clock::now();
-  for (;;) {
-    wait_for_next_poll(clipboard, last_poll);
-    last_poll = std::chrono::steady_clock::now();
-    try {
-      for (const shell::Json& payload : poller.poll(clipboard)) {
-        // A failed emission loses that one announcement; the content stays
-        // remembered so it is not sent again and again.
-        try {
-          app->emit(kClipboardChangedEvent, payload);
-        } catch (...) {
-        }
-      }
-    } catch (...) {
-      // The poll failed half-way (the clipboard threw, memory ran out); the
-      // poller kept its state, so the next poll starts over.
-    }
+void tell(const MonitorReport& report, const std::string& line) noexcept {
+  try {
+    if (report) report(line);
+  } catch (...) {
   }
 }
 
+class MonitorThread {
+ public:
+  MonitorThread(shell::AppHandle app, ClipboardOpener open, MonitorReport report)
+      : app_(std::move(app)), open_(std::move(open)), report_(std::move(report)) {}
+
+  void run() noexcept {
+    auto last_poll = std::chrono::steady_clock::now();
+    for (;;) {
+      wait_for_next_poll(clipboard_.get(), last_poll);
+      last_poll = std::chrono::steady_clock::now();
+      try {
+        if (!clipboard_ && !open()) continue;
+        poll_once();
+      } catch (...) {
+        // The poll failed half-way (the clipboard threw, memory ran out); the
+        // poller kept its state, so the next poll starts over.
+      }
+    }
+  }
+
+ private:
+  // A clipboard that cannot be opened is said once (and again should the
+  // reason change), then tried again at every poll.
+  bool open() {
+    Result<std::shared_ptr<Clipboard>> opened = open_ ? open_() : fail("no clipboard");
+    if (opened && *opened) {
+      if (!last_open_error_.empty()) tell(report_, "clipboard available again");
+      last_open_error_.clear();
+      clipboard_ = std::move(*opened);
+      return true;
+    }
+    const std::string error = opened ? "no clipboard" : opened.error();
+    if (error != last_open_error_) tell(report_, "clipboard unavailable: " + error);
+    last_open_error_ = error;
+    return false;
+  }
+
+  void poll_once() {
+    std::vector<shell::Json> payloads = poller_.poll(*clipboard_);
+    for (const std::string& note : poller_.take_notes()) tell(report_, note);
+    for (const shell::Json& payload : payloads) {
+      // A failed emission loses that one announcement; the content stays
+      // remembered so it is not sent again and again.
+      try {
+        app_->emit(kClipboardChangedEvent, payload);
+      } catch (...) {
+      }
+    }
+  }
+
+  shell::AppHandle app_;
+  ClipboardOpener open_;
+  MonitorReport report_;
+  std::shared_ptr<Clipboard> clipboard_;
+  ClipboardPoller poller_;
+  std::string last_open_error_;
+};
+
 }  // namespace
 
-Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard) {
-  if (!app || !clipboard) return fail("clipboard monitor: no application or no clipboard");
+Status start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open, MonitorReport report) {
+  if (!app || !open) return fail("clipboard monitor: no application or no clipboard");
   try {
-    std::thread([app = std::move(app), clipboard = std::move(clipboard)]() noexcept {
-      run_monitor(app, *clipboard);
-    }).detach();
+    auto monitor = std::make_shared<MonitorThread>(std::move(app), std::move(open), std::move(report));
+    std::thread([monitor]() noexcept { monitor->run(); }).detach();
   } catch (const std::system_error& error) {
     return fail(std::string("clipboard monitor: cannot start its thread: ") + error.what());
   }
   return {};
+}
+
+Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard) {
+  if (!clipboard) return fail("clipboard monitor: no application or no clipboard");
+  return start_clipboard_monitor(std::move(app), [clipboard]() -> Result<std::shared_ptr<Clipboard>> {
+    return clipboard;
+  });
 }
 
 }  // namespace orvane::clipboard

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "clipboard/clipboard.h"
 #include "shell/app.h"
@@ -15,9 +17,21 @@ namespace orvane::clipboard {
 // monitor sooner.
 inline constexpr std::chrono::milliseconds kPollInterval{500};
 
+// How the monitor gets hold of the clipboard; asked again at every poll
+// until it succeeds, so a clipboard that is not there at start (no display
+// yet) is picked up once it is.
+using ClipboardOpener = std::function<Result<std::shared_ptr<Clipboard>>()>;
+
+// Where the monitor tells what the user should know: the clipboard being
+// unavailable, content refused. Called on the monitor thread.
+using MonitorReport = std::function<void(const std::string&)>;
+
 // Starts the one monitor thread, detached, for the life of the process; it
 // waits first and polls afterwards. Fails only when the thread cannot be
-// started. Every failure inside the thread is silent and costs one poll.
+// started.
+Status start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open, MonitorReport report = {});
+
+// The same with a clipboard that is open already.
 Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard);
 
 }  // namespace orvane::clipboard

@@ -1,13 +1,35 @@
 #include "clipboard/poller.h"
 
+#include <utility>
+
 #include "clipboard/base64.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
 #include "clipboard/self_write.h"
 #include "base/sha256.h"
 #include "base/utf8.h"
+#include "image/png_chunks.h"
 
 namespace orvane::clipboard {
+namespace {
+
+// The owner's PNG when it already is what a capture stores (8-bit RGBA, the
+// image chunks alone): a large screenshot is then stored without being
+// encoded again. Anything else (another colour type, the owner's notes in
+// text chunks, no PNG at all) is encoded afresh from the pixels.
+std::shared_ptr<const std::vector<uint8_t>> png_to_store(Clipboard& clipboard, const RgbaImage& image) {
+  auto offered = clipboard.offered_png();
+  const image::PngShape shape = offered ? image::rgba8_png_shape(*offered) : image::PngShape::Other;
+  if (shape == image::PngShape::Plain) return offered;
+  std::optional<std::vector<uint8_t>> png = shape == image::PngShape::Strippable
+                                                ? image::plain_rgba8_png(*offered)
+                                                : rgba_to_png(image.pixels, image.width, image.height);
+  return png ? std::make_shared<const std::vector<uint8_t>>(std::move(*png)) : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> ClipboardPoller::take_notes() { return std::exchange(notes_, {}); }
 
 std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
   // The flag is read once, before the clipboard is touched; a write that
@@ -23,6 +45,11 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
 
   Fingerprints seen;
   std::vector<shell::Json> announcements;
+  std::vector<std::string> notes;
+  // What the clipboard keeps for when its owner quits; nothing when what is
+  // on it now was skipped.
+  std::optional<Kept> keep;
+  bool skipped = secret;
 
   if (Result<std::string> text = clipboard.get_text(); text && !text->empty()) {
     // Fingerprint what the page will store, so the same text read twice
@@ -31,8 +58,20 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
     std::string valid = base::is_valid_utf8(*text) ? std::move(*text) : base::to_valid_utf8(*text);
     std::string hash = base::sha256_hex(valid);
     seen.text = hash;
-    if (!secret && !remembered_.contains(hash)) {
-      announcements.push_back(text_payload(std::move(valid), std::move(hash)));
+    if (valid.find('\0') != std::string::npos) {
+      // The history keeps text as text: a NUL would cut the stored row
+      // short, so the content is refused whole rather than stored as
+      // something else.
+      skipped = true;
+      notes.push_back("clipboard text not stored: it holds NUL characters (" + std::to_string(valid.size()) +
+                      " bytes)");
+    } else if (!secret) {
+      if (kept_ && kept_->hash == hash) {
+        keep = kept_;
+      } else {
+        keep = Kept{hash, {std::make_shared<const std::string>(valid), nullptr}};
+      }
+      if (!remembered_.contains(hash)) announcements.push_back(text_payload(std::move(valid), std::move(hash)));
     }
   }
 
@@ -42,17 +81,15 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
     if (!secret && !remembered_.contains(hash)) {
       // An image that cannot be encoded is still remembered (below), so the
       // encoder is not run on it again at every poll.
-      // The owner's own PNG decodes to these very pixels; storing it spares
-      // encoding a large screenshot again.
-      const auto offered = clipboard.offered_png();
-      std::optional<std::string> png = offered ? std::optional<std::string>(base64_encode(*offered))
-                                               : rgba_to_png_base64(image->pixels, image->width, image->height);
-      std::optional<std::string> thumbnail =
-          png ? generate_thumbnail_base64(image->pixels, image->width, image->height) : std::nullopt;
-      if (png) {
+      if (auto png = png_to_store(clipboard, *image)) {
+        std::optional<std::string> thumbnail =
+            generate_thumbnail_base64(image->pixels, image->width, image->height);
         announcements.push_back(
-            image_payload(std::move(*png), std::move(thumbnail), std::move(hash), image->width, image->height));
+            image_payload(base64_encode(*png), std::move(thumbnail), hash, image->width, image->height));
+        if (!keep) keep = Kept{std::move(hash), {nullptr, std::move(png)}};
       }
+    } else if (!secret && !keep && kept_ && kept_->hash == hash) {
+      keep = kept_;
     }
   }
 
@@ -61,8 +98,24 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
   // new serial and reads again.
   if (clipboard.change_serial() != serial) return {};
 
+  Clipboard::ReadReport report = clipboard.read_report(serial);
+  if (noted_serial_ != serial) {
+    for (std::string& refusal : report.refusals) notes.push_back(std::move(refusal));
+    notes_.insert(notes_.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+    noted_serial_ = serial;
+  }
+  if (!report.refusals.empty()) skipped = true;
+
   if (!seen.empty()) remembered_ = std::move(seen);
-  last_read_serial_ = serial;
+  if (keep || skipped) {
+    kept_ = skipped ? std::nullopt : std::move(keep);
+    clipboard.keep_when_owner_quits(kept_ ? std::optional(kept_->content) : std::nullopt, serial);
+  }
+  if (report.settled) {
+    last_read_serial_ = serial;
+  } else {
+    last_read_serial_.reset();
+  }
   return announcements;
 }
 

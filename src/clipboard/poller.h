@@ -21,6 +21,10 @@ class ClipboardPoller {
   // as it was, so the next poll simply tries again.
   std::vector<shell::Json> poll(Clipboard& clipboard);
 
+  // Lines for the log about content that was refused since the last call
+  // (each said once while it stays on the clipboard).
+  std::vector<std::string> take_notes();
+
  private:
   // The fingerprints of what the clipboard offered at the last read that
   // found anything, one per kind. Content is new when its fingerprint is not
@@ -38,10 +42,24 @@ class ClipboardPoller {
   };
   Fingerprints remembered_;
 
-  // change_serial() as it stood at the last poll that ran to its end: while
-  // it stays the same the content is the same, and reading, decoding and
-  // hashing it again would only confirm that.
+  // What the clipboard is asked to keep should its owner quit, and the
+  // fingerprint it has: the same content copied again by a new owner is
+  // kept again without being encoded again.
+  struct Kept {
+    std::string hash;
+    Clipboard::KeptContent content;
+  };
+  std::optional<Kept> kept_;
+
+  // change_serial() as it stood at the last poll whose reads all settled:
+  // while it stays the same the content is the same, and reading, decoding
+  // and hashing it again would only confirm that. A read that failed (an
+  // owner that ignored the request, a transfer cut short) does not count,
+  // so that content is read again at the next poll.
   std::optional<uint64_t> last_read_serial_;
+  // The serial whose refusals were noted already.
+  std::optional<uint64_t> noted_serial_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace orvane::clipboard

@@ -19,10 +19,6 @@ std::string describe(const char* what, int code) {
   return std::string(what) + ": " + spng_strerror(code);
 }
 
-// Refuse images whose decoded size would not fit comfortably in memory: a
-// hostile clipboard owner can claim any dimensions in a tiny file.
-constexpr size_t kMaxDecodedBytes = size_t{1} << 31;
-
 }  // namespace
 
 bool looks_like_png(std::span<const uint8_t> bytes) {
@@ -32,9 +28,14 @@ bool looks_like_png(std::span<const uint8_t> bytes) {
 }
 
 Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngEffort effort) {
-  const uint64_t expected = uint64_t{image.width} * image.height * 4;
-  if (image.width == 0 || image.height == 0) return fail("PNG encode: image has no pixels");
-  if (image.pixels.size() != expected) return fail("PNG encode: pixel buffer does not match the image size");
+  return encode_png(image.pixels, image.width, image.height, effort);
+}
+
+Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                                        PngEffort effort) {
+  const uint64_t expected = uint64_t{width} * height * 4;
+  if (width == 0 || height == 0) return fail("PNG encode: image has no pixels");
+  if (pixels.size() != expected) return fail("PNG encode: pixel buffer does not match the image size");
 
   Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!ctx) return fail("PNG encode: out of memory");
@@ -49,12 +50,12 @@ Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngEffort effort
   }
 
   spng_ihdr ihdr{};
-  ihdr.width = image.width;
-  ihdr.height = image.height;
+  ihdr.width = width;
+  ihdr.height = height;
   ihdr.bit_depth = 8;
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
   if (int rc = spng_set_ihdr(ctx.get(), &ihdr)) return fail(describe("PNG encode", rc));
-  if (int rc = spng_encode_image(ctx.get(), image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG,
+  if (int rc = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG,
                                  SPNG_ENCODE_FINALIZE)) {
     return fail(describe("PNG encode", rc));
   }
@@ -79,9 +80,9 @@ Result<RgbaImage> decode_png(std::span<const uint8_t> png, uint32_t max_side) {
 
   spng_ihdr ihdr{};
   if (int rc = spng_get_ihdr(ctx.get(), &ihdr)) return fail(describe("PNG decode", rc));
+  if (auto fits = check_pixel_limit(ihdr.width, ihdr.height); !fits) return std::unexpected(fits.error());
   size_t size = 0;
   if (int rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size)) return fail(describe("PNG decode", rc));
-  if (size > kMaxDecodedBytes) return fail("PNG decode: image too large");
 
   RgbaImage image;
   image.width = ihdr.width;

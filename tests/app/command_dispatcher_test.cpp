@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
+#include <thread>
 
 #include "support/fake_shell.h"
 
@@ -41,7 +45,14 @@ struct Dispatch {
           },
       .hide_window = [this](const shell::AppHandle&) { ++recorded.bodies_run; },
       .toggle_main_window = [this](const shell::AppHandle&) { ++recorded.bodies_run; },
+      // Inline, but counted: a body must never run on the dispatching thread.
+      .run_clipboard_work =
+          [this](std::function<void()> task) {
+            ++clipboard_lane_runs;
+            task();
+          },
   };
+  int clipboard_lane_runs = 0;
 
   bool run(const std::string& command, json args) {
     shell::Invocation invocation{.command = command,
@@ -73,13 +84,13 @@ TEST_P(CommandArguments, FollowTheTypeRules) {
     ASSERT_TRUE(d.recorded.answer->has_value()) << d.recorded.answer->error();
     EXPECT_TRUE(d.recorded.answer->value().is_null());
     EXPECT_EQ(d.recorded.bodies_run, 1);
-    EXPECT_EQ(d.app->spawned, 1) << "the body must run on the worker pool";
+    EXPECT_EQ(d.app->spawned + d.clipboard_lane_runs, 1) << "the body must run on the worker pool or the lane";
   } else {
     ASSERT_FALSE(d.recorded.answer->has_value());
     EXPECT_NE(d.recorded.answer->error().find(c.error_part), std::string::npos) << d.recorded.answer->error();
     EXPECT_NE(d.recorded.answer->error().find(c.command), std::string::npos) << "the message names the command";
     EXPECT_EQ(d.recorded.bodies_run, 0) << "an argument error must stop the body";
-    EXPECT_EQ(d.app->spawned, 0);
+    EXPECT_EQ(d.app->spawned + d.clipboard_lane_runs, 0);
   }
 }
 
@@ -148,6 +159,48 @@ TEST(CommandDispatcher, ABodyThatThrowsIsAnsweredNotPropagated) {
   EXPECT_NO_THROW(d.run("copy_to_clipboard", json::parse(R"({"content":"a","contentType":"text"})")));
   ASSERT_TRUE(d.recorded.answer.has_value());
   EXPECT_FALSE(d.recorded.answer->has_value());
+}
+
+// Copies that wait on the clipboard (an owner that trickles, a frozen X
+// server) must not take the worker pool's threads: the page's SQL runs there.
+TEST(CommandDispatcher, CopiesWaitingOnTheClipboardLeaveTheWorkerPoolFree) {
+  Dispatch d;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  d.bodies.copy_text = [released](const std::string&, const std::string&) -> Status {
+    if (released.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return fail("hung");
+    return {};
+  };
+  d.bodies.run_clipboard_work = default_command_bodies().run_clipboard_work;
+
+  constexpr int kCopies = 6;  // more than the pool's four threads
+  std::atomic<int> answered{0};
+  std::atomic<int> succeeded{0};
+  for (int i = 0; i < kCopies; ++i) {
+    shell::Invocation copy{.command = "copy_to_clipboard",
+                           .args = json::parse(R"({"content":"a","contentType":"text"})"),
+                           .reply =
+                               [&](Result<json> answer) {
+                                 if (answer) ++succeeded;
+                                 ++answered;
+                               },
+                           .app = d.app};
+    ASSERT_TRUE(dispatch_command(copy, d.bodies));
+  }
+  EXPECT_EQ(d.app->spawned, 0) << "copies went to the worker pool";
+
+  // The pool still serves everything else at once.
+  ASSERT_TRUE(d.run("hide_window", json::object()));
+  EXPECT_EQ(d.app->spawned, 1);
+  EXPECT_TRUE(d.recorded.answer.has_value());
+
+  release.set_value();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (answered.load() < kCopies) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: the copies were not answered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(succeeded.load(), kCopies);
 }
 
 }  // namespace

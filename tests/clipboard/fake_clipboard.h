@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "clipboard/clipboard.h"
 
@@ -58,6 +59,33 @@ class FakeClipboard : public clipboard::Clipboard {
     refuse_writes_ = std::move(message);
   }
 
+  // The next `count` reads fail the way a silent owner makes them fail: no
+  // content, and the read reported as not settled.
+  void fail_next_reads(int count) {
+    std::lock_guard lock(mutex_);
+    reads_to_fail_ = count;
+  }
+  // Content refused by the clipboard (as an image above the pixel limit is).
+  void refuse_with(std::vector<std::string> refusals) {
+    std::lock_guard lock(mutex_);
+    refusals_ = std::move(refusals);
+  }
+
+  // What the monitor last asked to keep for when the owner quits.
+  std::optional<KeptContent> kept() const { std::lock_guard lock(mutex_); return kept_; }
+  int keep_calls() const { std::lock_guard lock(mutex_); return keep_calls_; }
+
+  // Settled unless a read failed since the last report.
+  ReadReport read_report(uint64_t) override {
+    std::lock_guard lock(mutex_);
+    return {!std::exchange(read_failed_, false), refusals_};
+  }
+  void keep_when_owner_quits(std::optional<KeptContent> content, uint64_t) override {
+    std::lock_guard lock(mutex_);
+    kept_ = std::move(content);
+    ++keep_calls_;
+  }
+
   int text_reads() const { std::lock_guard lock(mutex_); return text_reads_; }
   int image_reads() const { std::lock_guard lock(mutex_); return image_reads_; }
   int writes() const { std::lock_guard lock(mutex_); return writes_; }
@@ -74,6 +102,11 @@ class FakeClipboard : public clipboard::Clipboard {
         throw std::runtime_error("fake clipboard: read exploded");
       }
       action = std::exchange(during_text_read_, nullptr);
+      if (reads_to_fail_ > 0) {
+        --reads_to_fail_;
+        read_failed_ = true;
+        return fail("the clipboard owner did not answer in time");
+      }
     }
     std::optional<std::string> text = this->text();
     if (action) action();
@@ -132,6 +165,11 @@ class FakeClipboard : public clipboard::Clipboard {
   int reads_to_throw_ = 0;
   std::optional<std::string> refuse_writes_;
   std::function<void()> during_text_read_;
+  int reads_to_fail_ = 0;
+  bool read_failed_ = false;
+  std::vector<std::string> refusals_;
+  std::optional<KeptContent> kept_;
+  int keep_calls_ = 0;
 };
 
 inline RgbaImage solid_image(uint32_t width, uint32_t height, std::array<uint8_t, 4> rgba) {

@@ -1,5 +1,8 @@
 #include "clipboard/monitor.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -58,8 +61,65 @@ TEST(ClipboardMonitor, SurvivesAClipboardAndAnEventChannelThatThrow) {
   EXPECT_EQ(events[0].payload["content"], "second");
 }
 
+// No display at start (the session is still coming up): the monitor says so
+// once and keeps trying, and captures as soon as the clipboard opens.
+TEST(ClipboardMonitor, AClipboardThatCannotBeOpenedAtStartIsTriedAgain) {
+  auto app = std::make_shared<FakeApp>();
+  auto clipboard = std::make_shared<FakeClipboard>();
+  clipboard->offer("there all along");
+  auto attempts = std::make_shared<std::atomic<int>>(0);
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto lines_mutex = std::make_shared<std::mutex>();
+  ClipboardOpener open = [clipboard, attempts]() -> Result<std::shared_ptr<Clipboard>> {
+    if (attempts->fetch_add(1) < 3) return fail("cannot open the X display \":9\"");
+    return clipboard;
+  };
+  ASSERT_TRUE(start_clipboard_monitor(app, open, [lines, lines_mutex](const std::string& line) {
+                std::lock_guard lock(*lines_mutex);
+                lines->push_back(line);
+              }).has_value());
+
+  const std::vector<test_support::Emitted> events = app->wait_for_events(1, kDeadline);
+  ASSERT_EQ(events.size(), 1u) << "hung: the clipboard was never opened again";
+  EXPECT_EQ(events[0].payload["content"], "there all along");
+  EXPECT_EQ(attempts->load(), 4);
+  std::lock_guard lock(*lines_mutex);
+  ASSERT_GE(lines->size(), 1u);
+  EXPECT_EQ(lines->front(), "clipboard unavailable: cannot open the X display \":9\"");
+  EXPECT_EQ(std::count(lines->begin(), lines->end(), lines->front()), 1) << "said at every attempt";
+}
+
+// Refused content (an image above the pixel limit, text with NULs) is told
+// through the report, which the application writes to the log and stderr.
+TEST(ClipboardMonitor, RefusedContentIsReported) {
+  auto app = std::make_shared<FakeApp>();
+  auto clipboard = std::make_shared<FakeClipboard>();
+  clipboard->offer(std::string("a\0b", 3));
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto lines_mutex = std::make_shared<std::mutex>();
+  ASSERT_TRUE(start_clipboard_monitor(
+                  app, [clipboard]() -> Result<std::shared_ptr<Clipboard>> { return clipboard; },
+                  [lines, lines_mutex](const std::string& line) {
+                    std::lock_guard lock(*lines_mutex);
+                    lines->push_back(line);
+                  })
+                  .has_value());
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  for (;;) {
+    {
+      std::lock_guard lock(*lines_mutex);
+      if (!lines->empty()) break;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: the refusal was never reported";
+    std::this_thread::sleep_for(20ms);
+  }
+  std::lock_guard lock(*lines_mutex);
+  EXPECT_NE(lines->front().find("NUL"), std::string::npos) << lines->front();
+  EXPECT_TRUE(app->wait_for_events(1, 0ms).empty()) << "refused content was announced";
+}
+
 TEST(ClipboardMonitor, RefusesToStartWithoutAClipboard) {
-  EXPECT_FALSE(start_clipboard_monitor(std::make_shared<FakeApp>(), nullptr).has_value());
+  EXPECT_FALSE(start_clipboard_monitor(std::make_shared<FakeApp>(), std::shared_ptr<Clipboard>()).has_value());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "image/png.h"
 #include "platform/linux/wayland_clipboard/wayland_clipboard.h"
 #include "support/child_process.h"
+#include "support/png_files.h"
 #include "support/test_images.h"
 
 namespace orvane::test_support {
@@ -150,11 +151,15 @@ TEST_F(WaylandClipboard, ALargeImageCrossesWhole) {
   EXPECT_EQ(decoded->pixels, image.pixels);
 }
 
-TEST_F(WaylandClipboard, KeepsWhatItReadAfterTheOwnerQuits) {
+TEST_F(WaylandClipboard, KeepsWhatWasCapturedAfterTheOwnerQuits) {
   const uint64_t before = clipboard_->change_serial();
   auto copier = wl_copy_foreground("survives its owner");
   ASSERT_TRUE(copier) << copier.error();
   ASSERT_EQ(text_after(before).value_or(""), "survives its owner");
+  // As the monitor does once it has announced the copy.
+  clipboard_->keep_when_owner_quits(
+      clipboard::Clipboard::KeptContent{.text = std::make_shared<const std::string>("survives its owner")},
+      clipboard_->change_serial());
   copier->kill();
   std::string pasted;
   EXPECT_TRUE(eventually([&] {
@@ -177,11 +182,32 @@ TEST_F(WaylandClipboard, KeepsAnImageAfterItsOwnerQuits) {
   ASSERT_TRUE(copier) << copier.error();
   ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
   ASSERT_TRUE(clipboard_->get_image());
+  clipboard_->keep_when_owner_quits(clipboard::Clipboard::KeptContent{.png = clipboard_->offered_png()},
+                                    clipboard_->change_serial());
   copier->kill();
   EXPECT_TRUE(eventually([&] { return wl_paste("image/png").value_or("") == png; }));
 }
 
-TEST_F(WaylandClipboard, SecretContentIsMarkedAndNotKept) {
+TEST_F(WaylandClipboard, AnOlderCaptureNeverStandsInForALaterCopy) {
+  const uint64_t before = clipboard_->change_serial();
+  auto first = wl_copy_foreground("captured");
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_EQ(text_after(before).value_or(""), "captured");
+  clipboard_->keep_when_owner_quits(
+      clipboard::Clipboard::KeptContent{.text = std::make_shared<const std::string>("captured")},
+      clipboard_->change_serial());
+  // A copy that was never captured (say, made while capture was paused)
+  // whose owner then quits leaves the clipboard empty.
+  const uint64_t kept = clipboard_->change_serial();
+  auto second = wl_copy_foreground("never captured");
+  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != kept; }));
+  second->kill();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(wl_paste()) << "an older capture was served";
+}
+
+TEST_F(WaylandClipboard, SecretHintsAreRead) {
   struct Case {
     const char* name;
     std::vector<std::string> owner;
@@ -198,9 +224,10 @@ TEST_F(WaylandClipboard, SecretContentIsMarkedAndNotKept) {
     ASSERT_TRUE(owner) << owner.error();
     ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
     EXPECT_TRUE(clipboard_->is_marked_secret());
-    (void)clipboard_->get_text();
+    // The monitor keeps nothing of a secret: the clipboard stays empty once
+    // its owner quits.
+    clipboard_->keep_when_owner_quits(std::nullopt, clipboard_->change_serial());
     owner->kill();
-    // Nothing comes back: the clipboard stays empty.
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(wl_paste()) << "a secret was served again";
   }
@@ -237,6 +264,30 @@ TEST_F(WaylandClipboard, ASilentOwnerFailsTheReadAtTheDeadline) {
   auto text = read.get();
   ASSERT_FALSE(text);
   EXPECT_NE(text.error().find("did not send"), std::string::npos) << text.error();
+}
+
+// 65 KB that declare 23170 x 23170 pixels: refused from the header, before
+// any pixel memory, and reported once for the log.
+TEST_F(WaylandClipboard, APngDeclaringAHugeSizeIsRefusedFromItsHeader) {
+  const auto bomb = png_declaring(23170, 23170);
+  char path[] = "/tmp/orvane-bomb-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bomb.data(), bomb.size()), static_cast<ssize_t>(bomb.size()));
+  ::close(fd);
+  const uint64_t before = clipboard_->change_serial();
+  auto owner = start_owner({WAYLAND_TEST_OWNER, std::string("image/png:@") + path});
+  ::unlink(path);
+  ASSERT_TRUE(owner) << owner.error();
+  ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
+  const uint64_t serial = clipboard_->change_serial();
+  auto image = clipboard_->get_image();
+  ASSERT_FALSE(image);
+  EXPECT_NE(image.error().find("23170x23170"), std::string::npos) << image.error();
+  const auto report = clipboard_->read_report(serial);
+  EXPECT_TRUE(report.settled);
+  ASSERT_EQ(report.refusals.size(), 1u);
+  EXPECT_NE(report.refusals[0].find("23170x23170"), std::string::npos);
 }
 
 TEST(WaylandClipboardConnect, NoCompositorIsAnErrorOfItsKind) {

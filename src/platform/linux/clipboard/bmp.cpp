@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "image/limits.h"
+
 namespace orvane::x11_clipboard {
 namespace {
 
@@ -13,7 +15,6 @@ constexpr size_t kInfoHeaderSize = 40;
 constexpr uint32_t kCompressionRgb = 0;
 constexpr uint32_t kCompressionBitfields = 3;
 // Same ceiling as the PNG decoder: a hostile owner may claim any size.
-constexpr uint64_t kMaxDecodedBytes = uint64_t{1} << 31;
 constexpr int64_t kMaxSide = 1 << 16;
 
 uint32_t u32(std::span<const uint8_t> b, size_t at) {
@@ -72,7 +73,9 @@ Result<shell::RgbaImage> decode_bmp(std::span<const uint8_t> bmp) {
   const int64_t height = top_down ? -signed_height : signed_height;
   if (planes != 1) return fail("BMP decode: bad plane count");
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return fail("BMP decode: bad image size");
-  if (uint64_t(width) * uint64_t(height) * 4 > kMaxDecodedBytes) return fail("BMP decode: image too large");
+  if (auto fits = image::check_pixel_limit(uint64_t(width), uint64_t(height)); !fits) {
+    return std::unexpected(fits.error());
+  }
   if (bits != 8 && bits != 24 && bits != 32) return fail("BMP decode: unsupported bit depth");
   if (compression != kCompressionRgb && !(compression == kCompressionBitfields && bits == 32)) {
     return fail("BMP decode: unsupported compression");

@@ -6,23 +6,29 @@
 #include <algorithm>
 
 namespace orvane::x11_clipboard {
+namespace {
+
+constexpr std::chrono::milliseconds kCancelCheckEvery{5};
+
+}  // namespace
 
 Result<std::unique_ptr<ClipboardSession>> ClipboardSession::open(const std::string& display_name,
                                                                  std::chrono::milliseconds stall_timeout,
-                                                                 SessionHooks hooks) {
-  auto connection = XConnection::open(display_name);
+                                                                 std::chrono::milliseconds read_deadline,
+                                                                 bool use_xfixes, SessionHooks hooks) {
+  auto connection = XConnection::open(display_name, use_xfixes);
   if (!connection) return std::unexpected(connection.error());
   return std::unique_ptr<ClipboardSession>(
-      new ClipboardSession(std::move(*connection), stall_timeout, std::move(hooks)));
+      new ClipboardSession(std::move(*connection), stall_timeout, read_deadline, std::move(hooks)));
 }
 
 ClipboardSession::ClipboardSession(std::unique_ptr<XConnection> connection, std::chrono::milliseconds stall_timeout,
-                                   SessionHooks hooks)
+                                   std::chrono::milliseconds read_deadline, SessionHooks hooks)
     : connection_(std::move(connection)),
       stall_timeout_(stall_timeout),
       hooks_(std::move(hooks)),
       owner_(*connection_),
-      reader_(*connection_, *this, stall_timeout, kReadLimit) {}
+      reader_(*connection_, *this, stall_timeout, read_deadline, kReadLimit, hooks_.cancel_reads) {}
 
 void ClipboardSession::process_pending() {
   Display* display = connection_->display();
@@ -44,7 +50,9 @@ bool ClipboardSession::pump_until(const std::function<bool()>& done, Clock::time
     if (connection_->broken()) return false;
     auto now = Clock::now();
     if (now >= deadline) return false;
-    auto wake = deadline;
+    // Short slices, so that a reason to cut the read short (one of our
+    // writes waiting) is seen at once, not when the owner next speaks.
+    auto wake = std::min(deadline, now + kCancelCheckEvery);
     if (auto due = owner_.next_deadline()) wake = std::min(wake, *due);
     XFlush(connection_->display());
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero()));
@@ -78,7 +86,11 @@ void ClipboardSession::dispatch(XEvent& event) {
     }
     default:
       if (connection_->has_xfixes() && event.type == connection_->xfixes_event_base() + XFixesSelectionNotify) {
+        const auto& change = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
         if (hooks_.owner_changed) hooks_.owner_changed();
+        const bool quit = change.subtype == XFixesSelectionWindowDestroyNotify ||
+                          change.subtype == XFixesSelectionClientCloseNotify;
+        if (quit && change.owner == None && hooks_.owner_quit) hooks_.owner_quit(change.timestamp);
       }
       return;
   }
@@ -94,6 +106,12 @@ Result<Time> ClipboardSession::server_time() {
     return fail(connection_->broken() ? "the X connection was lost" : "the X server did not report its time");
   }
   return *probe_time_;
+}
+
+Status ClipboardSession::own_at(OfferedContent content, Time time) {
+  if (auto status = owner_.own(std::move(content), time); !status) return status;
+  XFlush(connection_->display());
+  return {};
 }
 
 Status ClipboardSession::own(OfferedContent content) {

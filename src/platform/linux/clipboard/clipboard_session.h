@@ -24,6 +24,12 @@ struct SessionHooks {
   std::function<void()> owner_changed;
   // The session is making progress; lets callers tell busy from hung.
   std::function<void()> alive;
+  // The owner went away (its window destroyed, its client closed) and left
+  // the clipboard empty; `time` is the server's time of that report. Called
+  // after owner_changed.
+  std::function<void(Time time)> owner_quit;
+  // Asked while a read waits: true cuts the read short.
+  std::function<bool()> cancel_reads;
 };
 
 class ClipboardSession final : public EventPump {
@@ -32,7 +38,9 @@ class ClipboardSession final : public EventPump {
   static constexpr size_t kReadLimit = size_t{1} << 30;
 
   static Result<std::unique_ptr<ClipboardSession>> open(const std::string& display_name,
-                                                        std::chrono::milliseconds stall_timeout, SessionHooks hooks);
+                                                        std::chrono::milliseconds stall_timeout,
+                                                        std::chrono::milliseconds read_deadline, bool use_xfixes,
+                                                        SessionHooks hooks);
 
   bool broken() const { return connection_->broken(); }
   int fd() const { return connection_->fd(); }
@@ -48,6 +56,10 @@ class ClipboardSession final : public EventPump {
   // What we own, or null when another client owns the clipboard.
   const OfferedContent* owned() const { return owner_.content(); }
   Status own(OfferedContent content);
+  // Takes the selection at a time the server reported (an owner-change
+  // report), without the round trip that learns the time: the fastest way
+  // to fill a clipboard its owner left empty.
+  Status own_at(OfferedContent content, Time time);
 
   ReadResult<TargetList> targets() { return read_targets(*connection_, reader_); }
   ReadResult<std::string> text(const TargetList& t) { return read_text(*connection_, reader_, t); }
@@ -58,7 +70,7 @@ class ClipboardSession final : public EventPump {
 
  private:
   ClipboardSession(std::unique_ptr<XConnection> connection, std::chrono::milliseconds stall_timeout,
-                   SessionHooks hooks);
+                   std::chrono::milliseconds read_deadline, SessionHooks hooks);
   void dispatch(XEvent& event);
   Result<Time> server_time();
 

@@ -12,8 +12,9 @@ namespace orvane::x11_clipboard {
 namespace {
 
 bool must_stop(const ReadError& error) {
-  // Another target would only wait for the same silent owner again.
-  return error.kind == ReadError::Kind::TimedOut || error.kind == ReadError::Kind::ConnectionLost;
+  // Another target would only wait for the same silent owner again, or
+  // ignore why the read was cut short.
+  return is_transient(error.kind);
 }
 
 std::vector<Atom> offered_among(const TargetList& targets, std::initializer_list<Atom> wanted) {
@@ -92,7 +93,8 @@ ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader
     }
     auto image = decode(property->bytes);
     if (image) return std::move(*image);
-    last = ReadError{ReadError::Kind::Invalid, image.error()};
+    if (image.error().kind == ReadError::Kind::Rejected) return image;
+    last = image.error();
   }
   return std::unexpected(last);
 }
@@ -102,12 +104,14 @@ ReadResult<bool> read_secret_mark(XConnection& connection, SelectionReader& read
   if (!targets.known) return false;
   for (Atom hint : {a.password_hint, a.password_hint_text}) {
     if (!targets.offers(hint)) continue;
+    // An owner that offers the hint and then does not give it (no answer in
+    // time, a refusal, a malformed one) is taken at its offer: whatever
+    // else it holds may be a password.
+    // A transient failure goes back as such, so the read counts as not
+    // settled and is made again.
     auto property = reader.read(hint);
-    if (!property) {
-      if (must_stop(property.error())) return std::unexpected(property.error());
-      continue;
-    }
-    if (property->format != 8) continue;
+    if (!property && is_transient(property.error().kind)) return std::unexpected(property.error());
+    if (!property || property->format != 8) return true;
     std::string_view value(reinterpret_cast<const char*>(property->bytes.data()), property->bytes.size());
     while (!value.empty() && (value.back() == '\0' || value.back() == '\n')) value.remove_suffix(1);
     if (value == "secret") return true;

@@ -34,14 +34,16 @@ ReadResult<TargetList> read_targets(XConnection& connection, SelectionReader& re
 // the result is always valid UTF-8.
 ReadResult<std::string> read_text(XConnection& connection, SelectionReader& reader, const TargetList& targets);
 
-// Turns an image target's bytes into pixels.
-using ImageDecoder = std::function<Result<shell::RgbaImage>(std::span<const uint8_t>)>;
+// Turns an image target's bytes into pixels; `Rejected` for an image
+// refused by a limit, which ends the read.
+using ImageDecoder = std::function<ReadResult<shell::RgbaImage>(std::span<const uint8_t>)>;
 
 // image/png, else a bitmap, decoded to 8-bit RGBA by `decode`.
 ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader& reader, const TargetList& targets,
                                         const ImageDecoder& decode);
 
-// True when the owner offers a password-manager hint whose value is "secret".
+// True when the owner offers a password-manager hint whose value is
+// "secret", or offers one and does not give it.
 ReadResult<bool> read_secret_mark(XConnection& connection, SelectionReader& reader, const TargetList& targets);
 
 }  // namespace orvane::x11_clipboard

@@ -18,7 +18,8 @@ void ReadCache::store(uint64_t serial, uint64_t current, std::optional<Entry<T>>
   if (!value) {
     switch (value.error().kind) {
       case ReadError::Kind::ConnectionLost:
-        return;  // the next connection may well read it
+      case ReadError::Kind::Aborted:
+        return;  // the next connection, or the next read, may well get it
       case ReadError::Kind::TimedOut:
         expires = Clock::now() + kRetryAfterTimeout;
         break;

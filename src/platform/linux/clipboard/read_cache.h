@@ -38,6 +38,14 @@ class ReadCache {
 
   // Frees what is held (perhaps a large image) as soon as it is stale.
   void clear();
+  // Frees a text or image already handed out: held on, it would double the
+  // memory a large content costs while the capture works on its copy.
+  void forget_text() {
+    if (snapshot_) snapshot_->text.reset();
+  }
+  void forget_image() {
+    if (snapshot_) snapshot_->image.reset();
+  }
 
  private:
   template <class T>

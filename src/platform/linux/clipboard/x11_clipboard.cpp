@@ -1,9 +1,11 @@
 #include "platform/linux/clipboard/x11_clipboard.h"
 
 #include <algorithm>
+#include <utility>
 #include <condition_variable>
 
 #include "base/utf8.h"
+#include "image/limits.h"
 #include "image/png.h"
 #include "platform/linux/clipboard/clipboard_session.h"
 #include "platform/linux/clipboard/image_decoding.h"
@@ -21,13 +23,23 @@ using shell::RgbaImage;
 // enough for a slow machine converting 50 MB of text.
 constexpr std::chrono::seconds kHungAfter{30};
 
+// Content larger than this is dropped from the cache once handed out: the
+// poll that asked has its own copy and does not ask again at that serial.
+constexpr size_t kKeepCachedUpTo = size_t{1} << 20;
+
 // How often a lost display is tried again while nobody asks for anything,
 // so that owner changes are reported again once it is back.
 constexpr std::chrono::seconds kReconnectEvery{1};
 
+// The caller's own copy of what was read. When nothing else holds it (a
+// large content the cache let go of) it is moved out instead of copied, so
+// a 100 MB text never exists twice here. Only objects the reads made
+// themselves, never const, can be alone like that: what we own is always
+// held by the session as well.
 template <class T>
-Result<T> as_result(ReadResult<std::shared_ptr<const T>> value) {
+Result<T> hand_out(ReadResult<std::shared_ptr<const T>> value) {
   if (!value) return fail(value.error().message);
+  if (value->use_count() == 1) return std::move(const_cast<T&>(**value));
   return **value;
 }
 
@@ -51,11 +63,19 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   // cached: it first takes in every event already sent to us, so an owner
   // change that happened before the call is never answered from the cache.
   Result<std::string> get_text() override {
-    return loop_.call<std::string>([this] { return as_result(read_text()); });
+    return loop_.call<std::string>([this] {
+      auto text = read_text();
+      if (text && (*text)->size() > kKeepCachedUpTo) cache_.forget_text();
+      return hand_out(std::move(text));
+    });
   }
 
   Result<RgbaImage> get_image() override {
-    return loop_.call<RgbaImage>([this] { return as_result(read_image()); });
+    return loop_.call<RgbaImage>([this] {
+      auto image = read_image();
+      if (image && (*image)->pixels.size() > kKeepCachedUpTo) cache_.forget_image();
+      return hand_out(std::move(image));
+    });
   }
 
   std::shared_ptr<const std::vector<uint8_t>> offered_png() override {
@@ -63,7 +83,7 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     auto png = loop_.call<Png>([this]() -> Result<Png> {
       auto serial = prepare_read();
       if (!serial) return fail(serial.error().message);
-      if (const OfferedContent* owned = session_->owned()) return owned->image ? owned->png : nullptr;
+      if (const OfferedContent* owned = session_->owned()) return owned->png;
       return png_serial_ == *serial ? png_ : nullptr;
     });
     return png.value_or(nullptr);
@@ -74,13 +94,32 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
       auto value = read_secret();
       return value ? Result<bool>(*value) : fail(value.error().message);
     });
-    return marked.value_or(false);
+    // Unknown is treated as secret: the content is then read again rather
+    // than stored on a guess.
+    return marked.value_or(true);
+  }
+
+  ReadReport read_report(uint64_t serial) override {
+    auto report = loop_.call<ReadReport>([this, serial]() -> Result<ReadReport> {
+      if (report_serial_ != serial) return ReadReport{};
+      return std::exchange(report_, ReadReport{});
+    });
+    return report.value_or(ReadReport{false, {}});
+  }
+
+  void keep_when_owner_quits(std::optional<KeptContent> content, uint64_t serial) override {
+    (void)loop_.call<void>([this, content = std::move(content), serial]() mutable -> Status {
+      kept_ = std::move(content);
+      kept_serial_ = serial;
+      return {};
+    });
   }
 
   Status set_text(const std::string& text) override {
     // Requestors that ask for UTF8_STRING must get UTF-8.
     OfferedContent content;
     content.text = std::make_shared<const std::string>(base::to_valid_utf8(text));
+    WriteWaiting waiting(*this);
     return loop_.call<void>([this, content]() mutable { return own(std::move(content)); });
   }
 
@@ -92,23 +131,38 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     OfferedContent content;
     content.image = std::make_shared<const RgbaImage>(image);
     content.png = std::make_shared<const std::vector<uint8_t>>(std::move(*png));
+    WriteWaiting waiting(*this);
     return loop_.call<void>([this, content]() mutable { return own(std::move(content)); });
   }
 
-  uint64_t change_serial() override {
-    // Without owner-change reports nothing can be promised unchanged; the
-    // waiters are not woken for that, there is nothing new to see.
-    if (!tracking_.load()) return serial_.fetch_add(1) + 1;
-    return serial_.load();
-  }
+  uint64_t change_serial() override { return serial_.load(); }
 
   void wait_for_change(std::chrono::milliseconds at_most) override {
-    std::unique_lock lock(change_mutex_);
-    const uint64_t start = serial_.load();
-    change_cv_.wait_for(lock, at_most, [&] { return serial_.load() != start; });
+    {
+      std::unique_lock lock(change_mutex_);
+      const uint64_t start = serial_.load();
+      change_cv_.wait_for(lock, at_most, [&] { return serial_.load() != start; });
+    }
+    // Without owner-change reports the content may have changed during any
+    // wait: the serial moves once per wait, so every poll reads, while a
+    // poll's own reads still see one serial from start to end.
+    if (!tracking_.load()) bump_serial();
   }
 
  private:
+  // Counts a write on its way to the service thread; a read running there
+  // meanwhile is cut short, so the write never waits behind it.
+  class WriteWaiting {
+   public:
+    explicit WriteWaiting(X11Clipboard& clipboard) : clipboard_(clipboard) { clipboard_.writes_waiting_.fetch_add(1); }
+    ~WriteWaiting() { clipboard_.writes_waiting_.fetch_sub(1); }
+    WriteWaiting(const WriteWaiting&) = delete;
+    WriteWaiting& operator=(const WriteWaiting&) = delete;
+
+   private:
+    X11Clipboard& clipboard_;
+  };
+
   // --- service thread only below ---
 
   void between_tasks() override {
@@ -135,7 +189,10 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     SessionHooks hooks;
     hooks.owner_changed = [this] { on_owner_changed(); };
     hooks.alive = [this] { loop_.alive(); };
-    auto session = ClipboardSession::open(options_.display_name, options_.stall_timeout, std::move(hooks));
+    hooks.owner_quit = [this](Time time) { on_owner_quit(time); };
+    hooks.cancel_reads = [this] { return writes_waiting_.load() > 0 || serial_.load() != reading_serial_; };
+    auto session = ClipboardSession::open(options_.display_name, options_.stall_timeout, options_.read_deadline,
+                                          options_.use_xfixes, std::move(hooks));
     if (!session) return std::unexpected(session.error());
     session_ = std::move(*session);
     tracking_.store(session_->tracks_owner_changes());
@@ -152,6 +209,39 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   void on_owner_changed() {
     bump_serial();
     cache_.clear();
+  }
+
+  // Puts the content captured last back on the clipboard its owner left
+  // empty, provided it is that owner's content: the report of its leaving
+  // is the first change since the content was read.
+  void on_owner_quit(Time time) {
+    if (!kept_ || !session_ || kept_serial_ + 1 != serial_.load()) return;
+    OfferedContent content;
+    if (kept_->text) {
+      content.text = kept_->text;
+    } else if (kept_->png) {
+      content.png = kept_->png;
+    } else {
+      return;
+    }
+    // Failing means another owner came first, which is just as good.
+    (void)session_->own_at(std::move(content), time);
+  }
+
+  // Remembers how a read went, for read_report().
+  template <class T>
+  void note(uint64_t serial, const ReadResult<T>& result) {
+    if (report_serial_ != serial) {
+      report_serial_ = serial;
+      report_ = ReadReport{};
+    }
+    if (result) return;
+    if (is_transient(result.error().kind)) report_.settled = false;
+    if (result.error().kind == ReadError::Kind::Rejected &&
+        std::find(report_.refusals.begin(), report_.refusals.end(), result.error().message) ==
+            report_.refusals.end()) {
+      report_.refusals.push_back(result.error().message);
+    }
   }
 
   uint64_t bump_serial() {
@@ -171,7 +261,8 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     }
     session_->process_pending();
     if (session_->broken()) return read_failure(ReadError::Kind::ConnectionLost, "the X connection was lost");
-    return serial_.load();
+    reading_serial_ = serial_.load();
+    return reading_serial_;
   }
 
   ReadResult<TargetList> read_targets(uint64_t serial) {
@@ -184,7 +275,10 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   ReadResult<ReadCache::Text> read_text() {
     auto serial = prepare_read();
     if (!serial) return std::unexpected(serial.error());
-    if (auto cached = cache_.text(*serial)) return std::move(*cached);
+    if (auto cached = cache_.text(*serial)) {
+      note(*serial, *cached);
+      return std::move(*cached);
+    }
     ReadResult<ReadCache::Text> text;
     if (const OfferedContent* owned = session_->owned()) {
       // Our own content comes straight from memory: asking the server would
@@ -196,51 +290,79 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     } else if (auto read = session_->text(*targets); !read) {
       text = std::unexpected(read.error());
     } else {
-      text = std::make_shared<const std::string>(std::move(*read));
+      text = std::make_shared<std::string>(std::move(*read));  // not const: see hand_out()
     }
     if (tracking_) cache_.store_text(*serial, serial_.load(), text);
+    note(*serial, text);
     return text;
   }
 
   ReadResult<ReadCache::Image> read_image() {
     auto serial = prepare_read();
     if (!serial) return std::unexpected(serial.error());
-    if (auto cached = cache_.image(*serial)) return std::move(*cached);
+    if (auto cached = cache_.image(*serial)) {
+      note(*serial, *cached);
+      return std::move(*cached);
+    }
+    const auto decode = [this, at = *serial](std::span<const uint8_t> bytes) -> ReadResult<RgbaImage> {
+      ServiceLoop::Busy busy(loop_);
+      // Refused from the header, before the pixels take any memory.
+      if (auto size = declared_image_size(bytes)) {
+        if (auto fits = image::check_pixel_limit(size->first, size->second); !fits) {
+          return read_failure(ReadError::Kind::Rejected, "clipboard " + fits.error());
+        }
+      }
+      auto decoded = decode_clipboard_image(bytes);
+      if (!decoded) return read_failure(ReadError::Kind::Invalid, decoded.error());
+      // Kept so the capture can store the owner's own encoding.
+      png_ = image::looks_like_png(bytes) ? std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end())
+                                          : nullptr;
+      png_serial_ = at;
+      return std::move(*decoded);
+    };
     ReadResult<ReadCache::Image> image;
-    if (const OfferedContent* owned = session_->owned()) {
-      image = owned->image ? ReadResult<ReadCache::Image>(owned->image)
-                           : read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
+    const OfferedContent* owned = session_->owned();
+    if (owned && owned->image) {
+      image = owned->image;
+    } else if (owned && owned->png) {
+      // Content kept after its owner quit holds the PNG alone.
+      auto decoded = decode(*owned->png);
+      image = decoded ? ReadResult<ReadCache::Image>(std::make_shared<RgbaImage>(std::move(*decoded)))
+                      : std::unexpected(decoded.error());
+    } else if (owned) {
+      image = read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
     } else if (auto targets = read_targets(*serial); !targets) {
       image = std::unexpected(targets.error());
-    } else if (auto read = session_->image(*targets, [this, at = *serial](std::span<const uint8_t> bytes) {
-                 ServiceLoop::Busy busy(loop_);
-                 auto decoded = decode_clipboard_image(bytes);
-                 // Kept so the capture can store the owner's own encoding.
-                 png_ = decoded && image::looks_like_png(bytes)
-                            ? std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end())
-                            : nullptr;
-                 png_serial_ = at;
-                 return decoded;
-               });
-               !read) {
+    } else if (auto read = session_->image(*targets, decode); !read) {
       image = std::unexpected(read.error());
     } else {
-      image = std::make_shared<const RgbaImage>(std::move(*read));
+      image = std::make_shared<RgbaImage>(std::move(*read));  // not const: see hand_out()
     }
     if (tracking_) cache_.store_image(*serial, serial_.load(), image);
+    note(*serial, image);
     return image;
   }
 
   ReadResult<bool> read_secret() {
     auto serial = prepare_read();
     if (!serial) return std::unexpected(serial.error());
-    if (auto cached = cache_.secret(*serial)) return std::move(*cached);
+    if (auto cached = cache_.secret(*serial)) {
+      note(*serial, *cached);
+      return std::move(*cached);
+    }
     ReadResult<bool> secret = false;
     if (!session_->owned()) {
+      // An empty clipboard holds no secret; only a failure that may hide
+      // one counts as unknown.
       auto targets = read_targets(*serial);
-      secret = targets ? session_->secret_mark(*targets) : std::unexpected(targets.error());
+      if (targets) {
+        secret = session_->secret_mark(*targets);
+      } else if (is_transient(targets.error().kind)) {
+        secret = std::unexpected(targets.error());
+      }
     }
     if (tracking_) cache_.store_secret(*serial, serial_.load(), secret);
+    note(*serial, secret);
     return secret;
   }
 
@@ -269,6 +391,15 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   std::shared_ptr<const std::vector<uint8_t>> png_;
   uint64_t png_serial_ = 0;
   std::atomic<uint64_t> serial_{0};
+  // The serial the read in progress belongs to (service thread only).
+  uint64_t reading_serial_ = 0;
+  std::atomic<int> writes_waiting_{0};
+  // How the reads at report_serial_ went (service thread only).
+  uint64_t report_serial_ = 0;
+  ReadReport report_;
+  // What to serve should the owner quit, and the serial it was read at.
+  std::optional<KeptContent> kept_;
+  uint64_t kept_serial_ = 0;
   std::atomic<bool> tracking_{false};
   std::mutex change_mutex_;
   std::condition_variable change_cv_;

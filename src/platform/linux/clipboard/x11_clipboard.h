@@ -12,6 +12,10 @@
 //   the failure is remembered for a few seconds, then asked again.
 // - A lost X connection is opened again, at once in the background and on
 //   the next request; what we owned is gone with it.
+// - A read is cut short at once by a new owner or by one of our writes, so
+//   a write never waits behind a slow owner.
+// - When the owner quits and leaves the clipboard empty, the content given
+//   to keep_when_owner_quits() is put back on it within a few milliseconds.
 #pragma once
 
 #include <chrono>
@@ -29,6 +33,13 @@ struct X11ClipboardOptions {
   // A read gives up when the owner makes no progress for this long, so a
   // client that never answers cannot hold up the polls after it.
   std::chrono::milliseconds stall_timeout{1500};
+  // No read takes longer than this, however steadily the owner sends: one
+  // that trickles a few bytes a second would otherwise hold the service for
+  // as long as it likes.
+  std::chrono::milliseconds read_deadline{8000};
+  // False: owner changes are not watched, as on a server without XFixes.
+  // For tests: Xvfb started without XFixes aborts when a client disconnects.
+  bool use_xfixes = true;
 };
 
 // A service of its own (the application uses open_system_clipboard(), which

@@ -40,7 +40,7 @@ std::vector<Atom> Property::as_atoms() const {
   return atoms;
 }
 
-Result<std::unique_ptr<XConnection>> XConnection::open(const std::string& display_name) {
+Result<std::unique_ptr<XConnection>> XConnection::open(const std::string& display_name, bool use_xfixes) {
   Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
   if (!display) {
     const char* env = std::getenv("DISPLAY");
@@ -95,7 +95,7 @@ Result<std::unique_ptr<XConnection>> XConnection::open(const std::string& displa
                                       CopyFromParent, CWEventMask, &attributes);
 
   int event_base = 0, error_base = 0;
-  if (XFixesQueryExtension(display, &event_base, &error_base)) {
+  if (use_xfixes && XFixesQueryExtension(display, &event_base, &error_base)) {
     int major = 5, minor = 0;
     // The server treats a client that never asked for a version as knowing
     // none of the requests.
@@ -148,6 +148,10 @@ Result<Property> XConnection::read_property(Window window, Atom property, bool r
     if (offset == 0) {
       result.type = type;
       result.format = format;
+      // The whole size is known from the first piece; room for it at once
+      // spares the copies of a growing buffer (a large text's read would
+      // otherwise peak near twice its size).
+      if (format == 8 && items + after <= limit) result.bytes.reserve(items + after);
     } else if (type != result.type || format != result.format) {
       return fail("a window property changed while it was read");
     }

@@ -39,8 +39,9 @@ struct Property {
 
 class XConnection {
  public:
-  // Opens `display_name` ("" means $DISPLAY).
-  static Result<std::unique_ptr<XConnection>> open(const std::string& display_name);
+  // Opens `display_name` ("" means $DISPLAY). Owner changes are watched
+  // through XFixes when the server has it and `use_xfixes` is true.
+  static Result<std::unique_ptr<XConnection>> open(const std::string& display_name, bool use_xfixes = true);
   ~XConnection();
   XConnection(const XConnection&) = delete;
   XConnection& operator=(const XConnection&) = delete;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "base/utf8.h"
+#include "image/limits.h"
 #include "image/png.h"
 #include "platform/linux/clipboard/image_decoding.h"
 
@@ -127,6 +128,31 @@ class WaylandClipboard final : public clipboard::Clipboard {
     std::unique_lock lock(change_mutex_);
     const uint64_t start = serial_.load();
     change_cv_.wait_for(lock, at_most, [&] { return serial_.load() != start; });
+  }
+
+  ReadReport read_report(uint64_t serial) override {
+    auto report = call<ReadReport>([this, serial]() -> Result<ReadReport> {
+      if (report_serial_ != serial) return ReadReport{};
+      return std::exchange(report_, ReadReport{});
+    });
+    return report.value_or(ReadReport{false, {}});
+  }
+
+  void keep_when_owner_quits(std::optional<KeptContent> content, uint64_t serial) override {
+    std::shared_ptr<OfferedContent> offered;
+    if (content && (content->text || content->png)) {
+      offered = std::make_shared<OfferedContent>();
+      if (content->text) {
+        Bytes text = shared_bytes(*content->text);
+        for (const auto& type : text_mime_types()) offered->types.emplace_back(type, text);
+      }
+      if (content->png) offered->types.emplace_back(kPngMimeType, content->png);
+    }
+    (void)call<void>([this, offered = std::move(offered), serial]() -> Status {
+      kept_ = offered;
+      kept_serial_ = serial;
+      return {};
+    });
   }
 
  private:
@@ -338,6 +364,7 @@ class WaylandClipboard final : public clipboard::Clipboard {
     Result<std::shared_ptr<const std::string>> text = fail("the clipboard holds no text");
     if (type) {
       auto bytes = receive(*type, options_.read_deadline);
+      note(serial, bytes);
       if (bytes) {
         text = std::make_shared<const std::string>(
             base::to_valid_utf8(std::string(bytes->begin(), bytes->end())));
@@ -345,9 +372,8 @@ class WaylandClipboard final : public clipboard::Clipboard {
         text = fail(bytes.error());
       }
     }
-    if (serial_.load() != serial) return text;  // read across a change: not cached, not kept
+    if (serial_.load() != serial) return text;  // read across a change: not cached
     cache().text = text;
-    if (text) keep(shared_bytes(**text), nullptr);
     return text;
   }
 
@@ -367,8 +393,15 @@ class WaylandClipboard final : public clipboard::Clipboard {
     Bytes png;
     if (offers(session_->selection_types(), kPngMimeType)) {
       auto bytes = receive(kPngMimeType, options_.read_deadline);
+      note(serial, bytes);
+      auto size = bytes ? x11_clipboard::declared_image_size(*bytes) : std::nullopt;
+      auto fits = size ? image::check_pixel_limit(size->first, size->second) : Status{};
       if (!bytes) {
         image = fail(bytes.error());
+      } else if (!fits) {
+        // Refused from the header, before the pixels take any memory.
+        image = fail("clipboard " + fits.error());
+        note_refusal(serial, image.error());
       } else if (auto decoded = x11_clipboard::decode_clipboard_image(*bytes); !decoded) {
         image = fail(decoded.error());
       } else {
@@ -379,7 +412,6 @@ class WaylandClipboard final : public clipboard::Clipboard {
     if (serial_.load() != serial) return image;
     cache().image = image;
     cache().png = png;
-    if (image) keep(nullptr, png);
     return image;
   }
 
@@ -396,23 +428,26 @@ class WaylandClipboard final : public clipboard::Clipboard {
     }
     if (serial_.load() != serial) return true;
     cache().secret = secret;
-    if (secret) kept_.reset();
     return secret;
   }
 
-  // Remembers what was read of the current selection, so it can be offered
-  // again once its owner goes. Secret content is never kept.
-  void keep(Bytes text, Bytes png) {
-    const uint64_t serial = serial_.load();
-    if (cache_.secret.value_or(false)) return;
-    auto content = std::make_shared<OfferedContent>();
-    if (kept_ && kept_serial_ == serial) *content = *kept_;
-    if (text) {
-      for (const auto& type : text_mime_types()) content->types.emplace_back(type, text);
+  // Remembers how the reads at `serial` went, for read_report(): a read that
+  // ran out of time or was cut short is worth making again.
+  template <class T>
+  void note(uint64_t serial, const Result<T>& result) {
+    if (report_serial_ != serial) {
+      report_serial_ = serial;
+      report_ = ReadReport{};
     }
-    if (png) content->types.emplace_back(kPngMimeType, png);
-    kept_ = std::move(content);
-    kept_serial_ = serial;
+    if (!result || serial_.load() != serial) report_.settled = false;
+  }
+
+  void note_refusal(uint64_t serial, const std::string& why) {
+    if (report_serial_ != serial) {
+      report_serial_ = serial;
+      report_ = ReadReport{};
+    }
+    if (std::ranges::find(report_.refusals, why) == report_.refusals.end()) report_.refusals.push_back(why);
   }
 
   const WaylandClipboardOptions options_;
@@ -428,6 +463,10 @@ class WaylandClipboard final : public clipboard::Clipboard {
   std::unique_ptr<DataControlSession> session_;
   Clock::time_point next_reconnect_{};
   ReadCache cache_;
+  ReadReport report_;
+  uint64_t report_serial_ = 0;
+  // What the monitor captured last and the serial it was read at: offered
+  // again when that owner quits and leaves the clipboard empty.
   std::shared_ptr<const OfferedContent> kept_;
   uint64_t kept_serial_ = 0;
   bool keep_pending_ = false;

@@ -7,9 +7,10 @@
 // Behaviour worth knowing:
 // - Reads have an overall deadline, and a new selection ends a read at once.
 // - Putting content on the clipboard never waits behind a read.
-// - When the owner of the content we read last goes away and leaves the
-//   clipboard empty, we offer that content ourselves (unless it was marked
-//   secret), so the clipboard survives the application it came from.
+// - When the owner of the content the monitor captured last goes away and
+//   leaves the clipboard empty, we offer that content ourselves
+//   (keep_when_owner_quits), so the clipboard survives the application it
+//   came from.
 #pragma once
 
 #include <chrono>

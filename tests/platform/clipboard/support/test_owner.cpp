@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace orvane::test_support {
@@ -21,7 +22,7 @@ Result<std::unique_ptr<TestOwner>> TestOwner::start(std::map<std::string, Answer
   owner->wake_fd_ = eventfd(0, EFD_CLOEXEC);
   if (auto owned = owner->retake(); !owned) return std::unexpected(owned.error());
   // A silent owner never reads its events: requests just pile up.
-  if (mode == Mode::Answers) owner->thread_ = std::thread([raw = owner.get()] { raw->serve(); });
+  if (mode != Mode::Silent) owner->thread_ = std::thread([raw = owner.get()] { raw->serve(); });
   return owner;
 }
 
@@ -51,9 +52,11 @@ void TestOwner::serve() {
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type == SelectionRequest) answer(event.xselectionrequest);
+      if (event.type == PropertyNotify) on_property(event.xproperty);
     }
+    send_due_pieces();
     pollfd descriptors[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    poll(descriptors, 2, 1000);
+    poll(descriptors, 2, trickles_.empty() ? 1000 : 50);
   }
 }
 
@@ -65,6 +68,10 @@ void TestOwner::answer(const XSelectionRequestEvent& request) {
     std::lock_guard lock(mutex_);
     counts_[target]++;
   }
+  if (mode_ == Mode::IgnoresFirstRequest && !ignored_one_) {
+    ignored_one_ = true;
+    return;
+  }
   Atom property = request.property;
   if (request.target == targets_) {
     std::vector<long> atoms{static_cast<long>(targets_)};
@@ -73,7 +80,18 @@ void TestOwner::answer(const XSelectionRequestEvent& request) {
     }
     XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
-  } else if (auto it = answers_.find(target); it != answers_.end()) {
+  } else if (auto it = answers_.find(target); it != answers_.end() && it->second.never) {
+    return;
+  } else if (it != answers_.end() && mode_ == Mode::Trickles) {
+    // Announce the size; the requestor's delete of the property asks for
+    // each piece.
+    XSelectInput(display_, request.requestor, PropertyChangeMask);
+    const long size = static_cast<long>(it->second.data.size());
+    XChangeProperty(display_, request.requestor, property, XInternAtom(display_, "INCR", False), 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
+    trickles_.push_back({request.requestor, property, XInternAtom(display_, it->second.type.c_str(), False),
+                         it->second.data, 0, false, {}});
+  } else if (it != answers_.end()) {
     const Atom type = XInternAtom(display_, it->second.type.c_str(), False);
     XChangeProperty(display_, request.requestor, property, type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(it->second.data.data()),
@@ -90,6 +108,33 @@ void TestOwner::answer(const XSelectionRequestEvent& request) {
   reply.xselection.time = request.time;
   XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
   XFlush(display_);
+}
+
+void TestOwner::on_property(const XPropertyEvent& event) {
+  if (event.state != PropertyDelete) return;
+  for (Trickle& trickle : trickles_) {
+    if (trickle.requestor == event.window && trickle.property == event.atom && !trickle.asked) {
+      trickle.asked = true;
+      trickle.due = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    }
+  }
+}
+
+void TestOwner::send_due_pieces() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = trickles_.begin(); it != trickles_.end();) {
+    if (!it->asked || now < it->due) {
+      ++it;
+      continue;
+    }
+    const size_t count = std::min(kTrickleBytes, it->data.size() - it->offset);
+    XChangeProperty(display_, it->requestor, it->property, it->type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(it->data.data() + it->offset), static_cast<int>(count));
+    XFlush(display_);
+    it->offset += count;
+    it->asked = false;
+    it = count == 0 ? trickles_.erase(it) : it + 1;
+  }
 }
 
 }  // namespace orvane::test_support
