@@ -3,6 +3,7 @@
 // reads back, keeping the clipboard after its owner quits, and the secret
 // hint.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 
 #include <future>
@@ -41,19 +42,32 @@ Result<std::string> wl_paste(const std::string& type = "") {
   return run_and_capture(argv, "", deadline_in(kPatience));
 }
 
+// Reads the owner's output until `line` comes; false when it does not come
+// within the patience.
+bool wait_for_line(ChildProcess& owner, const std::string& line) {
+  std::string seen;
+  const auto give_up = deadline_in(kPatience);
+  while (std::chrono::steady_clock::now() < give_up) {
+    pollfd readable{owner.stdout_fd(), POLLIN, 0};
+    if (::poll(&readable, 1, 100) <= 0) continue;
+    char c;
+    if (::read(owner.stdout_fd(), &c, 1) != 1) return false;
+    if (c != '\n') {
+      seen += c;
+    } else if (seen == line) {
+      return true;
+    } else {
+      seen.clear();
+    }
+  }
+  return false;
+}
+
 // Starts an owner process and waits until the clipboard is its own.
 Result<ChildProcess> start_owner(std::vector<std::string> argv) {
   auto owner = ChildProcess::spawn(argv, {.stdout_pipe = true});
   if (!owner) return owner;
-  char ready[6] = {};
-  size_t got = 0;
-  const auto give_up = deadline_in(kPatience);
-  while (got < 5 && std::chrono::steady_clock::now() < give_up) {
-    ssize_t n = ::read(owner->stdout_fd(), ready + got, 5 - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (std::string(ready) != "ready") return fail("hung: the owner never took the clipboard");
+  if (!wait_for_line(*owner, "ready")) return fail("hung: the owner never took the clipboard");
   return owner;
 }
 
@@ -246,7 +260,7 @@ TEST_F(WaylandClipboard, ASilentOwnerCostsOneBoundedReadAndNeverHoldsUpAWrite) {
   ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
 
   auto read = std::async(std::launch::async, [&] { return clipboard_->get_text(); });
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(wait_for_line(*owner, "asked text/plain;charset=utf-8")) << "hung: the owner was never asked";
   // Copying back while the read waits: the write goes first and ends the read.
   ASSERT_TRUE(clipboard_->set_text("chosen meanwhile"));
   EXPECT_EQ(read.wait_for(kPatience), std::future_status::ready) << "hung: the read never ended";

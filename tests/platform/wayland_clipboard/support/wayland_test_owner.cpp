@@ -2,7 +2,8 @@
 // clipboard through data control and answers requests for them. Types named
 // with --hang are offered but never answered (the pipe stays open), like an
 // owner that has stopped responding. Prints "ready" once the clipboard is
-// its own and leaves when someone else takes it.
+// its own, "asked TYPE" when a silent type is asked for, and leaves when
+// someone else takes it.
 //
 //   wayland_test_owner [--hang TYPE]... TYPE:VALUE | TYPE:@FILE ...
 // (a colon ends the type: MIME types hold "=", as in charset=utf-8)
@@ -46,6 +47,9 @@ void send(void* data, zwlr_data_control_source_v1*, const char* type, int32_t fd
   auto* owner = static_cast<Owner*>(data);
   if (owner->hanging.contains(type)) {
     owner->held.push_back(fd);
+    // Tells the test that a read is now waiting on us.
+    std::printf("asked %s\n", type);
+    std::fflush(stdout);
     return;
   }
   const std::string& value = owner->values[type];
