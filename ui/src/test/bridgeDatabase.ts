@@ -3,10 +3,7 @@
 // raw statements to set up or read back rows around the function under test.
 import { afterAll, beforeAll } from 'vitest';
 import { getDatabase } from '../lib/database';
-import { driverInvoke, startDriver, type SqlDriver } from './sqlDriver';
-
-/** Stands in for lib/ipc: commands go to the driver, events nowhere. */
-export const bridgeIpc = { invoke: driverInvoke, listen: async () => () => undefined };
+import { startDriver, type SqlDriver } from './sqlDriver';
 
 /** Starts the driver before the file's tests and stops it after them. */
 export function useBridgeDatabase(): void {

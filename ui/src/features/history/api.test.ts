@@ -13,7 +13,7 @@ import {
   upsertClipboardEntry,
 } from './api';
 
-vi.mock('../../lib/ipc', async () => (await import('../../test/bridgeDatabase')).bridgeIpc);
+vi.mock('../../lib/ipc', async () => (await import('../../test/sqlDriver')).driverIpc);
 
 async function countHistory(where = '1'): Promise<number> {
   const rows = await sql<{ n: number }>(`SELECT COUNT(*) AS n FROM clipboard_history WHERE ${where}`);

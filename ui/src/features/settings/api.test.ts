@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { storeSetting, useBridgeDatabase } from '../../test/bridgeDatabase';
 import { getSetting, setSetting } from './api';
 
-vi.mock('../../lib/ipc', async () => (await import('../../test/bridgeDatabase')).bridgeIpc);
+vi.mock('../../lib/ipc', async () => (await import('../../test/sqlDriver')).driverIpc);
 
 describe('settings data against the real SQL bridge', () => {
   useBridgeDatabase();

@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { run, useBridgeDatabase } from '../../test/bridgeDatabase';
 import { createSnippet, deleteSnippet, getSnippets, updateSnippet } from './api';
 
-vi.mock('../../lib/ipc', async () => (await import('../../test/bridgeDatabase')).bridgeIpc);
+vi.mock('../../lib/ipc', async () => (await import('../../test/sqlDriver')).driverIpc);
 
 describe('snippet data against the real SQL bridge', () => {
   useBridgeDatabase();
