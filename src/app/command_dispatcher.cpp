@@ -4,6 +4,7 @@
 
 #include "app/arguments.h"
 #include "commands/copy.h"
+#include "keys/paste_target.h"
 #include "tray/panel.h"
 
 namespace orvane::app {
@@ -38,6 +39,11 @@ CommandBodies default_command_bodies() {
                        uint64_t height) { return commands::copy_image_to_clipboard(content, width, height); },
       .hide_window = [](const shell::AppHandle& app) { tray::hide_window(app); },
       .toggle_main_window = [](const shell::AppHandle& app) { tray::toggle_main_window(app); },
+      .paste_into_previous_window =
+          [](const shell::AppHandle& app) -> Status {
+        tray::hide_window(app);
+        return keys::paste_into_remembered(*app);
+      },
   };
 }
 
@@ -56,6 +62,12 @@ bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies
     answer_on_worker(invocation, [app = invocation.app, &bodies]() -> Status {
       bodies.toggle_main_window(app);
       return {};
+    });
+    return true;
+  }
+  if (name == "paste_into_previous_window") {
+    answer_on_worker(invocation, [app = invocation.app, &bodies]() -> Status {
+      return bodies.paste_into_previous_window(app);
     });
     return true;
   }

@@ -16,12 +16,14 @@ struct CommandBodies {
   std::function<Status(const std::string& content, uint64_t width, uint64_t height)> copy_image;
   std::function<void(const shell::AppHandle&)> hide_window;
   std::function<void(const shell::AppHandle&)> toggle_main_window;
+  // Hides the panel, then pastes into the window the user came from.
+  std::function<Status(const shell::AppHandle&)> paste_into_previous_window;
 };
 
 // The real bodies: the clipboard commands and the panel commands.
 CommandBodies default_command_bodies();
 
-// Recognises exactly the four command names. For a recognised name it reads
+// Recognises exactly the four command names and `paste_into_previous_window`. For a recognised name it reads
 // the arguments (an argument error is answered without running the body),
 // starts the body on the worker pool and answers null or the body's error.
 bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies);

@@ -7,6 +7,17 @@
 #include "tray/placement.h"
 
 namespace orvane::tray {
+namespace {
+
+// Written once before the event loop starts, read afterwards only.
+std::function<void(shell::App&)>& before_show_hook() {
+  static std::function<void(shell::App&)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void set_before_show_hook(std::function<void(shell::App&)> hook) { before_show_hook() = std::move(hook); }
 
 void toggle_window(const shell::AppHandle& app,
                    const std::optional<shell::TrayIconEvent>& click) {
@@ -28,6 +39,7 @@ void toggle_window(const shell::AppHandle& app,
   // focus changes and presses that the show itself causes.
   LAST_WINDOW_SHOWN_AT_MS.store(now_unix_ms());
   WINDOW_VISIBLE.store(true);
+  if (const auto& hook = before_show_hook()) hook(*app);
   if (click) position_window(*window, *click);
   show_panel_window(*window);
 }

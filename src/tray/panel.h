@@ -2,6 +2,7 @@
 // commands, the window-event handler and the pointer monitor.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,11 @@ inline constexpr std::string_view NATIVE_MOUSE_LEFT = "native-mouse-left";
 // `click` is given, else where it last was. Never fails.
 void toggle_window(const shell::AppHandle& app,
                    const std::optional<shell::TrayIconEvent>& click);
+
+// Called on every show, just before the window appears, while the window the
+// user came from still has the focus. Set once at start, before the event
+// loop runs.
+void set_before_show_hook(std::function<void(shell::App&)> hook);
 
 // Shows and focuses the window (errors ignored) and marks it visible.
 void show_panel_window(shell::Window& window);
