@@ -1,6 +1,9 @@
 // Choosing an entry puts it back on the clipboard, confirms, and gets the
-// panel out of the way shortly after so the user sees the confirmation.
-import { copyImage, copyText, hidePanel } from './commands';
+// panel out of the way shortly after so the user sees the confirmation;
+// unless the choice was made with Shift or the setting is off, the entry is
+// then pasted into the window the user came from.
+import { pasteAfterChoosing } from '../features/settings/PasteSetting';
+import { copyImage, copyText, hidePanel, pasteIntoPreviousWindow } from './commands';
 import { detach } from './flow';
 import { readFullContent } from './history';
 import { showToast } from './toast';
@@ -8,20 +11,31 @@ import type { ClipboardEntry } from './types';
 
 export const HIDE_AFTER_COPY_MS = 300;
 
-async function confirmAndHide(copy: Promise<void>): Promise<void> {
-  await copy;
-  showToast('Copied');
-  setTimeout(() => detach(hidePanel()), HIDE_AFTER_COPY_MS);
+export interface ChoiceOptions {
+  /** False for Shift+Enter and Shift+click: copy only. */
+  paste?: boolean;
 }
 
-export function copyEntryBack(entry: ClipboardEntry): Promise<void> {
+async function hideAndMaybePaste(paste: boolean): Promise<void> {
+  if (paste && (await pasteAfterChoosing().catch(() => true))) await pasteIntoPreviousWindow();
+  else await hidePanel();
+}
+
+async function confirmAndHide(copy: Promise<void>, { paste = true }: ChoiceOptions): Promise<void> {
+  await copy;
+  showToast('Copied');
+  setTimeout(() => detach(hideAndMaybePaste(paste)), HIDE_AFTER_COPY_MS);
+}
+
+export function copyEntryBack(entry: ClipboardEntry, options: ChoiceOptions = {}): Promise<void> {
   return confirmAndHide(
     entry.content_type === 'image'
       ? readFullContent(entry).then((content) => copyImage(content, entry.width ?? 0, entry.height ?? 0))
       : copyText(entry.content),
+    options,
   );
 }
 
-export function copyTextBack(text: string): Promise<void> {
-  return confirmAndHide(copyText(text));
+export function copyTextBack(text: string, options: ChoiceOptions = {}): Promise<void> {
+  return confirmAndHide(copyText(text), options);
 }

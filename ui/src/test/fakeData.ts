@@ -121,6 +121,7 @@ export const commands = {
   copyText: vi.fn(async (_text: string) => undefined),
   copyImage: vi.fn(async (_content: string, _width: number, _height: number) => undefined),
   hidePanel: vi.fn(async () => undefined),
+  pasteIntoPreviousWindow: vi.fn(async () => undefined),
 };
 
 fakeDb.reset();

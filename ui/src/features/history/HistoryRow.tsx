@@ -10,6 +10,8 @@ import { panelActions } from '../../store/panelStore';
 
 interface HistoryRowProps {
   entry: ClipboardEntry;
+  /** The keyboard selection rests on this row. */
+  selected?: boolean;
 }
 
 function Thumbnail({ preview }: { preview: string | null }) {
@@ -37,21 +39,26 @@ function Label({ entry }: { entry: ClipboardEntry }) {
 // keys are left to travel: the row ignores keys aimed at its buttons, and the
 // panel's shortcuts (Escape, Ctrl+1 ...) listen on the window, so a button
 // that keeps the focus after a click must not swallow them.
+export function rowClass(hovered: boolean, selected: boolean): string {
+  return ['item-row', hovered && 'is-hovered', selected && 'is-selected'].filter(Boolean).join(' ');
+}
+
 function stop(event: MouseEvent) {
   event.stopPropagation();
 }
 
-export const HistoryRow = memo(function HistoryRow({ entry }: HistoryRowProps) {
+export const HistoryRow = memo(function HistoryRow({ entry, selected = false }: HistoryRowProps) {
   const [hovered, setHovered] = useState(false);
   const pinned = Boolean(entry.is_pinned);
 
-  const activate = () => detach(copyEntryBack(entry));
+  // With Shift the entry is only copied, not pasted.
+  const activate = (withShift: boolean) => detach(copyEntryBack(entry, { paste: !withShift }));
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.target !== event.currentTarget) return;
     if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
-      activate();
+      activate(event.shiftKey);
     }
   };
 
@@ -99,8 +106,8 @@ export const HistoryRow = memo(function HistoryRow({ entry }: HistoryRowProps) {
       role="button"
       tabIndex={0}
       data-hover-item="true"
-      className={hovered ? 'item-row is-hovered' : 'item-row'}
-      onClick={activate}
+      className={rowClass(hovered, selected)}
+      onClick={(event) => activate(event.shiftKey)}
       onKeyDown={onKeyDown}
       onMouseEnter={onPointerEnter}
       onMouseLeave={onPointerLeave}

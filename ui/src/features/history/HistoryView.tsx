@@ -7,6 +7,7 @@ import { detach } from '../../lib/flow';
 import { getClipboardListing } from '../../lib/history';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { onCaptureStored } from '../capture/captureStorage';
+import { resetSelection, selectedIndex, useSelectionStore } from '../selection/listSelection';
 import { HistoryRow } from './HistoryRow';
 import { matchesLiveFilter } from './liveFilter';
 
@@ -16,6 +17,7 @@ const ESTIMATED_ROW_HEIGHT = 52;
 export function HistoryView() {
   const { clipboardHistory, searchQuery } = usePanelStore();
   const settledQuery = debouncedValue(searchQuery);
+  const selected = useSelectionStore(selectedIndex);
 
   useEffect(() => {
     // A load overtaken by a newer one (fast typing) must not overwrite the
@@ -23,7 +25,10 @@ export function HistoryView() {
     let overtaken = false;
     detach(
       getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then((rows) => {
-        if (!overtaken) panelActions().setClipboardHistory(rows);
+        if (overtaken) return;
+        panelActions().setClipboardHistory(rows);
+        // A new result starts again at its first row.
+        resetSelection();
       }),
     );
     return () => {
@@ -46,9 +51,9 @@ export function HistoryView() {
   const renderRow = useCallback(
     (index: number) => {
       const entry = clipboardHistory[index];
-      return entry ? <HistoryRow entry={entry} /> : null;
+      return entry ? <HistoryRow entry={entry} selected={index === selected} /> : null;
     },
-    [clipboardHistory],
+    [clipboardHistory, selected],
   );
 
   if (clipboardHistory.length === 0) {
@@ -66,6 +71,7 @@ export function HistoryView() {
       estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
       edgePadding={2}
       renderRow={renderRow}
+      keepInView={selected}
     />
   );
 }

@@ -13,9 +13,9 @@ const NAMED_CODES: Record<string, string> = {
 
 function keyName(code: string): string | null {
   const letter = /^Key([A-Z])$/.exec(code);
-  if (letter) return letter[1];
+  if (letter) return letter[1] ?? null;
   const digit = /^(?:Digit|Numpad)([0-9])$/.exec(code);
-  if (digit) return digit[1];
+  if (digit) return digit[1] ?? null;
   if (/^F([1-9]|1[0-9]|2[0-4])$/.test(code)) return code;
   return NAMED_CODES[code] ?? null;
 }

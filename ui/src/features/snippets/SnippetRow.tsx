@@ -5,9 +5,12 @@ import { detach } from '../../lib/flow';
 import { deleteSnippet } from '../../lib/snippets';
 import type { Snippet } from '../../lib/types';
 import { panelActions } from '../../store/panelStore';
+import { rowClass } from '../history/HistoryRow';
 
 interface SnippetRowProps {
   snippet: Snippet;
+  /** The keyboard selection rests on this row. */
+  selected?: boolean;
 }
 
 // A button's click must not also activate the row; its keys travel on to
@@ -16,16 +19,17 @@ function stop(event: MouseEvent) {
   event.stopPropagation();
 }
 
-export const SnippetRow = memo(function SnippetRow({ snippet }: SnippetRowProps) {
+export const SnippetRow = memo(function SnippetRow({ snippet, selected = false }: SnippetRowProps) {
   const [hovered, setHovered] = useState(false);
 
-  const activate = () => detach(copyTextBack(snippet.content));
+  // With Shift the snippet is only copied, not pasted.
+  const activate = (withShift: boolean) => detach(copyTextBack(snippet.content, { paste: !withShift }));
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.target !== event.currentTarget) return;
     if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
-      activate();
+      activate(event.shiftKey);
     }
   };
 
@@ -64,8 +68,8 @@ export const SnippetRow = memo(function SnippetRow({ snippet }: SnippetRowProps)
       role="button"
       tabIndex={0}
       data-hover-item="true"
-      className={hovered ? 'item-row is-hovered' : 'item-row'}
-      onClick={activate}
+      className={rowClass(hovered, selected)}
+      onClick={(event) => activate(event.shiftKey)}
       onKeyDown={onKeyDown}
       onMouseEnter={onPointerEnter}
       onMouseLeave={onPointerLeave}
