@@ -1,5 +1,6 @@
 #include "app/global_shortcut.h"
 
+#include "keys/accelerator.h"
 #include "keys/paste_target.h"
 #include "keys/stored_setting.h"
 #include "sql/config_dir.h"

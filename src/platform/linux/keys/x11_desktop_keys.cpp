@@ -1,3 +1,5 @@
+#include "platform/linux/keys/xlib.h"
+
 #include "platform/linux/keys/x11_desktop_keys.h"
 
 #include "platform/linux/keys/x11_focus.h"

@@ -24,9 +24,9 @@ class X11DesktopKeys : public shell::DesktopKeys {
   Result<bool> type_into(const shell::ForeignWindow& window, const shell::Accelerator& keys) override;
 
  private:
-  X11DesktopKeys(Display* display, std::function<bool(unsigned long)> is_own);
+  X11DesktopKeys(_XDisplay* display, std::function<bool(unsigned long)> is_own);
 
-  Display* display_;
+  _XDisplay* display_;
   std::function<bool(unsigned long)> is_own_;
   std::unique_ptr<X11ShortcutGrab> grab_;  // main thread only
 };

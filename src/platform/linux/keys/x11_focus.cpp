@@ -1,8 +1,5 @@
 #include "platform/linux/keys/x11_focus.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-
 #include <memory>
 
 #include "platform/linux/keys/x11_keys_display.h"
@@ -36,7 +33,7 @@ Window active_window_hint(Display* display) {
 std::optional<std::string> wm_class(Display* display, Window window) {
   XClassHint hint{};
   ErrorTrap trap;
-  const Status found = XGetClassHint(display, window, &hint);
+  const int found = XGetClassHint(display, window, &hint);
   std::unique_ptr<char, XFreeDeleter> name(hint.res_name);
   std::unique_ptr<char, XFreeDeleter> klass(hint.res_class);
   if (trap.pop() != 0 || found == 0) return std::nullopt;
@@ -49,7 +46,7 @@ Window parent_of(Display* display, Window window) {
   Window* children = nullptr;
   unsigned int count = 0;
   ErrorTrap trap;
-  const Status ok = XQueryTree(display, window, &root, &parent, &children, &count);
+  const int ok = XQueryTree(display, window, &root, &parent, &children, &count);
   std::unique_ptr<Window, XFreeDeleter> owned(children);
   if (trap.pop() != 0 || ok == 0 || parent == root) return None;
   return parent;
@@ -78,7 +75,7 @@ bool give_focus(Display* display, Window window) {
   XWindowAttributes attributes{};
   {
     ErrorTrap trap;
-    const Status ok = XGetWindowAttributes(display, window, &attributes);
+    const int ok = XGetWindowAttributes(display, window, &attributes);
     if (trap.pop() != 0 || ok == 0) return false;
   }
   if (attributes.map_state != IsViewable) return false;

@@ -2,7 +2,7 @@
 // Main thread only.
 #pragma once
 
-#include <X11/Xlib.h>
+#include "platform/linux/keys/xlib.h"
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,5 @@
 #include "platform/linux/keys/x11_keys_display.h"
 
-#include <gdk/gdkx.h>
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
 
 namespace orvane::x11_keys {
 

@@ -3,7 +3,7 @@
 // values. Main thread only.
 #pragma once
 
-#include <X11/Xlib.h>
+#include "platform/linux/keys/xlib.h"
 
 #include <cstdint>
 

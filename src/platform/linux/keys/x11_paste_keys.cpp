@@ -1,8 +1,5 @@
 #include "platform/linux/keys/x11_paste_keys.h"
 
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
 #include <array>
 #include <memory>
 #include <vector>

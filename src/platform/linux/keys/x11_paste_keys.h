@@ -2,7 +2,7 @@
 // user pressed it. Main thread only.
 #pragma once
 
-#include <X11/Xlib.h>
+#include "platform/linux/keys/xlib.h"
 
 #include "shell/desktop_keys.h"
 #include "shell/result.h"

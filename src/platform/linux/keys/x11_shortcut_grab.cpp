@@ -1,6 +1,6 @@
-#include "platform/linux/keys/x11_shortcut_grab.h"
+#include "platform/linux/keys/xlib.h"
 
-#include <gdk/gdkx.h>
+#include "platform/linux/keys/x11_shortcut_grab.h"
 
 #include <vector>
 
@@ -22,7 +22,7 @@ std::vector<unsigned int> lock_variants(Display* display) {
   return variants;
 }
 
-void ungrab(Display* display, KeyCode keycode, unsigned int modifiers) {
+void ungrab(Display* display, unsigned int keycode, unsigned int modifiers) {
   ErrorTrap trap;
   const Window root = DefaultRootWindow(display);
   for (const unsigned int variant : lock_variants(display)) XUngrabKey(display, keycode, modifiers | variant, root);
@@ -81,7 +81,7 @@ void X11ShortcutGrab::release() {
   on_press_ = nullptr;
 }
 
-bool X11ShortcutGrab::handle(const XEvent& event) {
+bool X11ShortcutGrab::handle(const _XEvent& event) {
   if (!grabbed_ || (event.type != KeyPress && event.type != KeyRelease)) return false;
   const XKeyEvent& key = event.xkey;
   const unsigned int relevant = key.state & ~lock_modifier_masks(display_) & (ShiftMask | ControlMask | Mod1Mask |

@@ -3,13 +3,15 @@
 // on the main loop. Main thread only.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <functional>
 #include <optional>
 
 #include "shell/desktop_keys.h"
 #include "shell/result.h"
+
+// Xlib stays out of this header (it is included by the application object).
+struct _XDisplay;
+union _XEvent;
 
 namespace orvane::x11_keys {
 
@@ -26,16 +28,16 @@ class X11ShortcutGrab {
   void release();
 
   // For the event filter: true when `event` was a press or release of ours.
-  bool handle(const XEvent& event);
+  bool handle(const _XEvent& event);
 
  private:
   struct Grabbed {
-    KeyCode keycode = 0;
+    unsigned int keycode = 0;
     unsigned int modifiers = 0;
     shell::Accelerator combination;
   };
 
-  Display* display_ = nullptr;
+  _XDisplay* display_ = nullptr;
   std::optional<Grabbed> grabbed_;
   std::function<void()> on_press_;
   bool held_ = false;  // a press seen and its release not yet: key repeat

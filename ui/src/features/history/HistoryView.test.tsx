@@ -234,10 +234,10 @@ describe('a row', () => {
     await renderHost();
     const row = rows()[0]!;
     fireEvent.mouseOver(row);
-    expect(row.className).toBe('item-row is-hovered');
+    expect(row.className).toBe('item-row is-hovered is-selected');
     expect(usePanelStore.getState().hoveredItem).toEqual({ type: 'clipboard', entry: stored });
     fireEvent.mouseOut(row);
-    expect(row.className).toBe('item-row');
+    expect(row.className).toBe('item-row is-selected');
     expect(usePanelStore.getState().hoveredItem).toBeNull();
   });
 

@@ -187,7 +187,7 @@ describe('the card beside the panel', () => {
 
       expect(over).toHaveBeenCalledOnce();
       expect(over.mock.calls[0]![0]).toMatchObject({ clientX: 20, clientY: 100, relatedTarget: null, bubbles: true });
-      expect(row.className).toBe('item-row is-hovered');
+      expect(row.className).toBe('item-row is-hovered is-selected');
       expect(usePanelStore.getState().hoveredItem).toMatchObject({ type: 'clipboard', entry: { content: 'row 0' } });
     });
 
@@ -205,7 +205,7 @@ describe('the card beside the panel', () => {
       expect(out).toHaveBeenCalledOnce();
       expect(out.mock.calls[0]![0]).toMatchObject({ clientX: -1, clientY: -1, relatedTarget: null });
       expect(usePanelStore.getState().hoveredItem).toBeNull();
-      expect(row.className).toBe('item-row');
+      expect(row.className).toBe('item-row is-selected');
     });
 
     it('clears the hover when the pointer moves from a row onto no row (the card, say)', async () => {
