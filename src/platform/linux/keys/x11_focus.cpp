@@ -1,4 +1,7 @@
+#include "platform/linux/keys/xlib.h"
+
 #include "platform/linux/keys/x11_focus.h"
+#include "platform/linux/keys/focus_kept.h"
 
 #include <memory>
 
@@ -94,6 +97,24 @@ bool give_focus(Display* display, Window window) {
   XRaiseWindow(display, window);
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   return trap.pop() == 0;
+}
+
+}  // namespace orvane::x11_keys
+
+namespace orvane::x11_keys {
+
+bool x_focus_within(unsigned long xid) {
+  Display* display = gtk_x_display();
+  if (display == nullptr || xid == 0) return false;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None || focus == PointerRoot) return false;
+  // A focused child of the window (a widget's own X window) counts too.
+  for (Window at = focus; at != None; at = parent_of(display, at)) {
+    if (at == xid) return true;
+  }
+  return false;
 }
 
 }  // namespace orvane::x11_keys
