@@ -120,12 +120,18 @@ testWithin('a new combination takes effect at once; one held by another client i
 
 // Shows the panel over the recorder with the shortcut, copies `text` and
 // pastes the way the page does after a choice.
-async function chooseAndPaste(text) {
+// `whileHolding`: a key still held down when the paste is typed.
+async function chooseAndPaste(text, whileHolding = null) {
   await hidePanelWith('super+v');
   await xdotool('key', 'super+v');
   await waitForMapState('IsViewable');
   await ok('copy_to_clipboard', { content: text, contentType: 'text' });
-  await ok('paste_into_previous_window');
+  if (whileHolding) await xdotool('keydown', whileHolding);
+  try {
+    await ok('paste_into_previous_window');
+  } finally {
+    if (whileHolding) await xdotool('keyup', whileHolding);
+  }
   await waitForMapState('IsUnMapped');
 }
 
@@ -133,9 +139,7 @@ testWithin('choosing an entry pastes it into the window that had the focus, with
   const recorder = await helper('key_recorder.py', ['OrvaneTestEntry'], /ready/);
   try {
     // The Alt of Alt+digit is still held when the paste is typed.
-    await xdotool('keydown', 'alt');
-    await chooseAndPaste('pasted by orvane');
-    await xdotool('keyup', 'alt');
+    await chooseAndPaste('pasted by orvane', 'alt');
     await waitFor(() => recorder.output.includes('pasted pasted by orvane'), {
       what: `the recorder to paste; it saw: ${recorder.output}`,
     });
