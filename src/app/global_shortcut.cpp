@@ -4,13 +4,13 @@
 #include "keys/paste_target.h"
 #include "keys/stored_setting.h"
 #include "sql/config_dir.h"
-#include "tray/panel.h"
+#include "panel/panel.h"
 
 namespace orvane::app {
 
 std::shared_ptr<keys::ShortcutRegistration> make_shortcut_registration() {
   return std::make_shared<keys::ShortcutRegistration>(
-      [](const shell::AppHandle& app, const shell::TrayIconEvent& at) { tray::toggle_window(app, at); });
+      [](const shell::AppHandle& app, const shell::TrayIconEvent& at) { panel::toggle_window(app, at); });
 }
 
 shell::Plugin global_shortcut_plugin(std::shared_ptr<keys::ShortcutRegistration> registration) {
@@ -29,7 +29,7 @@ shell::Plugin global_shortcut_plugin(std::shared_ptr<keys::ShortcutRegistration>
 }
 
 void start_desktop_keys(const shell::AppHandle& app, keys::ShortcutRegistration& registration) {
-  tray::set_before_show_hook([](shell::App& shown) { keys::remember_paste_target(shown); });
+  panel::the_panel().set_before_show([](shell::App& shown) { keys::remember_paste_target(shown); });
   const auto stored = keys::read_stored_setting(sql::default_config_dir(), "global_shortcut");
   registration.start(app, stored.value_or(std::string(keys::kPlatformDefaultSetting)));
 }

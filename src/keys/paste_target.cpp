@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "keys/terminal_classes.h"
-#include "tray/debug_log.h"
+#include "diagnostics/debug_log.h"
 
 namespace orvane::keys {
 namespace {
@@ -30,7 +30,7 @@ Status paste_into_remembered(shell::App& app) {
     window = std::exchange(target, std::nullopt);
   }
   if (!window) {
-    tray::debug_log("paste: no window to paste into");
+    diagnostics::debug_log("paste: no window to paste into");
     return {};
   }
   shell::DesktopKeys* keys = app.desktop_keys();
@@ -39,15 +39,15 @@ Status paste_into_remembered(shell::App& app) {
   const auto typed = keys->type_into(*window, paste);
   if (!typed) {
     const std::string line = fmt::format("paste: not pasted into window 0x{:x} ({}): {}", window->id, window->wm_class, typed.error());
-    tray::debug_log(line);
+    diagnostics::debug_log(line);
     fmt::print(stderr, "orvane: {}\n", line);
     return fail(typed.error());
   }
   if (!*typed) {
-    tray::debug_log(fmt::format("paste: window 0x{:x} has gone; nothing pasted", window->id));
+    diagnostics::debug_log(fmt::format("paste: window 0x{:x} has gone; nothing pasted", window->id));
     return {};
   }
-  tray::debug_log(fmt::format("paste: window 0x{:x} class={} terminal={}", window->id, window->wm_class,
+  diagnostics::debug_log(fmt::format("paste: window 0x{:x} class={} terminal={}", window->id, window->wm_class,
                               is_terminal_class(window->wm_class)));
   return {};
 }

@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include "keys/accelerator.h"
-#include "tray/debug_log.h"
+#include "diagnostics/debug_log.h"
 
 namespace orvane::keys {
 namespace {
 
 void report(const std::string& line) {
-  tray::debug_log(line);
+  diagnostics::debug_log(line);
   fmt::print(stderr, "orvane: {}\n", line);
 }
 
@@ -26,7 +26,7 @@ void ShortcutRegistration::start(const shell::AppHandle& app, std::string_view s
   }
   wanted_ = *wanted;
   if (!wanted_) {
-    tray::debug_log("global shortcut: turned off");
+    diagnostics::debug_log("global shortcut: turned off");
     return;
   }
   if (auto grabbed = grab(*wanted_); !grabbed) {
@@ -35,7 +35,7 @@ void ShortcutRegistration::start(const shell::AppHandle& app, std::string_view s
     return;
   }
   current_ = wanted_;
-  tray::debug_log("global shortcut: " + accelerator_label(*current_));
+  diagnostics::debug_log("global shortcut: " + accelerator_label(*current_));
 }
 
 Result<nlohmann::json> ShortcutRegistration::change(std::string_view text) {
@@ -49,7 +49,7 @@ Result<nlohmann::json> ShortcutRegistration::change(std::string_view text) {
   }
   current_ = wanted_ = *wanted;
   error_.clear();
-  tray::debug_log("global shortcut: " + accelerator_label(*current_));
+  diagnostics::debug_log("global shortcut: " + accelerator_label(*current_));
   return state_locked();
 }
 
@@ -59,7 +59,7 @@ nlohmann::json ShortcutRegistration::turn_off() {
   current_.reset();
   wanted_.reset();
   error_.clear();
-  tray::debug_log("global shortcut: turned off");
+  diagnostics::debug_log("global shortcut: turned off");
   return state_locked();
 }
 
