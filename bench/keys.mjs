@@ -61,6 +61,11 @@ const session = await startSession(desktop);
 const { driver } = session;
 try {
   const db = 'sqlite:orvane.db';
+  // The page opens the database once its script runs.
+  await waitFor(async () => !(await invoke(driver, 'plugin:sql|select', { db, query: 'SELECT 1', values: [] })).error, {
+    timeout: 30000,
+    what: 'the page to open the database',
+  });
   const fill = await invoke(driver, 'plugin:sql|execute', {
     db,
     query: `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${ENTRIES})

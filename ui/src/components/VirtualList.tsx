@@ -31,7 +31,13 @@ export function VirtualList({ count, estimatedRowHeight, renderRow, className, e
     paddingEnd: edgePadding,
   });
   useEffect(() => {
-    if (keepInView !== undefined && keepInView < count) virtualizer.scrollToIndex(keepInView, { align: 'auto' });
+    if (keepInView === undefined || keepInView >= count) return;
+    // Only when the row is not wholly in view: scrolling reconciles over
+    // frames, which a key press that stays in view should not wait for.
+    const row = virtualizer.measurementsCache[keepInView];
+    const area = scrollRef.current;
+    if (row && area && row.start >= area.scrollTop && row.end <= area.scrollTop + area.clientHeight) return;
+    virtualizer.scrollToIndex(keepInView, { align: 'auto' });
   }, [keepInView, count, virtualizer]);
   virtualizer.shouldAdjustScrollPositionOnItemSizeChange = (item, _delta, instance) =>
     item.start < (instance.scrollOffset ?? 0);
