@@ -187,7 +187,7 @@ describe('the card beside the panel', () => {
 
       expect(over).toHaveBeenCalledOnce();
       expect(over.mock.calls[0]![0]).toMatchObject({ clientX: 20, clientY: 100, relatedTarget: null, bubbles: true });
-      expect(row.className).toBe('item-row is-hovered is-selected');
+      expect(row.className).toBe('item-row is-hovered');
       expect(usePanelStore.getState().hoveredItem).toMatchObject({ type: 'clipboard', entry: { content: 'row 0' } });
     });
 
