@@ -25,9 +25,16 @@ const support = join(repoRoot, 'tests', 'e2e', 'support');
 let desktop;
 let session;
 let driver;
+// ORVANE_E2E_WM=openbox runs the suite under a window manager, which keeps
+// _NET_ACTIVE_WINDOW and moves the focus itself.
+let windowManager;
 
 before(async () => {
   desktop = await startDesktop();
+  if (process.env.ORVANE_E2E_WM === 'openbox') {
+    windowManager = startProcess('openbox', ['--sm-disable'], { env: desktop.env });
+    await sleep(1000);
+  }
   session = await startSession(desktop);
   driver = session.driver;
   await waitFor(() => desktop.log().includes('global shortcut: Super+V'), { what: 'the shortcut to be registered' });
@@ -35,6 +42,7 @@ before(async () => {
 
 after(async () => {
   await session?.stop();
+  await stopProcess(windowManager);
   await desktop?.stop();
 });
 
