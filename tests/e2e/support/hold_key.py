@@ -19,7 +19,6 @@ def main():
     mask = 0
     for m in mods:
         mask |= MASKS[m]
-    failed = []
     catcher = error.CatchError(error.BadAccess)
     root.grab_key(keycode, mask, False, X.GrabModeAsync, X.GrabModeAsync, onerror=catcher)
     d.sync()
