@@ -1,13 +1,11 @@
 // Choosing an entry puts it back on the clipboard, confirms, and gets the
 // panel out of the way shortly after so the user sees the confirmation;
-// unless the choice was made with Shift or the setting is off, the entry is
-// then pasted into the window the user came from.
-import { pasteAfterChoosing } from '../features/settings/PasteSetting';
-import { copyImage, copyText, hidePanel, pasteIntoPreviousWindow } from './commands';
+// unless the choice was made with Shift or "Paste after choosing" is off, the
+// entry is then pasted into the window the user came from.
+import { copyText, hidePanel, pasteIntoPreviousWindow } from './commands';
 import { detach } from './flow';
-import { readFullContent } from './history';
+import { pasteAfterChoosing } from './pasteSetting';
 import { showToast } from './toast';
-import type { ClipboardEntry } from './types';
 
 export const HIDE_AFTER_COPY_MS = 300;
 
@@ -21,19 +19,11 @@ async function hideAndMaybePaste(paste: boolean): Promise<void> {
   else await hidePanel();
 }
 
-async function confirmAndHide(copy: Promise<void>, { paste = true }: ChoiceOptions): Promise<void> {
+/** Confirms a copy once it has succeeded, then hides the panel (and pastes). */
+export async function confirmAndHide(copy: Promise<void>, { paste = true }: ChoiceOptions = {}): Promise<void> {
   await copy;
   showToast('Copied');
   setTimeout(() => detach(hideAndMaybePaste(paste)), HIDE_AFTER_COPY_MS);
-}
-
-export function copyEntryBack(entry: ClipboardEntry, options: ChoiceOptions = {}): Promise<void> {
-  return confirmAndHide(
-    entry.content_type === 'image'
-      ? readFullContent(entry).then((content) => copyImage(content, entry.width ?? 0, entry.height ?? 0))
-      : copyText(entry.content),
-    options,
-  );
 }
 
 export function copyTextBack(text: string, options: ChoiceOptions = {}): Promise<void> {

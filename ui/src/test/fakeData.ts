@@ -117,6 +117,11 @@ export const settings = {
   }),
 };
 
+export const pasteSetting = {
+  PASTE_AFTER_CHOOSING: 'paste_after_choosing',
+  pasteAfterChoosing: async () => fakeDb.settings.get('paste_after_choosing') !== 'false',
+};
+
 export const commands = {
   copyText: vi.fn(async (_text: string) => undefined),
   copyImage: vi.fn(async (_content: string, _width: number, _height: number) => undefined),

@@ -1,21 +1,26 @@
 import { useCallback, useEffect } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
+import { resetSelection, selectedIndex, useSelectionStore } from '../../store/listSelection';
 import { VirtualList } from '../../components/VirtualList';
 import { debouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
-import { getClipboardListing } from '../../lib/history';
 import { panelActions, usePanelStore } from '../../store/panelStore';
-import { onCaptureStored } from '../capture/captureStorage';
-import { resetSelection, selectedIndex, useSelectionStore } from '../selection/listSelection';
-import { HistoryRow } from './HistoryRow';
+import { getClipboardListing } from './api';
+import { onCaptureStored } from './captureStorage';
+import { HistoryRow, type SaveToSnippets } from './HistoryRow';
 import { matchesLiveFilter } from './liveFilter';
 
 export const HISTORY_LOAD_LIMIT = 200;
 const ESTIMATED_ROW_HEIGHT = 52;
 
-export function HistoryView() {
-  const { clipboardHistory, searchQuery } = usePanelStore();
+interface HistoryViewProps {
+  saveToSnippets: SaveToSnippets;
+}
+
+export function HistoryView({ saveToSnippets }: HistoryViewProps) {
+  const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
+  const searchQuery = usePanelStore((s) => s.searchQuery);
   const settledQuery = debouncedValue(searchQuery);
   const selected = useSelectionStore(selectedIndex);
 
@@ -51,9 +56,9 @@ export function HistoryView() {
   const renderRow = useCallback(
     (index: number) => {
       const entry = clipboardHistory[index];
-      return entry ? <HistoryRow entry={entry} selected={index === selected} /> : null;
+      return entry ? <HistoryRow entry={entry} saveToSnippets={saveToSnippets} selected={index === selected} /> : null;
     },
-    [clipboardHistory, selected],
+    [clipboardHistory, saveToSnippets, selected],
   );
 
   if (clipboardHistory.length === 0) {

@@ -3,13 +3,8 @@
 // without the row (made before the setting existed) counts as on.
 import { useEffect, useState } from 'react';
 import { detach } from '../../lib/flow';
-import { getSetting, setSetting } from '../../lib/settings';
-
-export const PASTE_AFTER_CHOOSING = 'paste_after_choosing';
-
-export async function pasteAfterChoosing(): Promise<boolean> {
-  return (await getSetting(PASTE_AFTER_CHOOSING)) !== 'false';
-}
+import { PASTE_AFTER_CHOOSING, pasteAfterChoosing } from '../../lib/pasteSetting';
+import { setSetting } from './api';
 
 export function PasteSetting() {
   const [on, setOn] = useState(true);

@@ -2,7 +2,7 @@
 // core first (it may be refused: another application holds the combination),
 // and only a granted combination is written to the settings.
 import { invoke } from '../../lib/ipc';
-import { setSetting } from '../../lib/settings';
+import { setSetting } from './api';
 
 export interface ShortcutState {
   /** "Super+V", or null when turned off. */

@@ -6,9 +6,9 @@ import { setToastSlot } from '../../lib/toast';
 import { initialPanelState, usePanelStore } from '../../store/panelStore';
 import { SnippetsView } from './SnippetsView';
 
-vi.mock('../../lib/snippets', async () => (await import('../../test/fakeData')).snippets);
+vi.mock('./api', async () => (await import('../../test/fakeData')).snippets);
 vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
-vi.mock('../../lib/settings', async () => (await import('../../test/fakeData')).settings);
+vi.mock('../../lib/pasteSetting', async () => (await import('../../test/fakeData')).pasteSetting);
 
 async function renderView() {
   render(<SnippetsView />);

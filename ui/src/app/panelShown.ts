@@ -3,7 +3,7 @@
 // replaces the last search and the arrows start from the top. The page sees
 // a show as its hidden window becoming visible.
 import { useEffect, type RefObject } from 'react';
-import { resetSelection } from './listSelection';
+import { resetSelection } from '../store/listSelection';
 
 export function onPanelShown(search: HTMLInputElement | null): void {
   resetSelection();

@@ -1,10 +1,11 @@
 // The rows of the list on show, as the keyboard sees them: which entry the
 // selection rests on, which rows are in view, how many fit on a page, and
 // choosing one of them as a click would.
-import { copyEntryBack, copyTextBack } from '../../lib/copyBack';
-import { detach } from '../../lib/flow';
-import { usePanelStore, type HoveredItem } from '../../store/panelStore';
-import { useSelectionStore } from './listSelection';
+import { copyEntryBack } from '../features/history/copyEntryBack';
+import { copyTextBack } from '../lib/copyBack';
+import { detach } from '../lib/flow';
+import { usePanelStore, type HoveredItem } from '../store/panelStore';
+import { useSelectionStore } from '../store/listSelection';
 
 const ROW_SELECTOR = '.panel-content .virtual-row';
 const FALLBACK_PAGE_ROWS = 10;

@@ -5,13 +5,14 @@
 // the selected row when the pointer rests on none; they also act from the
 // search field (typing nothing there) but stand back in other text fields.
 // Alt+Backspace stands back in every text field, so it keeps editing text.
-import { detach } from '../../lib/flow';
-import { deleteClipboardEntry, toggleClipboardPin } from '../../lib/history';
-import { hidePanel } from '../../lib/commands';
-import { deleteSnippet } from '../../lib/snippets';
-import { usePanelStore } from '../../store/panelStore';
-import { handleSelectionKey, isSearchField } from '../selection/selectionKeys';
-import { selectedItem } from '../selection/shownRows';
+import { removeRow } from '../components/ItemRow';
+import { deleteClipboardEntry, toggleClipboardPin } from '../features/history/api';
+import { deleteSnippet } from '../features/snippets/api';
+import { hidePanel } from '../lib/commands';
+import { detach } from '../lib/flow';
+import { usePanelStore } from '../store/panelStore';
+import { handleSelectionKey, isSearchField } from './selectionKeys';
+import { selectedItem } from './shownRows';
 
 export function isTyping(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
@@ -22,8 +23,6 @@ export function handleShellKey(event: KeyboardEvent, focusSearch: () => void): v
   const state = usePanelStore.getState();
   const typing = isTyping(event.target);
   const inSearch = isSearchField(event.target);
-  // Resolved only for the Alt keys below: most presses are plain typing.
-  const target = () => state.hoveredItem ?? selectedItem();
   const commandKey = event.metaKey || event.ctrlKey;
   const { key } = event;
 
@@ -33,26 +32,17 @@ export function handleShellKey(event: KeyboardEvent, focusSearch: () => void): v
     return;
   }
   if (handleSelectionKey(event, typing)) return;
-  const hovered = event.altKey ? target() : null;
+  // Resolved only for the Alt keys: most presses are plain typing.
+  const hovered = event.altKey ? (state.hoveredItem ?? selectedItem()) : null;
   const deleting = (key === 'Backspace' && !typing) || (key === 'Delete' && (!typing || inSearch));
   if (deleting && event.altKey && hovered) {
     event.preventDefault();
     if (hovered.type === 'clipboard') {
       const { id } = hovered.entry;
-      detach(
-        deleteClipboardEntry(id).then(() => {
-          usePanelStore.getState().removeClipboardEntry(id);
-          usePanelStore.getState().setHoveredItem(null);
-        }),
-      );
+      removeRow(deleteClipboardEntry(id), () => usePanelStore.getState().removeClipboardEntry(id));
     } else {
       const { id } = hovered.snippet;
-      detach(
-        deleteSnippet(id).then(() => {
-          usePanelStore.getState().removeSnippet(id);
-          usePanelStore.getState().setHoveredItem(null);
-        }),
-      );
+      removeRow(deleteSnippet(id), () => usePanelStore.getState().removeSnippet(id));
     }
     return;
   }

@@ -2,8 +2,8 @@
 // from the search field, which keeps the focus and its text), Home and End
 // outside text fields, Enter chooses the selected row (Shift+Enter only
 // copies), Alt+1 … Alt+9 choose the first to ninth row in view.
-import { usePanelStore } from '../../store/panelStore';
-import { altDigit, moveSelection, selectionMoveFor, useSelectionStore } from './listSelection';
+import { usePanelStore } from '../store/panelStore';
+import { altDigit, moveSelection, selectionMoveFor, useSelectionStore } from '../store/listSelection';
 import { chooseRow, pageRows, shownCount, visibleRowIndexes } from './shownRows';
 
 export function isSearchField(target: EventTarget | null): boolean {

@@ -1,15 +1,15 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { settle } from '../../test/fakeChannel';
-import { commands, fakeDb, history, snippets } from '../../test/fakeData';
-import { entry, snippet } from '../../test/records';
-import { initialPanelState, usePanelStore, type PanelState } from '../../store/panelStore';
-import { handleShellKey } from '../shell/shellKeys';
-import { useSelectionStore } from './listSelection';
+import { settle } from '../test/fakeChannel';
+import { commands, fakeDb, history, snippets } from '../test/fakeData';
+import { entry, snippet } from '../test/records';
+import { initialPanelState, usePanelStore, type PanelState } from '../store/panelStore';
+import { handleShellKey } from './shellKeys';
+import { useSelectionStore } from '../store/listSelection';
 
-vi.mock('../../lib/history', async () => (await import('../../test/fakeData')).history);
-vi.mock('../../lib/snippets', async () => (await import('../../test/fakeData')).snippets);
-vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
-vi.mock('../../lib/settings', async () => (await import('../../test/fakeData')).settings);
+vi.mock('../features/history/api', async () => (await import('../test/fakeData')).history);
+vi.mock('../features/snippets/api', async () => (await import('../test/fakeData')).snippets);
+vi.mock('../lib/commands', async () => (await import('../test/fakeData')).commands);
+vi.mock('../lib/pasteSetting', async () => ({ pasteAfterChoosing: async () => true }));
 
 const three = [entry(1, { content: 'first' }), entry(2, { content: 'second' }), entry(3, { content: 'third' })];
 
