@@ -5,6 +5,7 @@
 #include "app/arguments.h"
 #include "commands/clipboard_lane.h"
 #include "commands/copy.h"
+#include "keys/paste_target.h"
 #include "panel/panel.h"
 
 namespace orvane::app {
@@ -53,6 +54,11 @@ CommandBodies default_command_bodies() {
       .hide_window = [](const shell::AppHandle& app) { panel::hide_window(app); },
       .toggle_main_window = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
       .run_clipboard_work = [](std::function<void()> task) { commands::ClipboardLane::shared().run(std::move(task)); },
+      .paste_into_previous_window =
+          [](const shell::AppHandle& app) -> Status {
+        panel::hide_window(app);
+        return keys::paste_into_remembered(*app);
+      },
   };
 }
 
@@ -71,6 +77,12 @@ bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies
     answer_on_worker(invocation, [app = invocation.app, &bodies]() -> Status {
       bodies.toggle_main_window(app);
       return {};
+    });
+    return true;
+  }
+  if (name == "paste_into_previous_window") {
+    answer_on_worker(invocation, [app = invocation.app, &bodies]() -> Status {
+      return bodies.paste_into_previous_window(app);
     });
     return true;
   }

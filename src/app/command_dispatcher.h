@@ -20,12 +20,14 @@ struct CommandBodies {
   // never on the worker pool the page's SQL needs; unset, they run on the
   // caller's thread (for tests of the argument handling).
   std::function<void(std::function<void()>)> run_clipboard_work;
+  // Hides the panel, then pastes into the window the user came from.
+  std::function<Status(const shell::AppHandle&)> paste_into_previous_window;
 };
 
 // The real bodies: the clipboard commands and the panel commands.
 CommandBodies default_command_bodies();
 
-// Recognises exactly the four command names. For a recognised name it reads
+// Recognises exactly the four command names and `paste_into_previous_window`. For a recognised name it reads
 // the arguments (an argument error is answered without running the body),
 // starts the body (on the worker pool, the copy bodies on their own lane)
 // and answers null or the body's error.

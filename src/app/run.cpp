@@ -12,6 +12,7 @@
 #include "app/app_config.h"
 #include "app/command_dispatcher.h"
 #include "app/facilities.h"
+#include "app/global_shortcut.h"
 #include "app/permissions.h"
 #include "app/setup_step.h"
 #include "app/window_events.h"
@@ -57,14 +58,27 @@ Parsed parse_arguments(int argc, char** argv) {
   return parsed;
 }
 
+std::vector<shell::Plugin> facilities_with(shell::Plugin provided) {
+  auto plugins = install_facilities();
+  for (auto& plugin : plugins) {
+    if (plugin.name == provided.name) plugin = provided;
+  }
+  return plugins;
+}
+
 shell::ShellSetup assemble() {
+  auto shortcut = make_shortcut_registration();
   return {
       .config = make_app_config(),
-      .plugins = install_facilities(),
+      .plugins = facilities_with(global_shortcut_plugin(shortcut)),
       .dispatcher = [bodies = default_command_bodies()](shell::Invocation& invocation) {
         return dispatch_command(invocation, bodies);
       },
-      .setup = setup,
+      .setup = [shortcut](const shell::AppHandle& app) -> Status {
+        if (auto ok = setup(app); !ok) return ok;
+        start_desktop_keys(app, *shortcut);
+        return {};
+      },
       .on_window_event = on_window_event,
       .is_permitted = is_permitted,
       .on_toggle_request = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },

@@ -19,6 +19,9 @@ void Panel::show(shell::Window& window, const std::optional<shell::TrayIconEvent
   last_window_shown_at_ms_.store(now_unix_ms());
   window_visible_.store(true);
   hiding_click_.forget();
+  if (before_show_) {
+    if (const auto app = app_handle()) before_show_(*app);
+  }
   if (click) {
     if (const auto icon = position_window(window, *click)) hiding_click_.note_tray_icon(*icon);
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -45,6 +46,11 @@ class Panel {
   // and marks the panel hidden with the pointer outside. Never fails.
   void hide(shell::Window* window);
 
+  // Runs on every show, just before the window appears, while the window the
+  // user came from still has the focus (to paste into it later). Set once at
+  // start, before the event loop handles anything.
+  void set_before_show(std::function<void(shell::App&)> hook) { before_show_ = std::move(hook); }
+
   // The pointer was last seen inside the panel.
   bool pointer_inside() const { return mouse_inside_window_.load(); }
   void note_pointer_inside() { mouse_inside_window_.store(true); }
@@ -69,6 +75,7 @@ class Panel {
   std::atomic<bool> window_visible_{false};
   std::atomic<uint64_t> last_window_shown_at_ms_{0};
   std::atomic<bool> mouse_inside_window_{false};
+  std::function<void(shell::App&)> before_show_;
 
   // A set-once cell: the first setter wins the race for the slot, writes the
   // value, then publishes it. Readers copy the pointer only once it is

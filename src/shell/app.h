@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/desktop_keys.h"
 #include "shell/result.h"
 #include "shell/tray.h"
 #include "shell/window.h"
@@ -61,6 +62,9 @@ class App {
   // monitor (for the log), or an error when no such facility exists.
   virtual Result<uintptr_t> add_global_pointer_monitor(
       std::function<void(const PointerEvent&)> handler) = 0;
+
+  // The desktop's system-wide keyboard facilities; null where there are none.
+  virtual DesktopKeys* desktop_keys() { return nullptr; }
 };
 
 using AppHandle = std::shared_ptr<App>;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/keys/x11_desktop_keys.h"
 #include "platform/linux/page_bridge.h"
 #include "platform/linux/panel_window.h"
 #include "platform/linux/tray/linux_tray.h"
@@ -34,6 +35,7 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
   const shell::RgbaImage& default_window_icon() const override { return default_icon_; }
   void set_accessory_activation_policy() override;
   Result<uintptr_t> add_global_pointer_monitor(std::function<void(const shell::PointerEvent&)> handler) override;
+  shell::DesktopKeys* desktop_keys() override { return desktop_keys_.get(); }
 
   // Wiring done once at start, on the main thread.
   void add_window(std::shared_ptr<PanelWindow> window);
@@ -53,6 +55,7 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
   linux_tray::LinuxTray tray_;                              // main thread only
   std::unique_ptr<linux_tray::PointerSource> pointer_;      // started on first use
   std::vector<std::shared_ptr<PanelWindow>> windows_;  // main thread only after start
+  std::unique_ptr<x11_keys::X11DesktopKeys> desktop_keys_;  // null off X11
   std::atomic<int> exit_status_{0};
 
   std::mutex events_mutex_;

@@ -11,9 +11,11 @@
 
 #include "platform/linux/asset_scheme.h"
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/keys/focus_kept.h"
 #include "platform/linux/linux_app.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/web_engine.h"
+#include "platform/linux/x11_window_id.h"
 #include "shell/command_router.h"
 #include "shell/shell.h"
 
@@ -64,6 +66,9 @@ void connect_window_events(ShellState& state, const std::shared_ptr<PanelWindow>
   g_signal_connect(widget, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      auto* b = static_cast<Binding*>(data);
                      auto window = b->window.lock();
+                     // A key grab (the global shortcut pressed) only lends
+                     // the keyboard: the focus itself has not moved.
+                     if (window && x11_keys::x_focus_within(platform::x11_window_id(window->gtk_window()))) return FALSE;
                      if (window && b->state->setup.on_window_event) {
                        b->state->setup.on_window_event(
                            *b->state->app, *window, WindowEvent{.kind = WindowEvent::Kind::Focused, .focused = false});

@@ -131,7 +131,7 @@ describe('the card beside the panel', () => {
       expect(out).toHaveBeenCalledOnce();
       expect(out.mock.calls[0]![0]).toMatchObject({ clientX: -1, clientY: -1, relatedTarget: null });
       expect(usePanelStore.getState().hoveredItem).toBeNull();
-      expect(row.className).toBe('item-row');
+      expect(row.className).toBe('item-row is-selected');
     });
 
     it('clears the hover when the pointer moves from a row onto no row (the card, say)', async () => {

@@ -1,14 +1,18 @@
 // Every keyboard shortcut of the page, in the order they are tried. The
 // first whose key, modifiers and condition match acts and ends the
 // handling; only the ones that act on rows or the panel suppress the key's
-// default action. Shortcuts that act on the hovered row stand back while the
-// user is typing, so Alt+Backspace edits the text instead of deleting a row.
+// default action. Alt+P, Alt+E and Alt+Delete act on the hovered row, or on
+// the selected row when the pointer rests on none; they also act from the
+// search field (typing nothing there) but stand back in other text fields.
+// Alt+Backspace stands back in every text field, so it keeps editing text.
 import { removeRow } from '../components/ItemRow';
 import { deleteClipboardEntry, toggleClipboardPin } from '../features/history/api';
 import { deleteSnippet } from '../features/snippets/api';
 import { hidePanel } from '../lib/commands';
 import { detach } from '../lib/flow';
 import { usePanelStore } from '../store/panelStore';
+import { handleSelectionKey, isSearchField } from './selectionKeys';
+import { selectedItem } from './shownRows';
 
 export function isTyping(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
@@ -18,7 +22,7 @@ export function isTyping(target: EventTarget | null): boolean {
 export function handleShellKey(event: KeyboardEvent, focusSearch: () => void): void {
   const state = usePanelStore.getState();
   const typing = isTyping(event.target);
-  const hovered = state.hoveredItem;
+  const inSearch = isSearchField(event.target);
   const commandKey = event.metaKey || event.ctrlKey;
   const { key } = event;
 
@@ -27,7 +31,11 @@ export function handleShellKey(event: KeyboardEvent, focusSearch: () => void): v
     else detach(hidePanel());
     return;
   }
-  if (key === 'Backspace' && event.altKey && !typing && hovered) {
+  if (handleSelectionKey(event, typing)) return;
+  // Resolved only for the Alt keys: most presses are plain typing.
+  const hovered = event.altKey ? (state.hoveredItem ?? selectedItem()) : null;
+  const deleting = (key === 'Backspace' && !typing) || (key === 'Delete' && (!typing || inSearch));
+  if (deleting && event.altKey && hovered) {
     event.preventDefault();
     if (hovered.type === 'clipboard') {
       const { id } = hovered.entry;
@@ -38,13 +46,13 @@ export function handleShellKey(event: KeyboardEvent, focusSearch: () => void): v
     }
     return;
   }
-  if ((key === 'p' || key === 'P') && event.altKey && !typing && hovered?.type === 'clipboard') {
+  if ((key === 'p' || key === 'P' || event.code === 'KeyP') && event.altKey && (!typing || inSearch) && hovered?.type === 'clipboard') {
     event.preventDefault();
     const { id } = hovered.entry;
     detach(toggleClipboardPin(id).then(() => usePanelStore.getState().toggleEntryPin(id)));
     return;
   }
-  if ((key === 'e' || key === 'E') && event.altKey && !typing && hovered?.type === 'snippet') {
+  if ((key === 'e' || key === 'E' || event.code === 'KeyE') && event.altKey && (!typing || inSearch) && hovered?.type === 'snippet') {
     event.preventDefault();
     state.setEditingSnippet(hovered.snippet);
     return;

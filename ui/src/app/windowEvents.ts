@@ -4,6 +4,7 @@ import { useEffect, type RefObject } from 'react';
 import { hidePanel } from '../lib/commands';
 import { detach } from '../lib/flow';
 import { panelActions } from '../store/panelStore';
+import { usePanelShown } from './panelShown';
 import { handleShellKey } from './shellKeys';
 
 /** A press that lands on neither the panel nor the card hides the panel. */
@@ -13,6 +14,7 @@ export function isOutsidePanel(target: EventTarget | null): boolean {
 }
 
 export function useShellWindowEvents(searchRef: RefObject<HTMLInputElement | null>): void {
+  usePanelShown(searchRef);
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => handleShellKey(event, () => searchRef.current?.focus());
     const onPress = (event: MouseEvent) => {

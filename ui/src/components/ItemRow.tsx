@@ -7,7 +7,10 @@ import { panelActions, type HoveredItem } from '../store/panelStore';
 interface ItemRowProps {
   /** What the card and the row shortcuts act on while the pointer is here. */
   item: HoveredItem;
-  onActivate: () => void;
+  /** Chooses the row; `withShift`: copy only, no paste. */
+  onActivate: (withShift: boolean) => void;
+  /** The keyboard selection rests on this row. */
+  selected?: boolean;
   /** Shown always. */
   children: ReactNode;
   /** The buttons, shown while the row is hovered. */
@@ -16,7 +19,11 @@ interface ItemRowProps {
   idle?: ReactNode;
 }
 
-export function ItemRow({ item, onActivate, children, actions, idle }: ItemRowProps) {
+export function rowClass(hovered: boolean, selected: boolean): string {
+  return ['item-row', hovered && 'is-hovered', selected && 'is-selected'].filter(Boolean).join(' ');
+}
+
+export function ItemRow({ item, onActivate, children, actions, idle, selected = false }: ItemRowProps) {
   const [hovered, setHovered] = useState(false);
 
   // Keys aimed at the row's buttons are theirs, not the row's.
@@ -24,7 +31,7 @@ export function ItemRow({ item, onActivate, children, actions, idle }: ItemRowPr
     if (event.target !== event.currentTarget) return;
     if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
-      onActivate();
+      onActivate(event.shiftKey);
     }
   };
 
@@ -45,8 +52,8 @@ export function ItemRow({ item, onActivate, children, actions, idle }: ItemRowPr
       role="button"
       tabIndex={0}
       data-hover-item="true"
-      className={hovered ? 'item-row is-hovered' : 'item-row'}
-      onClick={onActivate}
+      className={rowClass(hovered, selected)}
+      onClick={(event) => onActivate(event.shiftKey)}
       onKeyDown={onKeyDown}
       onMouseEnter={onPointerEnter}
       onMouseLeave={onPointerLeave}

@@ -4,7 +4,7 @@
 // When a row that starts above the visible part changes height, the scroll
 // position moves by the same amount, so the rows in view stay where they
 // are, whichever way the user is scrolling.
-import { useRef, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 
 export const OVERSCAN_ROWS = 8;
@@ -16,9 +16,11 @@ interface VirtualListProps {
   className?: string;
   /** Space above the first and below the last row. */
   edgePadding?: number;
+  /** A row to keep in view (the keyboard selection); scrolled to when it changes. */
+  keepInView?: number;
 }
 
-export function VirtualList({ count, estimatedRowHeight, renderRow, className, edgePadding = 0 }: VirtualListProps) {
+export function VirtualList({ count, estimatedRowHeight, renderRow, className, edgePadding = 0, keepInView }: VirtualListProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count,
@@ -28,6 +30,15 @@ export function VirtualList({ count, estimatedRowHeight, renderRow, className, e
     paddingStart: edgePadding,
     paddingEnd: edgePadding,
   });
+  useEffect(() => {
+    if (keepInView === undefined || keepInView >= count) return;
+    // Only when the row is not wholly in view: scrolling reconciles over
+    // frames, which a key press that stays in view should not wait for.
+    const row = virtualizer.measurementsCache[keepInView];
+    const area = scrollRef.current;
+    if (row && area && row.start >= area.scrollTop && row.end <= area.scrollTop + area.clientHeight) return;
+    virtualizer.scrollToIndex(keepInView, { align: 'auto' });
+  }, [keepInView, count, virtualizer]);
   virtualizer.shouldAdjustScrollPositionOnItemSizeChange = (item, _delta, instance) =>
     item.start < (instance.scrollOffset ?? 0);
 

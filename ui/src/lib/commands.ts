@@ -13,3 +13,8 @@ export async function copyImage(base64Png: string, width: number, height: number
 export async function hidePanel(): Promise<void> {
   await invoke<null>('hide_window', {});
 }
+
+/** Hides the panel and types the paste key into the window the user came from. */
+export async function pasteIntoPreviousWindow(): Promise<void> {
+  await invoke<null>('paste_into_previous_window', {});
+}

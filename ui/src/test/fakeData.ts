@@ -117,10 +117,16 @@ export const settings = {
   }),
 };
 
+export const pasteSetting = {
+  PASTE_AFTER_CHOOSING: 'paste_after_choosing',
+  pasteAfterChoosing: async () => fakeDb.settings.get('paste_after_choosing') !== 'false',
+};
+
 export const commands = {
   copyText: vi.fn(async (_text: string) => undefined),
   copyImage: vi.fn(async (_content: string, _width: number, _height: number) => undefined),
   hidePanel: vi.fn(async () => undefined),
+  pasteIntoPreviousWindow: vi.fn(async () => undefined),
 };
 
 fakeDb.reset();

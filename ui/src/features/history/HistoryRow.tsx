@@ -13,6 +13,8 @@ export type SaveToSnippets = (content: string) => Promise<void>;
 
 interface HistoryRowProps {
   entry: ClipboardEntry;
+  /** The keyboard selection rests on this row. */
+  selected?: boolean;
   saveToSnippets: SaveToSnippets;
 }
 
@@ -37,7 +39,7 @@ function Label({ entry }: { entry: ClipboardEntry }) {
   return <span className="row-label row-label-text">{entry.preview || entry.content}</span>;
 }
 
-export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets }: HistoryRowProps) {
+export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets, selected = false }: HistoryRowProps) {
   const pinned = Boolean(entry.is_pinned);
 
   const togglePin = () => detach(toggleClipboardPin(entry.id).then(() => panelActions().toggleEntryPin(entry.id)));
@@ -66,7 +68,12 @@ export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets }: Hi
   );
 
   return (
-    <ItemRow item={{ type: 'clipboard', entry }} onActivate={() => detach(copyEntryBack(entry))} actions={actions}>
+    <ItemRow
+      item={{ type: 'clipboard', entry }}
+      selected={selected}
+      onActivate={(withShift) => detach(copyEntryBack(entry, { paste: !withShift }))}
+      actions={actions}
+    >
       {pinned && <PinFilledIcon size={9} className="row-pin-mark" />}
       {entry.content_type === 'image' && <Thumbnail preview={entry.preview} />}
       <Label entry={entry} />

@@ -9,6 +9,7 @@ import { HistoryView } from './HistoryView';
 
 vi.mock('./api', async () => (await import('../../test/fakeData')).history);
 vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
+vi.mock('../../lib/pasteSetting', async () => (await import('../../test/fakeData')).pasteSetting);
 
 const saveToSnippets = (content: string) => snippets.createSnippet('', content);
 
@@ -153,7 +154,7 @@ describe('captures', () => {
 });
 
 describe('a row', () => {
-  it('copies text, confirms, and hides the panel 300 ms after the answer', async () => {
+  it('copies text, confirms, and 300 ms after the answer hides the panel and pastes', async () => {
     vi.useFakeTimers();
     fakeDb.addEntry({ content: 'full text', preview: 'short' });
     await renderHost();
@@ -162,9 +163,25 @@ describe('a row', () => {
     expect(commands.copyText).toHaveBeenCalledWith('full text');
     expect(toast).toHaveBeenCalledWith('Copied');
     await act(() => vi.advanceTimersByTimeAsync(299));
-    expect(commands.hidePanel).not.toHaveBeenCalled();
+    expect(commands.pasteIntoPreviousWindow).not.toHaveBeenCalled();
     await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
+    expect(commands.hidePanel).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a Shift+click', 'true', true],
+    ['a click with "Paste after choosing" off', 'false', false],
+  ])('only copies and hides on %s', async (_name, setting, shift) => {
+    vi.useFakeTimers();
+    fakeDb.settings.set('paste_after_choosing', setting);
+    fakeDb.addEntry({ content: 'copy only' });
+    await renderHost();
+    fireEvent.click(rows()[0]!, { shiftKey: shift });
+    await act(() => vi.advanceTimersByTimeAsync(300));
+    expect(commands.copyText).toHaveBeenCalledWith('copy only');
     expect(commands.hidePanel).toHaveBeenCalledOnce();
+    expect(commands.pasteIntoPreviousWindow).not.toHaveBeenCalled();
   });
 
   it('copies an image read from the database with size 0 × 0 and shows no size', async () => {
@@ -218,10 +235,10 @@ describe('a row', () => {
     await renderHost();
     const row = rows()[0]!;
     fireEvent.mouseOver(row);
-    expect(row.className).toBe('item-row is-hovered');
+    expect(row.className).toBe('item-row is-hovered is-selected');
     expect(usePanelStore.getState().hoveredItem).toEqual({ type: 'clipboard', entry: stored });
     fireEvent.mouseOut(row);
-    expect(row.className).toBe('item-row');
+    expect(row.className).toBe('item-row is-selected');
     expect(usePanelStore.getState().hoveredItem).toBeNull();
   });
 

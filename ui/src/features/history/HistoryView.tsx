@@ -1,6 +1,7 @@
 import { useCallback, useEffect } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
+import { resetSelection, selectedIndex, useSelectionStore } from '../../store/listSelection';
 import { VirtualList } from '../../components/VirtualList';
 import { debouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
@@ -21,6 +22,7 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
   const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
   const searchQuery = usePanelStore((s) => s.searchQuery);
   const settledQuery = debouncedValue(searchQuery);
+  const selected = useSelectionStore(selectedIndex);
 
   useEffect(() => {
     // A load overtaken by a newer one (fast typing) must not overwrite the
@@ -28,7 +30,10 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     let overtaken = false;
     detach(
       getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then((rows) => {
-        if (!overtaken) panelActions().setClipboardHistory(rows);
+        if (overtaken) return;
+        panelActions().setClipboardHistory(rows);
+        // A new result starts again at its first row.
+        resetSelection();
       }),
     );
     return () => {
@@ -51,9 +56,9 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
   const renderRow = useCallback(
     (index: number) => {
       const entry = clipboardHistory[index];
-      return entry ? <HistoryRow entry={entry} saveToSnippets={saveToSnippets} /> : null;
+      return entry ? <HistoryRow entry={entry} saveToSnippets={saveToSnippets} selected={index === selected} /> : null;
     },
-    [clipboardHistory, saveToSnippets],
+    [clipboardHistory, saveToSnippets, selected],
   );
 
   if (clipboardHistory.length === 0) {
@@ -71,6 +76,7 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
       estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
       edgePadding={2}
       renderRow={renderRow}
+      keepInView={selected}
     />
   );
 }

@@ -4,6 +4,8 @@ import { detach } from '../../lib/flow';
 import { panelActions } from '../../store/panelStore';
 import { getSetting, setSetting } from './api';
 import { limitToStore } from './limitText';
+import { PasteSetting } from './PasteSetting';
+import { ShortcutSetting } from './ShortcutSetting';
 
 export const SAVED_INDICATOR_MS = 1500;
 export const CLEAR_CONFIRM_MS = 3000;
@@ -105,6 +107,8 @@ export function SettingsPanel({ clearUnpinnedHistory }: SettingsPanelProps) {
           </div>
           <p className="settings-help">Maximum clipboard entries to keep (10–5,000)</p>
         </section>
+        <ShortcutSetting />
+        <PasteSetting />
         <section className="settings-section-divided">
           <h2 className="settings-heading settings-heading-danger">Danger Zone</h2>
           <button type="button" className={confirming ? 'danger-btn is-armed' : 'danger-btn'} onClick={clearHistory}>

@@ -9,9 +9,11 @@ import { deleteSnippet } from './api';
 
 interface SnippetRowProps {
   snippet: Snippet;
+  /** The keyboard selection rests on this row. */
+  selected?: boolean;
 }
 
-export const SnippetRow = memo(function SnippetRow({ snippet }: SnippetRowProps) {
+export const SnippetRow = memo(function SnippetRow({ snippet, selected = false }: SnippetRowProps) {
   const edit = () => panelActions().setEditingSnippet(snippet);
   const remove = () => removeRow(deleteSnippet(snippet.id), () => panelActions().removeSnippet(snippet.id));
 
@@ -29,7 +31,8 @@ export const SnippetRow = memo(function SnippetRow({ snippet }: SnippetRowProps)
   return (
     <ItemRow
       item={{ type: 'snippet', snippet }}
-      onActivate={() => detach(copyTextBack(snippet.content))}
+      selected={selected}
+      onActivate={(withShift) => detach(copyTextBack(snippet.content, { paste: !withShift }))}
       actions={actions}
       idle={snippet.category && <span className="badge">{snippet.category}</span>}
     >

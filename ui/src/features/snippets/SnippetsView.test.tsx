@@ -8,6 +8,7 @@ import { SnippetsView } from './SnippetsView';
 
 vi.mock('./api', async () => (await import('../../test/fakeData')).snippets);
 vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
+vi.mock('../../lib/pasteSetting', async () => (await import('../../test/fakeData')).pasteSetting);
 
 async function renderView() {
   render(<SnippetsView />);
@@ -79,7 +80,7 @@ describe('snippets list', () => {
     expect(usePanelStore.getState().hoveredItem).toBeNull();
   });
 
-  it('copies a snippet on activation, confirms, and hides the panel 300 ms later', async () => {
+  it('copies a snippet on activation, confirms, and hides the panel and pastes 300 ms later', async () => {
     vi.useFakeTimers();
     fakeDb.addSnippet({ content: 'reuse me' });
     await renderView();
@@ -88,7 +89,7 @@ describe('snippets list', () => {
     expect(commands.copyText).toHaveBeenCalledWith('reuse me');
     expect(toast).toHaveBeenCalledWith('Copied');
     await act(() => vi.advanceTimersByTimeAsync(300));
-    expect(commands.hidePanel).toHaveBeenCalledOnce();
+    expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
   });
 });
 

@@ -7,6 +7,7 @@ import { detach } from '../../lib/flow';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { getSnippets } from './api';
 import { SnippetEditor } from './SnippetEditor';
+import { resetSelection, selectedIndex, useSelectionStore } from '../../store/listSelection';
 import { SnippetRow } from './SnippetRow';
 
 const ESTIMATED_ROW_HEIGHT = 54;
@@ -16,6 +17,7 @@ export function SnippetsView() {
   const searchQuery = usePanelStore((s) => s.searchQuery);
   const showSnippetEditor = usePanelStore((s) => s.showSnippetEditor);
   const settledQuery = debouncedValue(searchQuery);
+  const selected = useSelectionStore(selectedIndex);
   const lastLoad = useRef(0);
 
   // Only the newest load may replace the list: one overtaken by a later
@@ -24,7 +26,10 @@ export function SnippetsView() {
     const ticket = ++lastLoad.current;
     detach(
       getSnippets(settledQuery).then((rows) => {
-        if (ticket === lastLoad.current) panelActions().setSnippets(rows);
+        if (ticket !== lastLoad.current) return;
+        panelActions().setSnippets(rows);
+        // A new result starts again at its first row.
+        resetSelection();
       }),
     );
   }, [settledQuery]);
@@ -39,9 +44,9 @@ export function SnippetsView() {
   const renderRow = useCallback(
     (index: number) => {
       const snippet = snippets[index];
-      return snippet ? <SnippetRow snippet={snippet} /> : null;
+      return snippet ? <SnippetRow snippet={snippet} selected={index === selected} /> : null;
     },
-    [snippets],
+    [snippets, selected],
   );
 
   const openNew = () => panelActions().setShowSnippetEditor(true);
@@ -63,7 +68,12 @@ export function SnippetsView() {
             )}
           </EmptyState>
         ) : (
-          <VirtualList count={snippets.length} estimatedRowHeight={ESTIMATED_ROW_HEIGHT} renderRow={renderRow} />
+          <VirtualList
+            count={snippets.length}
+            estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
+            renderRow={renderRow}
+            keepInView={selected}
+          />
         )}
       </div>
       {!showSnippetEditor && snippets.length > 0 && (

@@ -1,0 +1,14 @@
+// The X and GDK-on-X headers this folder uses, included in one place: Xlib
+// defines `Status` as a macro, which would break orvane::Status everywhere
+// after it.
+#pragma once
+
+#include <gdk/gdkx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#undef Status

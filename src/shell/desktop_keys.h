@@ -1,0 +1,57 @@
+// System-wide keyboard facilities of the desktop: a key combination that
+// reaches us whichever application has the focus, and typing the paste key
+// into another application's window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shell/result.h"
+#include "shell/tray.h"
+
+namespace orvane::shell {
+
+// Modifier bits of a key combination.
+inline constexpr uint32_t kModCtrl = 1u << 0;
+inline constexpr uint32_t kModShift = 1u << 1;
+inline constexpr uint32_t kModAlt = 1u << 2;
+inline constexpr uint32_t kModSuper = 1u << 3;
+
+// A key combination: modifier bits and one key, named as X names key symbols
+// ("v", "F12", "space").
+struct Accelerator {
+  uint32_t modifiers = 0;
+  std::string key;
+  friend bool operator==(const Accelerator&, const Accelerator&) = default;
+};
+
+// A top-level window of another application, as it was when remembered.
+struct ForeignWindow {
+  uint64_t id = 0;
+  std::string wm_class;  // the class part of WM_CLASS; empty when unset
+};
+
+class DesktopKeys {
+ public:
+  virtual ~DesktopKeys() = default;
+
+  // Grabs `combination` system-wide in place of the current grab. On failure
+  // (another client holds it, unknown key) the current grab stays. `on_press`
+  // runs on the main thread with the pointer position standing in for the
+  // tray icon, so the panel can be placed at the pointer.
+  virtual Status grab_shortcut(const Accelerator& combination,
+                               std::function<void(const TrayIconEvent&)> on_press) = 0;
+  virtual void release_shortcut() = 0;
+
+  // The window that has the input focus now, when it is not one of ours.
+  virtual std::optional<ForeignWindow> focused_window() = 0;
+
+  // Gives `window` the focus and types `keys` into it, with every modifier
+  // the user still holds released first. Answers false, typing nothing, when
+  // the window has gone since it was remembered.
+  virtual Result<bool> type_into(const ForeignWindow& window, const Accelerator& keys) = 0;
+};
+
+}  // namespace orvane::shell

@@ -1,0 +1,45 @@
+// "Paste after choosing": after an entry is chosen, the panel types the paste
+// key into the window the user came from. On unless turned off; a database
+// without the row (made before the setting existed) counts as on.
+import { useEffect, useState } from 'react';
+import { detach } from '../../lib/flow';
+import { PASTE_AFTER_CHOOSING, pasteAfterChoosing } from '../../lib/pasteSetting';
+import { setSetting } from './api';
+
+export function PasteSetting() {
+  const [on, setOn] = useState(true);
+
+  useEffect(() => {
+    let open = true;
+    detach(pasteAfterChoosing().then((stored) => open && setOn(stored)));
+    return () => {
+      open = false;
+    };
+  }, []);
+
+  const toggle = () => {
+    const next = !on;
+    detach(setSetting(PASTE_AFTER_CHOOSING, next ? 'true' : 'false').then(() => setOn(next)));
+  };
+
+  return (
+    <section className="settings-section-divided">
+      <div className="settings-row settings-switch-row">
+        <label className="settings-heading" htmlFor="paste-after-choosing">
+          Paste after choosing
+        </label>
+        <button
+          id="paste-after-choosing"
+          type="button"
+          role="switch"
+          aria-checked={on}
+          className={on ? 'switch is-on' : 'switch'}
+          onClick={toggle}
+        >
+          <span className="switch-knob" />
+        </button>
+      </div>
+      <p className="settings-help">Pastes the chosen entry into the window you came from (Shift+Enter only copies)</p>
+    </section>
+  );
+}
