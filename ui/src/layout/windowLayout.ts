@@ -28,6 +28,8 @@ export function cardFits(windowWidth: number, mac = isMac): boolean {
 interface InjectedPlatform {
   platform?: string;
   transparent?: boolean;
+  /** What the user should know about watching the clipboard on this desktop, if anything. */
+  clipboardNotice?: string | null;
 }
 
 declare global {
@@ -50,4 +52,9 @@ export function windowIsTransparent(): boolean {
 export function applyPlatformClasses(root: HTMLElement, mac: boolean, transparent: boolean): void {
   root.classList.toggle('platform-windows', !mac);
   root.classList.toggle('window-transparent', transparent);
+}
+
+/** The core's note on what this desktop lets Orvane see of the clipboard; null when nothing is amiss. */
+export function clipboardLimitationNotice(): string | null {
+  return window.__ORVANE__?.clipboardNotice ?? null;
 }

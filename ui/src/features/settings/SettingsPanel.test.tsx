@@ -122,3 +122,22 @@ describe('settings panel', () => {
     expect(usePanelStore.getState().showSettings).toBe(false);
   });
 });
+
+describe('clipboard notice', () => {
+  afterEach(() => {
+    delete window.__ORVANE__;
+  });
+
+  it('shows what the desktop keeps from Orvane when the core says so', async () => {
+    window.__ORVANE__ = { platform: 'linux', clipboardNotice: 'This desktop does not let applications watch the clipboard.' };
+    await open();
+    expect(screen.getByRole('note').textContent).toBe('This desktop does not let applications watch the clipboard.');
+  });
+
+  it('says nothing where the clipboard is watched as usual', async () => {
+    window.__ORVANE__ = { platform: 'linux', clipboardNotice: null };
+    await open();
+    expect(screen.queryByRole('note')).toBeNull();
+    expect(screen.queryByText('Clipboard')).toBeNull();
+  });
+});

@@ -4,6 +4,7 @@ import { detach } from '../../lib/flow';
 import { panelActions } from '../../store/panelStore';
 import { getSetting, setSetting } from './api';
 import { limitToStore } from './limitText';
+import { ClipboardNotice } from './ClipboardNotice';
 import { PasteSetting } from './PasteSetting';
 import { ShortcutSetting } from './ShortcutSetting';
 
@@ -109,6 +110,7 @@ export function SettingsPanel({ clearUnpinnedHistory }: SettingsPanelProps) {
         </section>
         <ShortcutSetting />
         <PasteSetting />
+        <ClipboardNotice />
         <section className="settings-section-divided">
           <h2 className="settings-heading settings-heading-danger">Danger Zone</h2>
           <button type="button" className={confirming ? 'danger-btn is-armed' : 'danger-btn'} onClick={clearHistory}>
