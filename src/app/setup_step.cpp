@@ -1,5 +1,6 @@
 #include "app/setup_step.h"
 
+#include "app/facilities.h"
 #include "clipboard/monitor.h"
 #include "tray/debug_log.h"
 #include "tray/tray_setup.h"
@@ -11,7 +12,7 @@ Status setup(const shell::AppHandle& app) {
   // Without a clipboard (no X server reachable) the panel still works on
   // what is stored; the monitor simply has nothing to watch.
   if (auto clipboard = clipboard::open_system_clipboard()) {
-    if (auto started = clipboard::start_clipboard_monitor(app, std::move(*clipboard)); !started) {
+    if (auto started = clipboard::start_clipboard_monitor(app, std::move(*clipboard), hold_announced_capture); !started) {
       tray::debug_log("clipboard monitor not started: " + started.error());
     }
   } else {

@@ -24,7 +24,7 @@ void wait_for_next_poll(Clipboard& clipboard, std::chrono::steady_clock::time_po
   if (since_last < kMinimumGap) std::this_thread::sleep_for(kMinimumGap - since_last);
 }
 
-void run_monitor(const shell::AppHandle& app, Clipboard& clipboard) noexcept {
+void run_monitor(const shell::AppHandle& app, Clipboard& clipboard, const AnnounceHook& before_announcing) noexcept {
   ClipboardPoller poller;
   auto last_poll = std::chrono::steady_clock::now();
   for (;;) {
@@ -34,6 +34,12 @@ void run_monitor(const shell::AppHandle& app, Clipboard& clipboard) noexcept {
       for (const shell::Json& payload : poller.poll(clipboard)) {
         // A failed emission loses that one announcement; the content stays
         // remembered so it is not sent again and again.
+        // Holding the content is an optimisation; failing it must not cost
+        // the announcement.
+        try {
+          if (before_announcing) before_announcing(payload);
+        } catch (...) {
+        }
         try {
           app->emit(kClipboardChangedEvent, payload);
         } catch (...) {
@@ -48,11 +54,13 @@ void run_monitor(const shell::AppHandle& app, Clipboard& clipboard) noexcept {
 
 }  // namespace
 
-Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard) {
+Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard,
+                               AnnounceHook before_announcing) {
   if (!app || !clipboard) return fail("clipboard monitor: no application or no clipboard");
   try {
-    std::thread([app = std::move(app), clipboard = std::move(clipboard)]() noexcept {
-      run_monitor(app, *clipboard);
+    std::thread([app = std::move(app), clipboard = std::move(clipboard),
+                 before_announcing = std::move(before_announcing)]() noexcept {
+      run_monitor(app, *clipboard, before_announcing);
     }).detach();
   } catch (const std::system_error& error) {
     return fail(std::string("clipboard monitor: cannot start its thread: ") + error.what());

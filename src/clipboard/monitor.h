@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "clipboard/clipboard.h"
@@ -18,6 +19,10 @@ inline constexpr std::chrono::milliseconds kPollInterval{500};
 // Starts the one monitor thread, detached, for the life of the process; it
 // waits first and polls afterwards. Fails only when the thread cannot be
 // started. Every failure inside the thread is silent and costs one poll.
-Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard);
+// `before_announcing`, when given, sees each payload just before it is emitted
+// (the SQL bridge holds the content, so the page need not send it back).
+using AnnounceHook = std::function<void(const shell::Json& payload)>;
+Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard,
+                               AnnounceHook before_announcing = nullptr);
 
 }  // namespace orvane::clipboard

@@ -159,7 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"checksum_differs", keep, {Migration{1, "one", std::string(kOne.sql) + " "}},
                     "migration 1 (one) was recorded with a different script than this version registers"},
         RefusalCase{"not_a_database", replace_with_garbage, {kOne}, "file is not a database"},
-        RefusalCase{"damaged_page", damage_a_table_page, {kOne}, "is damaged ("}),
+        // Opening reads only the header and schema; an upgrade reads every page
+        // first (faults/damaged_file_test.cpp has the ordinary start).
+        RefusalCase{"damaged_page", damage_a_table_page, {kOne, kTwo}, "is damaged ("}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

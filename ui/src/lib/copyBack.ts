@@ -18,7 +18,7 @@ export function copyEntryBack(entry: ClipboardEntry): Promise<void> {
   return confirmAndHide(
     entry.content_type === 'image'
       ? readFullContent(entry).then((content) => copyImage(content, entry.width ?? 0, entry.height ?? 0))
-      : copyText(entry.content),
+      : readFullContent(entry).then((content) => copyText(content)),
   );
 }
 

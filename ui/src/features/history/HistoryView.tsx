@@ -4,7 +4,7 @@ import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
 import { VirtualList } from '../../components/VirtualList';
 import { debouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
-import { getClipboardListing } from '../../lib/history';
+import { getClipboardListing, getHistoryReadOnlyReason } from '../../lib/history';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { onCaptureStored } from '../capture/captureStorage';
 import { HistoryRow } from './HistoryRow';
@@ -14,7 +14,7 @@ export const HISTORY_LOAD_LIMIT = 200;
 const ESTIMATED_ROW_HEIGHT = 52;
 
 export function HistoryView() {
-  const { clipboardHistory, searchQuery } = usePanelStore();
+  const { clipboardHistory, searchQuery, historyError, storageNote } = usePanelStore();
   const settledQuery = debouncedValue(searchQuery);
 
   useEffect(() => {
@@ -22,9 +22,23 @@ export function HistoryView() {
     // newer result when it arrives late.
     let overtaken = false;
     detach(
-      getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then((rows) => {
-        if (!overtaken) panelActions().setClipboardHistory(rows);
-      }),
+      getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then(
+        async (rows) => {
+          if (overtaken) return;
+          panelActions().setClipboardHistory(rows);
+          panelActions().setHistoryError(null);
+          const readOnly = await getHistoryReadOnlyReason();
+          if (readOnly !== null && !overtaken) {
+            panelActions().setStorageNote(`The history is read-only: ${readOnly}. New copies are not saved.`);
+          }
+        },
+        (failure: unknown) => {
+          // Told in place of the list: an empty list would say "Copy
+          // something to get started" about a history that is there.
+          if (!overtaken) panelActions().setHistoryError(String(failure));
+          throw failure;
+        },
+      ),
     );
     return () => {
       overtaken = true;
@@ -51,21 +65,39 @@ export function HistoryView() {
     [clipboardHistory],
   );
 
+  if (historyError !== null) {
+    return (
+      <div className="history-error" role="alert">
+        <EmptyState icon={<ClipboardIcon size={28} />} text={`Orvane can't open its history: ${historyError}`} />
+      </div>
+    );
+  }
+  const note = storageNote !== null && (
+    <p className="storage-note" role="status">
+      {storageNote}
+    </p>
+  );
   if (clipboardHistory.length === 0) {
     const searching = searchQuery !== '';
     return (
-      <EmptyState
-        icon={searching ? <MagnifierIcon size={28} /> : <ClipboardIcon size={28} />}
-        text={searching ? 'No results found' : 'Copy something to get started'}
-      />
+      <>
+        {note}
+        <EmptyState
+          icon={searching ? <MagnifierIcon size={28} /> : <ClipboardIcon size={28} />}
+          text={searching ? 'No results found' : 'Copy something to get started'}
+        />
+      </>
     );
   }
   return (
-    <VirtualList
-      count={clipboardHistory.length}
-      estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
-      edgePadding={2}
-      renderRow={renderRow}
-    />
+    <>
+      {note}
+      <VirtualList
+        count={clipboardHistory.length}
+        estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
+        edgePadding={2}
+        renderRow={renderRow}
+      />
+    </>
   );
 }
