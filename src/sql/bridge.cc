@@ -72,8 +72,10 @@ Result<nlohmann::json> Bridge::load(const nlohmann::json& args) {
   if (!migrations.empty()) {
     if (auto ours = check_is_ours(db, file->string()); !ours) return cannot(ours.error());
   }
+  // Bookkeeping and migration errors name the file, as the others do.
+  const auto in_file = [&](const std::string& why) { return cannot(file->string() + ": " + why); };
   auto pending = pending_migrations(db, migrations);
-  if (!pending) return cannot(pending.error());
+  if (!pending) return in_file(pending.error());
   auto database = std::make_shared<OpenDatabase>();
   database->read_only = opened->read_only;
   if (!opened->read_only.empty()) {
@@ -92,7 +94,7 @@ Result<nlohmann::json> Bridge::load(const nlohmann::json& args) {
     // Switching to WAL writes the header, so it follows the migrations: a
     // refused upgrade rolls back to the very bytes it found.
     if (!pending->empty()) {
-      if (auto migrated = apply_migrations(db, migrations); !migrated) return cannot(migrated.error());
+      if (auto migrated = apply_migrations(db, migrations); !migrated) return in_file(migrated.error());
     }
     if (auto configured = configure_connection(db); !configured) return cannot(configured.error());
     database->check = opened->fresh || migrating ? std::make_unique<SoundnessCheck>(Status{})

@@ -46,7 +46,7 @@ Result<FileHeader> read_file_header(const std::filesystem::path& file) {
   if (fd.get() < 0) return cannot("open");
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return cannot("stat");
-  if (!S_ISREG(info.st_mode)) return fail(file.string() + " is not a regular file");
+  if (!S_ISREG(info.st_mode)) return fail("cannot open database " + file.string() + ": it is not a regular file");
   FileHeader header;
   if (info.st_size == 0) {
     header.empty = true;
@@ -70,8 +70,12 @@ Result<FileHeader> read_file_header(const std::filesystem::path& file) {
   const uint32_t change_counter = big_endian(bytes.data() + 24, 4);
   const uint32_t valid_for = big_endian(bytes.data() + 92, 4);
   if (valid_for == change_counter) header.page_count = big_endian(bytes.data() + 28, 4);
+  // With a write-ahead log beside it, the newest pages may live in the log
+  // (a checkpoint that met a full disk, say); SQLite recovers those.
+  struct stat wal {};
+  const bool has_log = ::stat((file.string() + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
   const uint64_t expected = header.page_count * header.page_size;
-  if (expected > static_cast<uint64_t>(info.st_size)) {
+  if (!has_log && expected > static_cast<uint64_t>(info.st_size)) {
     return fail(file.string() + " is damaged (database disk image is malformed: it is shorter than its header says, " +
                 std::to_string(info.st_size) + " of " + std::to_string(expected) + " bytes)");
   }

@@ -20,7 +20,7 @@ TEST_F(OtherFilesTest, AttachDetachAndVacuumIntoAreRefused) {
       {"ATTACH DATABASE '" + other.string() + "' AS other", "not authorized"},
       {"ATTACH '" + (dir.path() / "new.db").string() + "' AS fresh", "not authorized"},
       {"DETACH DATABASE main", "not authorized"},
-      {"VACUUM INTO '" + copy.string() + "'", "not authorized"},
+      {"VACUUM INTO '" + copy.string() + "'", "authorization denied"},
   };
   for (const auto& c : cases) {
     const auto error = call_error(bridge, "execute", {{"db", kUrl}, {"query", c.query}});

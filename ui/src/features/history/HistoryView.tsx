@@ -65,18 +65,21 @@ export function HistoryView() {
     [clipboardHistory],
   );
 
-  if (historyError !== null) {
-    return (
-      <div className="history-error" role="alert">
-        <EmptyState icon={<ClipboardIcon size={28} />} text={`Orvane can't open its history: ${historyError}`} />
-      </div>
-    );
-  }
   const note = storageNote !== null && (
     <p className="storage-note" role="status">
       {storageNote}
     </p>
   );
+  if (historyError !== null) {
+    return (
+      <>
+        {note}
+        <div className="history-error" role="alert">
+          <EmptyState icon={<ClipboardIcon size={28} />} text={`Orvane can't open its history: ${historyError}`} />
+        </div>
+      </>
+    );
+  }
   if (clipboardHistory.length === 0) {
     const searching = searchQuery !== '';
     return (
