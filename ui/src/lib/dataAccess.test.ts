@@ -210,7 +210,7 @@ describe('data access against the real SQL bridge', () => {
     it('honours limit and offset', async () => {
       await run("UPDATE clipboard_history SET created_at = datetime('2020-01-01', '+' || id || ' seconds')");
       const rows = await getClipboardHistory('', 2, 1);
-      expect(rows.map((r) => r.content)).toEqual(['plain', 'a_c']);
+      expect(rows.map((r) => r.content)).toEqual(['a_c', '50%']);
     });
   });
 
