@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tray/debug_log.h"
+#include "diagnostics/debug_log.h"
 
 namespace orvane::app {
 
@@ -16,7 +16,7 @@ std::string StorageFailureLog::report(std::string_view command, std::string_view
     last_at_ = now;
   }
   std::fprintf(stderr, "%s\n", line.c_str());
-  tray::debug_log(line);
+  diagnostics::debug_log(line);
   return line;
 }
 
