@@ -134,7 +134,9 @@ describe('a lock held longer than the busy timeout', () => {
       await waitFor(async () => holder.exitCode !== null, { timeout: 20000, what: 'the lock holder to finish' });
       assert.equal(holder.exitCode, 0, holder.output);
       await waitFor(async () => (await noteText(driver)) === null, { timeout: 10000, what: 'the note to go once saved' });
-      const rows = await sqlSelect(driver, 'SELECT content FROM clipboard_history ORDER BY id');
+      const stored = () => sqlSelect(driver, 'SELECT content FROM clipboard_history ORDER BY id');
+      await waitFor(async () => (await stored()).length === 3, { timeout: 10000, what: 'both waiting copies stored' });
+      const rows = await stored();
       assert.deepEqual(rows.map((r) => r.content), ['before the lock', 'during the lock 1', 'during the lock 2']);
       assert.match(desktop.log(), /storage: execute failed: database is locked/);
     } finally {
