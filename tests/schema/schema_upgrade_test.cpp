@@ -11,13 +11,13 @@ namespace orvane::schema {
 namespace {
 
 using nlohmann::json;
-using sql::testing::TempDir;
-using sql::testing::TextRows;
-using sql::testing::call_error;
-using sql::testing::call_ok;
-using sql::testing::raw_exec;
-using sql::testing::raw_query;
-using sql::testing::read_bytes;
+using sql::test_support::TempDir;
+using sql::test_support::TextRows;
+using sql::test_support::call_error;
+using sql::test_support::call_ok;
+using sql::test_support::raw_exec;
+using sql::test_support::raw_query;
+using sql::test_support::read_bytes;
 
 constexpr const char* kUrl = "sqlite:orvane.db";
 constexpr const char* kAllRows =
@@ -130,7 +130,7 @@ void damage_a_btree_page(const std::filesystem::path& file) {
   const size_t at = (std::stoul(root[0][0]) - 1) * std::stoul(page_size[0][0]);
   auto bytes = read_bytes(file);
   bytes.replace(at, 200, std::string(200, '\xA5'));
-  sql::testing::write_bytes(file, bytes);
+  sql::test_support::write_bytes(file, bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,7 +5,7 @@
 #include "sql/held_captures.h"
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -48,4 +48,4 @@ TEST_F(HeldCapturesTest, OldestGoFirstWhenTooManyAreHeld) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

@@ -8,7 +8,7 @@
 #include "schema/migrations.h"
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -112,4 +112,4 @@ TEST(DamagedFileTest, SoundHistoryIsWritableAfterItsCheck) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

@@ -8,7 +8,7 @@
 #include "schema/migrations.h"
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 constexpr const char* kUrl = "sqlite:orvane.db";
@@ -69,4 +69,4 @@ TEST(ForeignFileTest, AnEmptyFileIsOursToLayTheSchemaInto) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

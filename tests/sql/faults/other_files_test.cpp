@@ -4,7 +4,7 @@
 
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 class OtherFilesTest : public LoadedBridgeTest {};
@@ -33,4 +33,4 @@ TEST_F(OtherFilesTest, AttachDetachAndVacuumIntoAreRefused) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

@@ -6,7 +6,7 @@
 #include "schema/migrations.h"
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -66,4 +66,4 @@ TEST(WritableHistoryTest, StatusSaysNothingIsInTheWay) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

@@ -1,7 +1,7 @@
 #include "platform/linux/tray/tray_item.h"
 
+#include "platform/linux/main_thread.h"
 #include "platform/linux/tray/gdk_screen_info.h"
-#include "platform/linux/tray/main_loop.h"
 
 namespace orvane::linux_tray {
 
@@ -10,7 +10,7 @@ EventRelay::EventRelay(std::function<void(const shell::TrayIconEvent&)> handler)
           std::move(handler))) {}
 
 void EventRelay::post(shell::TrayIconEvent event) const {
-  run_later_on_main([weak = std::weak_ptr(handler_), event = std::move(event)] {
+  platform::post_to_main([weak = std::weak_ptr(handler_), event = std::move(event)] {
     const auto handler = weak.lock();
     if (handler && *handler) (*handler)(event);
   });

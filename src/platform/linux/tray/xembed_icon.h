@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux/tray/glib_ptr.h"
+#include "platform/linux/gobject_ptr.h"
 #include "platform/linux/tray/tray_item.h"
 #include "shell/result.h"
 
@@ -37,7 +37,7 @@ class XEmbedTrayIcon final : public TrayItem {
 
   std::string id_;
   EventRelay relay_;
-  GObjectPtr<GtkStatusIcon> icon_;
+  platform::GObjectPtr<GtkStatusIcon> icon_;
 };
 
 }  // namespace orvane::linux_tray

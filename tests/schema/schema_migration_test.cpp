@@ -11,11 +11,11 @@ namespace orvane::schema {
 namespace {
 
 using nlohmann::json;
-using sql::testing::TempDir;
-using sql::testing::TextRows;
-using sql::testing::call_ok;
-using sql::testing::raw_exec;
-using sql::testing::raw_query;
+using sql::test_support::TempDir;
+using sql::test_support::TextRows;
+using sql::test_support::call_ok;
+using sql::test_support::raw_exec;
+using sql::test_support::raw_query;
 
 int statement_count(const std::string& script) {
   sqlite3* db = nullptr;
@@ -127,12 +127,12 @@ TEST_F(SchemaTest, LaterLoadsApplyNothingAndKeepTheUsersSettings) {
 TEST_F(SchemaTest, TablesWithoutOurBookkeepingAreAnotherProgramsAndLeftByteIdentical) {
   raw_exec(file(), migrations().at(kUrl)[0].sql);
   raw_exec(file(), "INSERT INTO clipboard_history (content, content_hash) VALUES ('theirs', 'h');");
-  const auto before = sql::testing::read_bytes(file());
-  auto refused = sql::testing::call_error(*std::make_unique<sql::Bridge>(dir.path(), migrations()), "load", {{"db", kUrl}});
+  const auto before = sql::test_support::read_bytes(file());
+  auto refused = sql::test_support::call_error(*std::make_unique<sql::Bridge>(dir.path(), migrations()), "load", {{"db", kUrl}});
   EXPECT_NE(refused.find(file().string() + " is not an Orvane history: it holds another program's tables ("),
             std::string::npos)
       << refused;
-  EXPECT_EQ(sql::testing::read_bytes(file()), before);
+  EXPECT_EQ(sql::test_support::read_bytes(file()), before);
 }
 
 TEST_F(SchemaTest, NewHistoryRowTakesItsDefaults) {
@@ -158,7 +158,7 @@ TEST_F(SchemaTest, DeletedNewestIdIsNeverReused) {
 TEST_F(SchemaTest, SnippetTitleMayBeEmptyButNotNull) {
   load_fresh_bridge();
   execute("INSERT INTO snippets (title, content, category) VALUES ($1, $2, $3)", {"", "body", nullptr});
-  EXPECT_EQ(sql::testing::call_error(*bridge, "execute",
+  EXPECT_EQ(sql::test_support::call_error(*bridge, "execute",
                                      {{"db", kUrl},
                                       {"query", "INSERT INTO snippets (title, content, category) VALUES ($1, $2, $3)"},
                                       {"values", {nullptr, "body", nullptr}}}),
