@@ -30,7 +30,7 @@
 #include "sql/bridge.h"
 #include "sql/database_file.h"
 #include "sql/held_captures.h"
-#include "sql/json_text.h"
+#include "base/json_text.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ json call(sql::Bridge& bridge, const std::string& command, const std::string& re
     std::fprintf(stderr, "%s failed: %s\n", command.c_str(), answer.error().c_str());
     std::exit(1);
   }
-  (void)sql::to_json_text(*answer);
+  (void)orvane::base::to_json_text(*answer);
   return *answer;
 }
 
@@ -193,7 +193,9 @@ double capture_to_stored(const Layout& layout, sql::Bridge& bridge, sql::HeldCap
   json payload{{"content", content}, {"content_hash", hash}, {"content_type", type},
                {"preview", type == "text" ? json(content.substr(0, 200)) : json("thumb")}};
   if (layout.binds_held_content) held.hold(hash, std::make_shared<const std::string>(content));
-  const std::string event_text = payload.dump();
+  // The core's serialisation of the event; nlohmann's parse stands in for
+  // the page's JSON.parse.
+  const std::string event_text = orvane::base::to_json_text(payload);
   const json in_page = json::parse(event_text);
   const json value = layout.binds_held_content ? json{{"held_capture", hash}} : in_page["content"];
   upsert(layout, bridge, value, type, in_page["preview"], hash);
@@ -212,6 +214,9 @@ Figures measure(const Layout& layout, const std::filesystem::path& dir, const st
   auto held = std::make_shared<sql::HeldCaptures>();
   sql::Bridge bridge(dir, layout.migrations, held);
   call(bridge, "load", json{{"db", kUrl}}.dump());
+  // The first write waits for the check of every page that runs beside the
+  // first reads; the figures below are of an ordinary session after it.
+  call(bridge, "execute", request("UPDATE settings SET value = value WHERE key = 'history_limit'", json::array()));
   const auto timed = [&](int runs, const std::function<void()>& body) {
     std::vector<double> samples;
     for (int run = 0; run < runs; ++run) {

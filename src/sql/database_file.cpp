@@ -117,6 +117,13 @@ Status configure_connection(sqlite3* db) {
   // A file system without shared memory keeps the rollback journal; that is
   // slower for concurrent readers but just as safe, so it is not refused.
   pragma->reset();
+  // With the write-ahead log, NORMAL syncs at checkpoints instead of at every
+  // commit: a crashed or killed process still loses nothing committed, and
+  // only a power cut can take the last few captures. Each capture's commit
+  // no longer waits for the disk.
+  if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail(last_error(db));
+  }
   if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return fail(last_error(db));
   }
