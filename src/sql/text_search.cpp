@@ -1,7 +1,9 @@
 #include "sql/text_search.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace orvane::sql {
 namespace {
@@ -9,22 +11,35 @@ namespace {
 constexpr unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 constexpr bool is_letter(unsigned char c) { return fold(c) >= 'a' && fold(c) <= 'z'; }
 
+// How often a byte turns up in ordinary text, higher for more often. The
+// scan looks for the needle's rarest byte, so it stops seldom.
+int commonness(unsigned char c) {
+  static constexpr std::string_view kLettersByFrequency = "zqxjkvbpygfwmucldrhsnioate";
+  if (c == ' ') return 40;
+  if (is_letter(c)) return 10 + static_cast<int>(kLettersByFrequency.find(static_cast<char>(fold(c))));
+  if (c >= '0' && c <= '9') return 8;
+  return c < 0x80 ? 4 : 6;
+}
+
 bool matches_at(const unsigned char* at, std::string_view folded_needle) {
-  for (size_t i = 1; i < folded_needle.size(); ++i) {
+  for (size_t i = 0; i < folded_needle.size(); ++i) {
     if (fold(at[i]) != static_cast<unsigned char>(folded_needle[i])) return false;
   }
   return true;
 }
 
-// The next position at or after `from` whose byte is `lower` or `upper`.
-const unsigned char* next_candidate(const unsigned char* from, const unsigned char* end, unsigned char lower,
-                                    unsigned char upper) {
-  const auto size = static_cast<size_t>(end - from);
-  const auto* a = static_cast<const unsigned char*>(std::memchr(from, lower, size));
-  if (lower == upper) return a;
-  const size_t upto = a == nullptr ? size : static_cast<size_t>(a - from);
-  const auto* b = static_cast<const unsigned char*>(std::memchr(from, upper, upto));
-  return b != nullptr ? b : a;
+// Sixteen bytes compared at once (GCC and Clang vector extensions, plain
+// SIMD on every target). A letter is compared with bit 0x20 set, which folds
+// A-Z onto a-z; the few other bytes it also folds are weeded out by
+// matches_at.
+using Block = unsigned char __attribute__((vector_size(16)));
+constexpr size_t kBlock = sizeof(Block);
+
+bool any_lane(const Block& lanes) {
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, &lanes, 8);
+  std::memcpy(&high, reinterpret_cast<const unsigned char*>(&lanes) + 8, 8);
+  return (low | high) != 0;
 }
 
 void contains_text_function(sqlite3_context* context, int, sqlite3_value** args) {
@@ -54,14 +69,34 @@ bool contains_text(std::string_view haystack, std::string_view needle) {
   if (needle.size() > haystack.size()) return false;
   std::string folded(needle);
   for (char& c : folded) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
-  const auto first = static_cast<unsigned char>(folded[0]);
-  const unsigned char upper = is_letter(first) ? static_cast<unsigned char>(first - ('a' - 'A')) : first;
-  const auto* begin = reinterpret_cast<const unsigned char*>(haystack.data());
-  const auto* last_start = begin + (haystack.size() - folded.size()) + 1;
-  for (const unsigned char* at = begin; at < last_start; ++at) {
-    at = next_candidate(at, last_start, first, upper);
-    if (at == nullptr) return false;
-    if (matches_at(at, folded)) return true;
+  size_t anchor_at = 0;
+  for (size_t i = 1; i < folded.size(); ++i) {
+    if (commonness(static_cast<unsigned char>(folded[i])) < commonness(static_cast<unsigned char>(folded[anchor_at]))) {
+      anchor_at = i;
+    }
+  }
+  const auto anchor = static_cast<unsigned char>(folded[anchor_at]);
+  const bool letter = is_letter(anchor);
+  const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
+  // Positions the anchor byte may take in a match.
+  const unsigned char* at = text + anchor_at;
+  const unsigned char* const end = text + (haystack.size() - folded.size()) + anchor_at + 1;
+  const auto hit = [&](const unsigned char* p) { return matches_at(p - anchor_at, folded); };
+  Block wanted;
+  for (auto& lane : reinterpret_cast<unsigned char(&)[kBlock]>(wanted)) lane = anchor;
+  for (; at + kBlock <= end; at += kBlock) {
+    Block block;
+    std::memcpy(&block, at, kBlock);
+    const auto equal = letter ? ((block | 0x20) == wanted) : (block == wanted);
+    Block lanes;
+    std::memcpy(&lanes, &equal, kBlock);
+    if (!any_lane(lanes)) continue;
+    for (size_t i = 0; i < kBlock; ++i) {
+      if (lanes[i] != 0 && hit(at + i)) return true;
+    }
+  }
+  for (; at < end; ++at) {
+    if (fold(*at) == anchor && hit(at)) return true;
   }
   return false;
 }

@@ -30,9 +30,20 @@ TEST(TextSearchTest, MatchesAsTheHistorySearchDoes) {
       {"tail", "L", true},
       {"[a]", "[A]", true},
       {"@", "`", false},        // neighbours of the letter ranges do not fold
+      {"[x]", "{X}", false},    // bytes that bit 0x20 alone would fold
+      {"the quick brown fox jumps", "JUMPS", true},  // the anchor at the very end
+      {"zebra", "ZEB", true},   // the anchor at the very start
+      {"abcdefghijklmnopqrstuvwxyz0123456789", "9", true},
+      {"abcdefghijklmnopqrstuvwxyz0123456789", "Z01", true},
+      {"abcdefghijklmnopqrstuvwxyz0123456789", "z02", false},
   };
+  // Each case also with the match pushed across the 16-byte blocks.
   for (const auto& c : cases) {
-    EXPECT_EQ(contains_text(c.haystack, c.needle), c.found) << '"' << c.haystack << "\" / \"" << c.needle << '"';
+    for (size_t pad : {size_t{0}, size_t{7}, size_t{15}, size_t{16}, size_t{33}}) {
+      const std::string padded = std::string(pad, '.') + c.haystack + std::string(pad, ',');
+      EXPECT_EQ(contains_text(padded, c.needle), c.found)
+          << pad << " dots before \"" << c.haystack << "\" / \"" << c.needle << '"';
+    }
   }
 }
 
