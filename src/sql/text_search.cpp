@@ -1,5 +1,6 @@
 #include "sql/text_search.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -35,6 +36,22 @@ bool matches_at(const unsigned char* at, std::string_view folded_needle) {
 using Block = unsigned char __attribute__((vector_size(16)));
 constexpr size_t kBlock = sizeof(Block);
 
+Block splat(unsigned char byte) {
+  Block lanes;
+  for (size_t i = 0; i < kBlock; ++i) lanes[i] = byte;
+  return lanes;
+}
+
+// All-ones lanes where (byte | fold) equals wanted.
+Block lanes_equal(const unsigned char* from, const Block& fold_bits, const Block& wanted) {
+  Block block;
+  std::memcpy(&block, from, kBlock);
+  const auto equal = (block | fold_bits) == wanted;
+  Block lanes;
+  std::memcpy(&lanes, &equal, kBlock);
+  return lanes;
+}
+
 bool any_lane(const Block& lanes) {
   uint64_t low = 0, high = 0;
   std::memcpy(&low, &lanes, 8);
@@ -69,27 +86,33 @@ bool contains_text(std::string_view haystack, std::string_view needle) {
   if (needle.size() > haystack.size()) return false;
   std::string folded(needle);
   for (char& c : folded) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+  // Two anchors, the needle's rarest bytes: a position is looked at only
+  // when both sit where the needle has them.
+  const auto rank = [&](size_t i) { return commonness(static_cast<unsigned char>(folded[i])); };
   size_t anchor_at = 0;
   for (size_t i = 1; i < folded.size(); ++i) {
-    if (commonness(static_cast<unsigned char>(folded[i])) < commonness(static_cast<unsigned char>(folded[anchor_at]))) {
-      anchor_at = i;
-    }
+    if (rank(i) < rank(anchor_at)) anchor_at = i;
+  }
+  size_t second_at = anchor_at == 0 && folded.size() > 1 ? 1 : 0;
+  for (size_t i = 0; i < folded.size(); ++i) {
+    if (i != anchor_at && rank(i) < rank(second_at)) second_at = i;
   }
   const auto anchor = static_cast<unsigned char>(folded[anchor_at]);
-  const bool letter = is_letter(anchor);
+  const auto second = static_cast<unsigned char>(folded[second_at]);
   const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
-  // Positions the anchor byte may take in a match.
+  // Positions the first anchor may take in a match; the second lies `offset`
+  // from it, within the text wherever the first can be.
   const unsigned char* at = text + anchor_at;
   const unsigned char* const end = text + (haystack.size() - folded.size()) + anchor_at + 1;
+  const auto offset = static_cast<ptrdiff_t>(second_at) - static_cast<ptrdiff_t>(anchor_at);
   const auto hit = [&](const unsigned char* p) { return matches_at(p - anchor_at, folded); };
-  Block wanted;
-  for (auto& lane : reinterpret_cast<unsigned char(&)[kBlock]>(wanted)) lane = anchor;
+  // A letter is compared with bit 0x20 set on both sides.
+  const Block anchor_lanes = splat(anchor), second_lanes = splat(second);
+  const Block anchor_fold = splat(is_letter(anchor) ? 0x20 : 0), second_fold = splat(is_letter(second) ? 0x20 : 0);
   for (; at + kBlock <= end; at += kBlock) {
-    Block block;
-    std::memcpy(&block, at, kBlock);
-    const auto equal = letter ? ((block | 0x20) == wanted) : (block == wanted);
-    Block lanes;
-    std::memcpy(&lanes, &equal, kBlock);
+    // Both compared before any branch: the first anchor alone matches too
+    // often in ordinary text for a branch on it to predict well.
+    const Block lanes = lanes_equal(at, anchor_fold, anchor_lanes) & lanes_equal(at + offset, second_fold, second_lanes);
     if (!any_lane(lanes)) continue;
     for (size_t i = 0; i < kBlock; ++i) {
       if (lanes[i] != 0 && hit(at + i)) return true;
