@@ -124,6 +124,12 @@ Status configure_connection(sqlite3* db) {
   if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return fail(last_error(db));
   }
+  // A search reads every text row; 5000 texts of 2 KB take 5000 pages, more
+  // than SQLite's default cache of 2000, which then reads them all from the
+  // file again on every keystroke. Filled only as pages are read.
+  if (sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail(last_error(db));
+  }
   if (sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return fail(last_error(db));
   }
