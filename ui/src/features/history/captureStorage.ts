@@ -9,7 +9,7 @@
 // full disk, until space returns. While it waits, and if it cannot be
 // saved at all, the panel says so.
 import { useEffect } from 'react';
-import { noteAnnouncedCapture, upsertClipboardEntry } from '../../lib/history';
+import { noteAnnouncedCapture, upsertClipboardEntry } from './api';
 import { listen } from '../../lib/ipc';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
 import { panelActions } from '../../store/panelStore';
