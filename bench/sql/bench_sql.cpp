@@ -24,7 +24,7 @@
 
 #include "schema/migrations.h"
 #include "sql/bridge.h"
-#include "sql/json_text.h"
+#include "base/json_text.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ CallTimes call(orvane::sql::Bridge& bridge, const std::string& command, const st
     std::exit(1);
   }
   start = Clock::now();
-  const std::string text = orvane::sql::to_json_text(*answer);
+  const std::string text = orvane::base::to_json_text(*answer);
   times.dump_ms = ms_since(start);
   times.answer_bytes = text.size();
   if (compare_dump) {

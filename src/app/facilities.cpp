@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/storage_failures.h"
 #include "schema/migrations.h"
 #include "sql/bridge.h"
 
@@ -25,16 +26,32 @@ void mark_ready_once() {
   });
 }
 
+// One store for the process: filled by the monitor thread, read by the
+// bridge on command workers.
+const std::shared_ptr<sql::HeldCaptures>& held_captures() {
+  static const auto held = std::make_shared<sql::HeldCaptures>();
+  return held;
+}
+
 shell::Plugin sql_bridge() {
-  auto bridge = std::make_shared<sql::Bridge>(sql::default_config_dir(), schema::migrations());
-  return {.name = "sql", .handle = [bridge](std::string_view command, const shell::Json& args) {
+  auto bridge = std::make_shared<sql::Bridge>(sql::default_config_dir(), schema::migrations(), held_captures());
+  auto failures = std::make_shared<StorageFailureLog>();
+  return {.name = "sql", .handle = [bridge, failures](std::string_view command, const shell::Json& args) {
             auto answer = bridge->handle(command, args);
             if (answer && command == "load") mark_ready_once();
+            if (!answer) failures->report(command, answer.error());
             return answer;
           }};
 }
 
 }  // namespace
+
+void hold_announced_capture(const shell::Json& payload) {
+  const auto content = payload.find("content");
+  const auto hash = payload.find("content_hash");
+  if (content == payload.end() || hash == payload.end() || !content->is_string() || !hash->is_string()) return;
+  held_captures()->hold(hash->get<std::string>(), std::make_shared<const std::string>(content->get<std::string>()));
+}
 
 std::vector<shell::Plugin> install_facilities() {
   // Only the SQL bridge is provided. The others are named so the permission

@@ -9,4 +9,8 @@ namespace orvane::app {
 
 std::vector<shell::Plugin> install_facilities();
 
+// Holds each announced capture's content for the SQL bridge until the page's
+// upsert binds it (see sql/held_captures.h). For the clipboard monitor.
+void hold_announced_capture(const shell::Json& payload);
+
 }  // namespace orvane::app

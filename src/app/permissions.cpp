@@ -19,7 +19,7 @@ struct FacilityGrant {
 // Everything the page may reach. A facility's commands that are absent here
 // (clipboard-manager's clear, window's set_always_on_top, ...) are refused.
 const std::array<FacilityGrant, 15> kGrants{{
-    {"sql", {"load", "execute", "select", "close"}},
+    {"sql", {"load", "execute", "select", "close", "status"}},
     {"event", {"listen", "unlisten", "emit", "emit_to"}},
     {"clipboard-manager", {"read_text", "write_text", "read_image", "write_image"}},
     {"global-shortcut", {"register", "unregister", "is_registered"}},

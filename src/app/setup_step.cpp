@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/facilities.h"
 #include "clipboard/monitor.h"
 #include "diagnostics/debug_log.h"
 #include "tray/tray_setup.h"
@@ -20,7 +21,8 @@ Status setup(const shell::AppHandle& app) {
   if (auto tray = tray::setup_tray(app); !tray) return tray;
   // The monitor opens the clipboard itself and keeps trying while it cannot
   // (no X server reachable yet); the panel meanwhile works on what is stored.
-  if (auto started = clipboard::start_clipboard_monitor(app, clipboard::open_system_clipboard, report_clipboard);
+  if (auto started = clipboard::start_clipboard_monitor(app, clipboard::open_system_clipboard, report_clipboard,
+                                                          hold_announced_capture);
       !started) {
     report_clipboard("clipboard monitor not started: " + started.error());
   }

@@ -37,8 +37,11 @@ void tell(const MonitorReport& report, const std::string& line) noexcept {
 
 class MonitorThread {
  public:
-  MonitorThread(shell::AppHandle app, ClipboardOpener open, MonitorReport report)
-      : app_(std::move(app)), open_(std::move(open)), report_(std::move(report)) {}
+  MonitorThread(shell::AppHandle app, ClipboardOpener open, MonitorReport report, AnnounceHook before_announcing)
+      : app_(std::move(app)),
+        open_(std::move(open)),
+        report_(std::move(report)),
+        before_announcing_(std::move(before_announcing)) {}
 
   void run() noexcept {
     auto last_poll = std::chrono::steady_clock::now();
@@ -76,6 +79,12 @@ class MonitorThread {
     std::vector<shell::Json> payloads = poller_.poll(*clipboard_);
     for (const std::string& note : poller_.take_notes()) tell(report_, note);
     for (const shell::Json& payload : payloads) {
+      // Holding the content is an optimisation; failing it must not cost
+      // the announcement.
+      try {
+        if (before_announcing_) before_announcing_(payload);
+      } catch (...) {
+      }
       // A failed emission loses that one announcement; the content stays
       // remembered so it is not sent again and again.
       try {
@@ -88,6 +97,7 @@ class MonitorThread {
   shell::AppHandle app_;
   ClipboardOpener open_;
   MonitorReport report_;
+  AnnounceHook before_announcing_;
   std::shared_ptr<Clipboard> clipboard_;
   ClipboardPoller poller_;
   std::string last_open_error_;
@@ -95,10 +105,12 @@ class MonitorThread {
 
 }  // namespace
 
-Status start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open, MonitorReport report) {
+Status start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open, MonitorReport report,
+                               AnnounceHook before_announcing) {
   if (!app || !open) return fail("clipboard monitor: no application or no clipboard");
   try {
-    auto monitor = std::make_shared<MonitorThread>(std::move(app), std::move(open), std::move(report));
+    auto monitor = std::make_shared<MonitorThread>(std::move(app), std::move(open), std::move(report),
+                                                   std::move(before_announcing));
     std::thread([monitor]() noexcept { monitor->run(); }).detach();
   } catch (const std::system_error& error) {
     return fail(std::string("clipboard monitor: cannot start its thread: ") + error.what());
@@ -106,11 +118,12 @@ Status start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open, Monit
   return {};
 }
 
-Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard) {
+Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard,
+                               AnnounceHook before_announcing) {
   if (!clipboard) return fail("clipboard monitor: no application or no clipboard");
-  return start_clipboard_monitor(std::move(app), [clipboard]() -> Result<std::shared_ptr<Clipboard>> {
-    return clipboard;
-  });
+  return start_clipboard_monitor(
+      std::move(app), [clipboard]() -> Result<std::shared_ptr<Clipboard>> { return clipboard; }, {},
+      std::move(before_announcing));
 }
 
 }  // namespace orvane::clipboard

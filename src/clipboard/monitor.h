@@ -26,12 +26,18 @@ using ClipboardOpener = std::function<Result<std::shared_ptr<Clipboard>>()>;
 // unavailable, content refused. Called on the monitor thread.
 using MonitorReport = std::function<void(const std::string&)>;
 
+// Sees each payload just before it is emitted, on the monitor thread (the
+// SQL bridge holds the content, so the page need not send it back).
+using AnnounceHook = std::function<void(const shell::Json& payload)>;
+
 // Starts the one monitor thread, detached, for the life of the process; it
 // waits first and polls afterwards. Fails only when the thread cannot be
 // started.
-Status start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open, MonitorReport report = {});
+Status start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open, MonitorReport report = {},
+                               AnnounceHook before_announcing = nullptr);
 
 // The same with a clipboard that is open already.
-Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard);
+Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard,
+                               AnnounceHook before_announcing = nullptr);
 
 }  // namespace orvane::clipboard

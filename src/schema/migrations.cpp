@@ -37,10 +37,40 @@ INSERT OR IGNORE INTO settings (key, value) VALUES ('global_shortcut', 'CmdOrCtr
 INSERT OR IGNORE INTO settings (key, value) VALUES ('launch_at_login', 'false');
 )sql";
 
+// Shipped text too. Rebuilds the history with `content` last: every query
+// filters and sorts on the small columns, and SQLite reads a row's columns in
+// order, so with the content first it walked every screenshot's overflow
+// pages to reach `is_pinned`. Ids, values and the AUTOINCREMENT high-water
+// mark are carried over, so no id is ever reused. The listing index covers
+// the listing order, the search's walk and the trim; it replaces the two
+// single-column indexes it makes redundant.
+constexpr const char* kContentLast = R"sql(
+CREATE TABLE clipboard_history_v2 (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    content_type TEXT NOT NULL DEFAULT 'text',
+    preview TEXT,
+    content_hash TEXT NOT NULL DEFAULT '',
+    is_pinned INTEGER NOT NULL DEFAULT 0,
+    created_at TEXT NOT NULL DEFAULT (datetime('now', 'localtime')),
+    content TEXT NOT NULL
+);
+INSERT INTO sqlite_sequence (name, seq)
+    SELECT 'clipboard_history_v2', seq FROM sqlite_sequence WHERE name = 'clipboard_history';
+INSERT INTO clipboard_history_v2 (id, content_type, preview, content_hash, is_pinned, created_at, content)
+    SELECT id, content_type, preview, content_hash, is_pinned, created_at, content
+    FROM clipboard_history ORDER BY id;
+DROP TABLE clipboard_history;
+ALTER TABLE clipboard_history_v2 RENAME TO clipboard_history;
+CREATE INDEX idx_history_listing ON clipboard_history(is_pinned DESC, created_at DESC, id DESC);
+CREATE INDEX idx_history_text ON clipboard_history(content_type, is_pinned DESC, created_at DESC, id DESC);
+CREATE INDEX idx_history_hash ON clipboard_history(content_hash);
+)sql";
+
 }  // namespace
 
 sql::MigrationList migrations() {
-  return {{kDatabaseUrl, {{1, "create initial tables", kCreateInitialTables}}}};
+  return {{kDatabaseUrl,
+           {{1, "create initial tables", kCreateInitialTables}, {2, "content last, listing indexes", kContentLast}}}};
 }
 
 }  // namespace orvane::schema

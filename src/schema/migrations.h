@@ -7,7 +7,8 @@ namespace orvane::schema {
 
 inline constexpr const char* kDatabaseUrl = "sqlite:orvane.db";
 
-// Version 1, "create initial tables", for kDatabaseUrl.
+// Version 1, "create initial tables", then version 2, "content last,
+// listing indexes", for kDatabaseUrl. A new database runs both in turn.
 sql::MigrationList migrations();
 
 }  // namespace orvane::schema

@@ -1,6 +1,7 @@
 #include "sql/bridge.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "sql/database_file.h"
 #include "sql/database_url.h"
 #include "sql/migrator.h"
+#include "sql/soundness_check.h"
 #include "sql/sqlite_handles.h"
 #include "sql/statement.h"
 
@@ -16,6 +18,8 @@ namespace orvane::sql {
 struct Bridge::OpenDatabase {
   std::mutex mutex;         // one statement at a time on the connection
   ConnectionHandle connection;  // empty once closed
+  std::string read_only;        // why nothing can be written; empty when writable
+  std::unique_ptr<SoundnessCheck> check;  // gates every write
 };
 
 namespace {
@@ -24,8 +28,8 @@ std::string not_loaded(const std::string& url) { return "database " + url + " is
 
 }  // namespace
 
-Bridge::Bridge(std::filesystem::path config_dir, MigrationList migrations)
-    : config_dir_(std::move(config_dir)), migrations_(std::move(migrations)) {}
+Bridge::Bridge(std::filesystem::path config_dir, MigrationList migrations, std::shared_ptr<HeldCaptures> held_captures)
+    : config_dir_(std::move(config_dir)), migrations_(std::move(migrations)), held_captures_(std::move(held_captures)) {}
 
 Bridge::~Bridge() = default;
 
@@ -34,6 +38,7 @@ Result<nlohmann::json> Bridge::handle(std::string_view command, const nlohmann::
     if (command == "load") return load(args);
     if (command == "execute" || command == "select") return run(command, args);
     if (command == "close") return close(args);
+    if (command == "status") return status(args);
     return fail("unknown SQL command: " + std::string(command));
   } catch (const std::exception& error) {
     // Allocation failures with multi-megabyte rows, mostly; the worker that
@@ -55,23 +60,48 @@ Result<nlohmann::json> Bridge::load(const nlohmann::json& args) {
 
   const auto cannot = [&](const std::string& why) { return fail("cannot load " + *url + ": " + why); };
   if (auto made = ensure_private_directory(config_dir_); !made) return cannot(made.error());
-  auto connection = open_database_file(*file);
-  if (!connection) return cannot(connection.error());
-  sqlite3* db = connection->get();
+  auto opened = open_database_file(*file);
+  if (!opened) return cannot(opened.error());
+  sqlite3* db = opened->connection.get();
 
   static const std::vector<Migration> kNone;
   const auto registered = migrations_.find(*url);
   const auto& migrations = registered == migrations_.end() ? kNone : registered->second;
-  // Checked before anything is written, so a refused file stays as it was.
+  // Everything below is decided before anything is written, so a refused
+  // file stays byte for byte as it was.
+  if (!migrations.empty()) {
+    if (auto ours = check_is_ours(db, file->string()); !ours) return cannot(ours.error());
+  }
+  // Bookkeeping and migration errors name the file, as the others do.
+  const auto in_file = [&](const std::string& why) { return cannot(file->string() + ": " + why); };
   auto pending = pending_migrations(db, migrations);
-  if (!pending) return cannot(pending.error());
-  if (auto configured = configure_connection(db); !configured) return cannot(configured.error());
-  if (!pending->empty()) {
-    if (auto migrated = apply_migrations(db, migrations); !migrated) return cannot(migrated.error());
+  if (!pending) return in_file(pending.error());
+  auto database = std::make_shared<OpenDatabase>();
+  database->read_only = opened->read_only;
+  if (!opened->read_only.empty()) {
+    if (!pending->empty()) return cannot("it needs upgrading, but " + opened->read_only);
+    // Nothing can be written, so nothing needs the verdict; damage shows as
+    // the error of the read that meets it.
+    database->check = std::make_unique<SoundnessCheck>(Status{});
+  } else {
+    const bool migrating = !pending->empty() && !opened->fresh;
+    // A migration rewrites the history, so it waits for the full check; an
+    // ordinary start only reads the header and schema and checks the rest
+    // beside the page's first reads.
+    if (migrating) {
+      if (auto sound = check_soundness(db, *file); !sound) return cannot(sound.error());
+    }
+    // Switching to WAL writes the header, so it follows the migrations: a
+    // refused upgrade rolls back to the very bytes it found.
+    if (!pending->empty()) {
+      if (auto migrated = apply_migrations(db, migrations); !migrated) return in_file(migrated.error());
+    }
+    if (auto configured = configure_connection(db); !configured) return cannot(configured.error());
+    database->check = opened->fresh || migrating ? std::make_unique<SoundnessCheck>(Status{})
+                                                 : std::make_unique<SoundnessCheck>(*file);
   }
 
-  auto database = std::make_shared<OpenDatabase>();
-  database->connection = std::move(*connection);
+  database->connection = std::move(opened->connection);
   std::lock_guard registry_lock(registry_mutex_);
   open_.emplace(*url, std::move(database));
   return *url;
@@ -89,8 +119,18 @@ Result<nlohmann::json> Bridge::run(std::string_view command, const nlohmann::jso
   if (!database) return fail(not_loaded(*url));
   std::lock_guard lock(database->mutex);
   if (!database->connection) return fail(not_loaded(*url));
+  // Writes wait for the full check; reads go ahead meanwhile, but not once
+  // the file is known to be damaged.
+  const auto verdict = command == "execute" ? std::optional<Status>(database->check->wait()) : database->check->verdict();
+  if (verdict && !*verdict) return fail(verdict->error());
   sqlite3* db = database->connection.get();
-  return command == "execute" ? run_execute(db, *query, **values) : run_select(db, *query, **values);
+  HeldBindings held{.source = held_captures_.get(), .used = {}};
+  auto answer = command == "execute" ? run_execute(db, *query, **values, &held) : run_select(db, *query, **values, &held);
+  // Stored now: the core need not hold it any longer.
+  if (answer && command == "execute" && held_captures_) {
+    for (const auto& [hash, content] : held.used) held_captures_->release(hash);
+  }
+  return answer;
 }
 
 Result<nlohmann::json> Bridge::close(const nlohmann::json& args) {
@@ -117,6 +157,18 @@ Result<nlohmann::json> Bridge::close(const nlohmann::json& args) {
     database->connection.reset();
   }
   return true;
+}
+
+Result<nlohmann::json> Bridge::status(const nlohmann::json& args) {
+  auto url = required_string(args, "db");
+  if (!url) return fail(url.error());
+  const auto database = find(*url);
+  if (!database) return fail(not_loaded(*url));
+  std::lock_guard lock(database->mutex);
+  if (!database->connection) return fail(not_loaded(*url));
+  nlohmann::json answer = nlohmann::json::object();
+  answer["read_only"] = database->read_only.empty() ? nlohmann::json(nullptr) : nlohmann::json(database->read_only);
+  return answer;
 }
 
 std::shared_ptr<Bridge::OpenDatabase> Bridge::find(const std::string& url) {

@@ -12,6 +12,7 @@
 
 #include "shell/result.h"
 #include "sql/config_dir.h"
+#include "sql/held_captures.h"
 #include "sql/migration.h"
 
 namespace orvane::sql {
@@ -21,14 +22,18 @@ namespace orvane::sql {
 // a time; statements on different databases run side by side.
 class Bridge {
  public:
-  Bridge(std::filesystem::path config_dir, MigrationList migrations);
+  // `held_captures`, when given, lets statements bind announced captures by
+  // hash (see held_captures.h).
+  Bridge(std::filesystem::path config_dir, MigrationList migrations,
+         std::shared_ptr<HeldCaptures> held_captures = nullptr);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
   // command: "load" {db} → the URL; "execute" {db, query, values} →
   // [rowsAffected, lastInsertId]; "select" {db, query, values} → array of
-  // row objects; "close" {db?} → true (no db closes every database).
+  // row objects; "close" {db?} → true (no db closes every database);
+  // "status" {db} → {read_only: why nothing can be written, or null}.
   // Thread-safe; never throws; errors carry SQLite's own message.
   Result<nlohmann::json> handle(std::string_view command, const nlohmann::json& args);
 
@@ -38,10 +43,12 @@ class Bridge {
   Result<nlohmann::json> load(const nlohmann::json& args);
   Result<nlohmann::json> run(std::string_view command, const nlohmann::json& args);
   Result<nlohmann::json> close(const nlohmann::json& args);
+  Result<nlohmann::json> status(const nlohmann::json& args);
   std::shared_ptr<OpenDatabase> find(const std::string& url);
 
   const std::filesystem::path config_dir_;
   const MigrationList migrations_;
+  const std::shared_ptr<HeldCaptures> held_captures_;
   // Held for a whole load, so a database is opened and migrated only once
   // even when several workers load it at the same moment.
   std::mutex load_mutex_;

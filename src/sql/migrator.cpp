@@ -149,6 +149,24 @@ Status apply_one(sqlite3* db, const Migration& migration) {
 
 }  // namespace
 
+Status check_is_ours(sqlite3* db, const std::string& file_name) {
+  auto exists = bookkeeping_exists(db);
+  if (!exists) return fail(exists.error());
+  if (*exists) return {};
+  auto query = prepare_single(db, "SELECT name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
+                                  " ORDER BY name LIMIT 4");
+  if (!query) return fail(query.error());
+  std::string names;
+  int rc;
+  while ((rc = sqlite3_step(query->get())) == SQLITE_ROW) {
+    if (!names.empty()) names += ", ";
+    names += reinterpret_cast<const char*>(sqlite3_column_text(query->get(), 0));
+  }
+  if (rc != SQLITE_DONE) return fail(last_error(db));
+  if (names.empty()) return {};
+  return fail(file_name + " is not an Orvane history: it holds another program's tables (" + names + ")");
+}
+
 Result<std::vector<const Migration*>> pending_migrations(sqlite3* db,
                                                          const std::vector<Migration>& registered) {
   if (auto valid = check_registration(registered); !valid) return fail(valid.error());

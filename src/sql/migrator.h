@@ -1,6 +1,7 @@
 // Applying registered migrations and keeping their bookkeeping.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,11 @@ namespace orvane::sql {
 // One row per applied migration: version, description, installed_on,
 // success, checksum (SHA-256 of the script) and execution_time (nanoseconds).
 inline constexpr std::string_view kBookkeepingTable = "_orvane_migrations";
+
+// Answers whether the file may be written by the migrations: it holds our
+// bookkeeping, or nothing at all. Another program's database, even one with a
+// table named like ours, is refused before anything is written.
+Status check_is_ours(sqlite3* db, const std::string& file_name);
 
 // Reads the bookkeeping without writing and answers the registered migrations
 // not yet recorded, lowest version first. Refuses a database that records an

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "sql/held_captures.h"
+
 namespace orvane::sql {
 namespace {
 
@@ -25,7 +27,24 @@ Result<size_t> parameter_number(sqlite3_stmt* statement, int index) {
   return number;
 }
 
-Status bind_value(sqlite3_stmt* statement, int index, size_t number, const nlohmann::json& value) {
+Status bind_held(sqlite3_stmt* statement, int index, const std::string& label, const nlohmann::json& value,
+                 HeldBindings* held) {
+  const auto hash = value.find("held_capture");
+  if (value.size() != 1 || hash == value.end() || !hash->is_string()) {
+    return fail("value for " + label + " is an object; only {\"held_capture\": hash} can be bound");
+  }
+  std::shared_ptr<const std::string> content = held == nullptr || held->source == nullptr
+                                                   ? nullptr
+                                                   : held->source->find(hash->get_ref<const std::string&>());
+  if (!content) return fail(std::string(kNotHeld));
+  const int rc = sqlite3_bind_text64(statement, index, content->data(), content->size(), SQLITE_STATIC, SQLITE_UTF8);
+  held->used.emplace_back(hash->get<std::string>(), std::move(content));
+  if (rc != SQLITE_OK) return fail("cannot bind " + label + ": " + sqlite3_errstr(rc));
+  return {};
+}
+
+Status bind_value(sqlite3_stmt* statement, int index, size_t number, const nlohmann::json& value,
+                  HeldBindings* held) {
   const auto label = [&] { return "$" + std::to_string(number); };
   int rc = SQLITE_OK;
   switch (value.type()) {
@@ -55,6 +74,8 @@ Status bind_value(sqlite3_stmt* statement, int index, size_t number, const nlohm
                                SQLITE_UTF8);
       break;
     }
+    case nlohmann::json::value_t::object:
+      return bind_held(statement, index, label(), value, held);
     default:
       return fail("value for " + label() + " is " + std::string(value.type_name()) +
                   "; only strings, numbers, booleans and null can be bound");
@@ -65,7 +86,7 @@ Status bind_value(sqlite3_stmt* statement, int index, size_t number, const nlohm
 
 }  // namespace
 
-Status bind_parameters(sqlite3_stmt* statement, const nlohmann::json& values) {
+Status bind_parameters(sqlite3_stmt* statement, const nlohmann::json& values, HeldBindings* held) {
   if (!values.is_array()) return fail("values must be an array");
   const int count = sqlite3_bind_parameter_count(statement);
   for (int index = 1; index <= count; ++index) {
@@ -75,7 +96,7 @@ Status bind_parameters(sqlite3_stmt* statement, const nlohmann::json& values) {
       return fail("no value for $" + std::to_string(*number) + ": " +
                   std::to_string(values.size()) + " value(s) given");
     }
-    if (auto bound = bind_value(statement, index, *number, values[*number - 1]); !bound) {
+    if (auto bound = bind_value(statement, index, *number, values[*number - 1], held); !bound) {
       return bound;
     }
   }

@@ -30,10 +30,10 @@ Status step_all(sqlite3* db, sqlite3_stmt* statement, OnRow&& on_row) {
 }
 
 Result<StatementHandle> prepare_and_bind(sqlite3* db, std::string_view query,
-                                         const nlohmann::json& values) {
+                                         const nlohmann::json& values, HeldBindings* held) {
   auto statement = prepare_single(db, query);
   if (!statement) return statement;
-  if (auto bound = bind_parameters(statement->get(), values); !bound) return fail(bound.error());
+  if (auto bound = bind_parameters(statement->get(), values, held); !bound) return fail(bound.error());
   return statement;
 }
 
@@ -54,8 +54,8 @@ Result<StatementHandle> prepare_single(sqlite3* db, std::string_view query) {
 }
 
 Result<nlohmann::json> run_execute(sqlite3* db, std::string_view query,
-                                   const nlohmann::json& values) {
-  auto statement = prepare_and_bind(db, query, values);
+                                   const nlohmann::json& values, HeldBindings* held) {
+  auto statement = prepare_and_bind(db, query, values, held);
   if (!statement) return fail(statement.error());
   const sqlite3_int64 changes_before = sqlite3_total_changes64(db);
   if (auto done = step_all(db, statement->get(), [] {}); !done) return fail(done.error());
@@ -69,8 +69,8 @@ Result<nlohmann::json> run_execute(sqlite3* db, std::string_view query,
 }
 
 Result<nlohmann::json> run_select(sqlite3* db, std::string_view query,
-                                  const nlohmann::json& values) {
-  auto statement = prepare_and_bind(db, query, values);
+                                  const nlohmann::json& values, HeldBindings* held) {
+  auto statement = prepare_and_bind(db, query, values, held);
   if (!statement) return fail(statement.error());
   const auto names = column_names(statement->get());
   auto rows = nlohmann::json::array();

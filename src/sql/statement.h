@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/result.h"
+#include "sql/parameters.h"
 #include "sql/sqlite_handles.h"
 
 namespace orvane::sql {
@@ -17,10 +18,10 @@ Result<StatementHandle> prepare_single(sqlite3* db, std::string_view query);
 
 // Answers [rowsAffected, lastInsertId].
 Result<nlohmann::json> run_execute(sqlite3* db, std::string_view query,
-                                   const nlohmann::json& values);
+                                   const nlohmann::json& values, HeldBindings* held = nullptr);
 
 // Answers an array of row objects keyed by column name.
 Result<nlohmann::json> run_select(sqlite3* db, std::string_view query,
-                                  const nlohmann::json& values);
+                                  const nlohmann::json& values, HeldBindings* held = nullptr);
 
 }  // namespace orvane::sql

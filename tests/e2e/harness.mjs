@@ -190,6 +190,8 @@ export async function startSession(desktop, { args = [] } = {}) {
   await driver.manage().setTimeouts({ script: 20000 });
   return {
     driver,
+    // What the driver and the application it started wrote to stdout and stderr.
+    output: () => driverProcess.output,
     async stop() {
       try {
         await deadline(driver.quit(), 10000, 'WebDriver quit');

@@ -74,7 +74,15 @@ testWithin('resting on a row shows the card with the whole content, its facts an
   await showPanel(desktop, driver, { show: () => tray.click('Activate', 1500, 10) });
   await waitFor(() => driver.executeScript('return window.innerWidth === 1368'), { what: 'the page 1368 px wide' });
   await hoverRow(driver, await longLabel());
-  const card = await waitFor(() => previewCard(driver), { what: 'the preview card' });
+  // A long text is listed by its preview; the card reads the whole content
+  // back from the history and shows it once there.
+  const card = await waitFor(
+    async () => {
+      const shown = await previewCard(driver);
+      return shown?.text === LONG_TEXT ? shown : null;
+    },
+    { what: 'the preview card with the whole content' },
+  );
   assert.equal(card.text, LONG_TEXT);
   assert.deepEqual(card.factNames, ['Type', 'Length', 'Copied']);
   assert.equal(card.facts.Type, 'Text');

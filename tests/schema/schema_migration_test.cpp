@@ -35,15 +35,17 @@ int statement_count(const std::string& script) {
   return count;
 }
 
-TEST(SchemaRegistrationTest, OneMigrationOfNineStatementsForTheDatabaseUrl) {
+TEST(SchemaRegistrationTest, TwoMigrationsForTheDatabaseUrl) {
   const auto list = migrations();
   ASSERT_EQ(list.size(), 1u);
   ASSERT_TRUE(list.contains("sqlite:orvane.db"));
   const auto& registered = list.at("sqlite:orvane.db");
-  ASSERT_EQ(registered.size(), 1u);
+  ASSERT_EQ(registered.size(), 2u);
   EXPECT_EQ(registered[0].version, 1);
   EXPECT_EQ(registered[0].description, "create initial tables");
   EXPECT_EQ(statement_count(registered[0].sql), 9);
+  EXPECT_EQ(registered[1].version, 2);
+  EXPECT_EQ(registered[1].description, "content last, listing indexes");
 }
 
 class SchemaTest : public ::testing::Test {
@@ -64,12 +66,12 @@ class SchemaTest : public ::testing::Test {
   std::unique_ptr<sql::Bridge> bridge;
 };
 
-TEST_F(SchemaTest, FirstLoadCreatesExactlyTheSchemaSeedsAndOneBookkeepingRow) {
+TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) {
   load_fresh_bridge();
   EXPECT_EQ(raw_query(file(), "SELECT type, name, tbl_name FROM sqlite_schema ORDER BY type, name"),
-            (TextRows{{"index", "idx_history_created", "clipboard_history"},
-                      {"index", "idx_history_hash", "clipboard_history"},
-                      {"index", "idx_history_pinned", "clipboard_history"},
+            (TextRows{{"index", "idx_history_hash", "clipboard_history"},
+                      {"index", "idx_history_listing", "clipboard_history"},
+                      {"index", "idx_history_text", "clipboard_history"},
                       {"index", "sqlite_autoindex__orvane_migrations_1", "_orvane_migrations"},
                       {"index", "sqlite_autoindex_settings_1", "settings"},
                       {"table", "_orvane_migrations", "_orvane_migrations"},
@@ -84,12 +86,12 @@ TEST_F(SchemaTest, FirstLoadCreatesExactlyTheSchemaSeedsAndOneBookkeepingRow) {
   };
   EXPECT_EQ(columns("clipboard_history"),
             (TextRows{{"id", "INTEGER", "0", "NULL", "1"},
-                      {"content", "TEXT", "1", "NULL", "0"},
                       {"content_type", "TEXT", "1", "'text'", "0"},
                       {"preview", "TEXT", "0", "NULL", "0"},
                       {"content_hash", "TEXT", "1", "''", "0"},
                       {"is_pinned", "INTEGER", "1", "0", "0"},
-                      {"created_at", "TEXT", "1", "datetime('now', 'localtime')", "0"}}));
+                      {"created_at", "TEXT", "1", "datetime('now', 'localtime')", "0"},
+                      {"content", "TEXT", "1", "NULL", "0"}}));
   EXPECT_EQ(columns("snippets"),
             (TextRows{{"id", "INTEGER", "0", "NULL", "1"},
                       {"title", "TEXT", "1", "NULL", "0"},
@@ -98,14 +100,15 @@ TEST_F(SchemaTest, FirstLoadCreatesExactlyTheSchemaSeedsAndOneBookkeepingRow) {
                       {"created_at", "TEXT", "1", "datetime('now', 'localtime')", "0"},
                       {"updated_at", "TEXT", "1", "datetime('now', 'localtime')", "0"}}));
   EXPECT_EQ(columns("settings"), (TextRows{{"key", "TEXT", "0", "NULL", "1"}, {"value", "TEXT", "1", "NULL", "0"}}));
-  EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_created') WHERE key"),
-            (TextRows{{"created_at", "1"}}));
-  EXPECT_EQ(raw_query(file(), "SELECT name FROM pragma_index_info('idx_history_pinned')"), TextRows{{"is_pinned"}});
+  EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_listing') WHERE key"),
+            (TextRows{{"is_pinned", "1"}, {"created_at", "1"}, {"id", "1"}}));
+  EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_text') WHERE key"),
+            (TextRows{{"content_type", "0"}, {"is_pinned", "1"}, {"created_at", "1"}, {"id", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name FROM pragma_index_info('idx_history_hash')"), TextRows{{"content_hash"}});
   EXPECT_EQ(raw_query(file(), "SELECT key, value FROM settings ORDER BY key"),
             (TextRows{{"global_shortcut", "CmdOrCtrl+Shift+V"}, {"history_limit", "500"}, {"launch_at_login", "false"}}));
-  EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations"),
-            (TextRows{{"1", "create initial tables", "1"}}));
+  EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations ORDER BY version"),
+            (TextRows{{"1", "create initial tables", "1"}, {"2", "content last, listing indexes", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM clipboard_history"), TextRows{{"0"}});
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM snippets"), TextRows{{"0"}});
 }
@@ -121,14 +124,15 @@ TEST_F(SchemaTest, LaterLoadsApplyNothingAndKeepTheUsersSettings) {
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM settings"), TextRows{{"3"}});
 }
 
-TEST_F(SchemaTest, TablesWithoutBookkeepingAreAdoptedWithoutLoss) {
+TEST_F(SchemaTest, TablesWithoutOurBookkeepingAreAnotherProgramsAndLeftByteIdentical) {
   raw_exec(file(), migrations().at(kUrl)[0].sql);
-  raw_exec(file(), "INSERT INTO clipboard_history (content, content_hash) VALUES ('kept', 'h');"
-                   " UPDATE settings SET value = '42' WHERE key = 'history_limit';");
-  load_fresh_bridge();
-  EXPECT_EQ(select("SELECT content FROM clipboard_history"), json::parse(R"([{"content":"kept"}])"));
-  EXPECT_EQ(select("SELECT value FROM settings WHERE key = 'history_limit'"), json::parse(R"([{"value":"42"}])"));
-  EXPECT_EQ(raw_query(file(), "SELECT version, success FROM _orvane_migrations"), (TextRows{{"1", "1"}}));
+  raw_exec(file(), "INSERT INTO clipboard_history (content, content_hash) VALUES ('theirs', 'h');");
+  const auto before = sql::test_support::read_bytes(file());
+  auto refused = sql::test_support::call_error(*std::make_unique<sql::Bridge>(dir.path(), migrations()), "load", {{"db", kUrl}});
+  EXPECT_NE(refused.find(file().string() + " is not an Orvane history: it holds another program's tables ("),
+            std::string::npos)
+      << refused;
+  EXPECT_EQ(sql::test_support::read_bytes(file()), before);
 }
 
 TEST_F(SchemaTest, NewHistoryRowTakesItsDefaults) {

@@ -15,13 +15,13 @@ using sql::test_support::call_ok;
 
 constexpr const char* kUrl = "sqlite:orvane.db";
 constexpr const char* kListing =
-    "SELECT * FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC LIMIT $1 OFFSET $2";
+    "SELECT * FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $1 OFFSET $2";
 constexpr const char* kSearch =
-    "SELECT * FROM clipboard_history WHERE content_type = 'text' AND content LIKE $1"
-    " ORDER BY is_pinned DESC, created_at DESC LIMIT $2 OFFSET $3";
+    "SELECT * FROM clipboard_history WHERE content_type = 'text' AND contains_text(content, $1)"
+    " ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $2 OFFSET $3";
 constexpr const char* kTrim =
     "DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN ("
-    " SELECT id FROM clipboard_history WHERE is_pinned = 0 ORDER BY created_at DESC LIMIT $1 )";
+    " SELECT id FROM clipboard_history WHERE is_pinned = 0 ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $1 )";
 constexpr const char* kTogglePin =
     "UPDATE clipboard_history SET is_pinned = CASE WHEN is_pinned = 1 THEN 0 ELSE 1 END WHERE id = $1";
 
@@ -60,15 +60,36 @@ TEST_F(SchemaQueriesTest, ListingPutsPinnedFirstThenNewest) {
   EXPECT_EQ(contents(kListing, {2, 1}), (std::vector<std::string>{"abc-image-base64", "ABX"}));
 }
 
-TEST_F(SchemaQueriesTest, SearchIsCaseBlindForAsciiAndSkipsImages) {
-  EXPECT_EQ(contents(kSearch, {"%ab%", 200, 0}), (std::vector<std::string>{"ABX", "abc"}));
-  // "_" and "%" typed by the user are wildcards.
-  EXPECT_EQ(contents(kSearch, {"%a_c%", 200, 0}), (std::vector<std::string>{"a_c 50%", "abc"}));
+TEST_F(SchemaQueriesTest, SearchIsCaseBlindForAsciiTakesEveryCharacterAsTypedAndSkipsImages) {
+  const struct {
+    const char* query;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"ab", {"ABX", "abc"}},
+      {"AB", {"ABX", "abc"}},
+      {"a", {"a_c 50%", "ABX", "abc"}},
+      {"a_c", {"a_c 50%"}},
+      {"50%", {"a_c 50%"}},
+      {"%", {"a_c 50%"}},
+      {"_", {"a_c 50%"}},
+      {"c 5", {"a_c 50%"}},
+      {"abcd", {}},
+      {"image", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(contents(kSearch, {c.query, 200, 0}), c.found) << c.query;
 }
 
 TEST_F(SchemaQueriesTest, TrimKeepsTheNewestUnpinnedAndEveryPinnedRow) {
   execute(kTrim, {2});
   EXPECT_EQ(contents(kListing, {200, 0}), (std::vector<std::string>{"a_c 50%", "abc-image-base64", "ABX"}));
+}
+
+TEST_F(SchemaQueriesTest, SameSecondCapturesAreOrderedAndTrimmedByIdNewestFirst) {
+  execute("DELETE FROM clipboard_history");
+  for (int i = 0; i < 8; ++i) insert("t-" + std::to_string(i), "text", "2024-05-01 12:00:00", 0);
+  EXPECT_EQ(contents(kListing, {3, 0}), (std::vector<std::string>{"t-7", "t-6", "t-5"}));
+  execute(kTrim, {5});
+  EXPECT_EQ(contents(kListing, {200, 0}), (std::vector<std::string>{"t-7", "t-6", "t-5", "t-4", "t-3"}));
 }
 
 TEST_F(SchemaQueriesTest, TrimWithoutANumericLimitIsRefusedBySqlite) {

@@ -13,7 +13,7 @@
 
 #include "schema/migrations.h"
 #include "sql/bridge.h"
-#include "sql/json_text.h"
+#include "base/json_text.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main() {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     std::string out;
     try {
-      out = orvane::sql::to_json_text(answer(bridge, line));
+      out = orvane::base::to_json_text(answer(bridge, line));
     } catch (const std::exception& error) {
       out = nlohmann::json{{"id", nullptr}, {"error", std::string("driver failed: ") + error.what()}}.dump(
           -1, ' ', false, nlohmann::json::error_handler_t::replace);

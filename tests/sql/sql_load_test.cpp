@@ -85,10 +85,11 @@ TEST(SqlLoadTest, DatabasePathThatIsADirectoryIsAClearError) {
   std::filesystem::create_directory(temp.path() / "orvane.db");
   Bridge bridge(temp.path(), {});
   const auto error = call_error(bridge, "load", {{"db", "sqlite:orvane.db"}});
-  EXPECT_TRUE(error.starts_with("cannot load sqlite:orvane.db: cannot open database")) << error;
+  EXPECT_TRUE(error.starts_with("cannot load sqlite:orvane.db: cannot open database " + (temp.path() / "orvane.db").string()))
+      << error;
 }
 
-TEST(SqlLoadTest, ReadOnlyConfigurationDirectoryIsAClearErrorAndChangesNothing) {
+TEST(SqlLoadTest, ReadOnlyConfigurationDirectoryRefusesNewFilesAndOpensExistingOnesReadOnly) {
   TempDir temp;
   const auto mount_point = temp.path() / "ro";
   TmpfsMount tmpfs(mount_point, "size=1m,mode=0700");
@@ -106,8 +107,12 @@ TEST(SqlLoadTest, ReadOnlyConfigurationDirectoryIsAClearErrorAndChangesNothing) 
   EXPECT_EQ(call_error(bridge, "load", {{"db", "sqlite:new.db"}}),
             "cannot load sqlite:new.db: cannot create database " + (mount_point / "new.db").string() +
                 ": Read-only file system");
-  const auto error = call_error(bridge, "load", {{"db", "sqlite:kept.db"}});
-  EXPECT_TRUE(error.starts_with("cannot load sqlite:kept.db: ")) << error;
+  // The history is still shown; nothing can be written to it.
+  EXPECT_EQ(call_ok(bridge, "load", {{"db", "sqlite:kept.db"}}), "sqlite:kept.db");
+  EXPECT_EQ(call_ok(bridge, "select", {{"db", "sqlite:kept.db"}, {"query", "SELECT x FROM t"}}),
+            nlohmann::json::parse(R"([{"x":1}])"));
+  const auto error = call_error(bridge, "execute", {{"db", "sqlite:kept.db"}, {"query", "INSERT INTO t VALUES (2)"}});
+  EXPECT_NE(error.find("readonly"), std::string::npos) << error;
   EXPECT_EQ(read_bytes(mount_point / "kept.db"), before);
 }
 

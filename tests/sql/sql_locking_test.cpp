@@ -43,11 +43,17 @@ TEST_F(SqlLockingTest, ExecuteWaitsOutTheSqliteShellHoldingTheWriteLock) {
 TEST(SqlLockedLoadTest, LoadWaitsOutAnotherProcessLockingTheFile) {
   TempDir dir;
   const auto file = dir.path() / "test.db";
-  // A rollback-journal file: an exclusive lock there keeps even readers out.
-  raw_exec(file, "CREATE TABLE t (v TEXT)");
+  // One of ours, as a rollback-journal file: an exclusive lock there keeps
+  // even readers out.
+  const Migration create{1, "create", "CREATE TABLE t (v TEXT);"};
+  {
+    Bridge creator(dir.path(), {{"sqlite:test.db", {create}}});
+    call_ok(creator, "load", {{"db", "sqlite:test.db"}});
+  }
+  raw_exec(file, "PRAGMA journal_mode=DELETE");
   LockHolder other(file, "INSERT INTO t VALUES ('other');", 2s);
   ASSERT_TRUE(other.wait_until_locked()) << "the second process never took the lock";
-  Bridge bridge(dir.path(), {{"sqlite:test.db", {{1, "one", "INSERT INTO t VALUES ('migrated');"}}}});
+  Bridge bridge(dir.path(), {{"sqlite:test.db", {create, {2, "two", "INSERT INTO t VALUES ('migrated');"}}}});
   run_with_deadline(30s, "load behind a locked database",
                     [&] { EXPECT_EQ(call_ok(bridge, "load", {{"db", "sqlite:test.db"}}), "sqlite:test.db"); });
   EXPECT_EQ(other.wait_for_exit(), 0);

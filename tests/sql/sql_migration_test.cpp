@@ -80,7 +80,7 @@ TEST_F(SqlMigrationTest, FailingMigrationLeavesNoPartOfAnyPendingMigration) {
   const Migration broken{2, "two", "INSERT INTO a VALUES (2); INSERT INTO missing VALUES (3);"};
   const auto loaded = load_with({kOne, broken});
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "cannot load sqlite:test.db: migration 2 (two) failed: no such table: missing");
+  EXPECT_EQ(loaded.error(), "cannot load sqlite:test.db: " + file().string() + ": migration 2 (two) failed: no such table: missing");
   EXPECT_EQ(raw_query(file(), "SELECT name FROM sqlite_schema"), TextRows{});
   // Mended script: both apply cleanly from scratch.
   ASSERT_TRUE(load_with({kOne, kTwo}));
@@ -91,17 +91,18 @@ TEST_F(SqlMigrationTest, ScriptThatCommitsByItselfIsLeftMarkedIncomplete) {
   const Migration committing{1, "one", "CREATE TABLE a (x); COMMIT; CREATE TABLE b (y);"};
   const auto loaded = load_with({committing});
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "cannot load sqlite:test.db: migration 1 (one) ended the transaction it runs in;"
-                            " its script must not BEGIN, COMMIT or ROLLBACK");
+  EXPECT_EQ(loaded.error(), "cannot load sqlite:test.db: " + file().string() +
+                                ": migration 1 (one) ended the transaction it runs in;"
+                                " its script must not BEGIN, COMMIT or ROLLBACK");
   const auto again = load_with({committing});
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error(), "cannot load sqlite:test.db: migration 1 (one) is recorded as not completed");
+  EXPECT_EQ(again.error(), "cannot load sqlite:test.db: " + file().string() + ": migration 1 (one) is recorded as not completed");
 }
 
 TEST_F(SqlMigrationTest, VersionRegisteredTwiceIsRefused) {
   const auto loaded = load_with({kOne, Migration{1, "again", "SELECT 1;"}});
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "cannot load sqlite:test.db: migration version 1 is registered twice");
+  EXPECT_EQ(loaded.error(), "cannot load sqlite:test.db: " + file().string() + ": migration version 1 is registered twice");
 }
 
 // Each case spoils a migrated database in its own way; loading must refuse it
@@ -159,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"checksum_differs", keep, {Migration{1, "one", std::string(kOne.sql) + " "}},
                     "migration 1 (one) was recorded with a different script than this version registers"},
         RefusalCase{"not_a_database", replace_with_garbage, {kOne}, "file is not a database"},
-        RefusalCase{"damaged_page", damage_a_table_page, {kOne}, "is damaged ("}),
+        // Opening reads only the header and schema; an upgrade reads every page
+        // first (faults/damaged_file_test.cpp has the ordinary start).
+        RefusalCase{"damaged_page", damage_a_table_page, {kOne, kTwo}, "is damaged ("}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/linux/page_bridge.h"
 
+#include "base/json_text.h"
+
 #include <memory>
 
 #include "platform/linux/gobject_ptr.h"
@@ -25,7 +27,8 @@ shell::Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto shared = std::make_shared<std::pair<ReplyPtr, GObjectPtr<JSCContext>>>(
       ReplyPtr(webkit_script_message_reply_ref(reply)), GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context))));
   return [shared](Result<shell::Json> answer) {
-    std::string text = answer ? answer->dump(-1, ' ', false, shell::Json::error_handler_t::replace) : answer.error();
+    // Listing answers and read-back contents run to megabytes: the bulk writer.
+    std::string text = answer ? base::to_json_text(*answer) : answer.error();
     const bool ok = answer.has_value();
     post_to_main([shared, ok, text = std::move(text)] {
       if (!shared->first) return;  // answered already

@@ -35,25 +35,29 @@ export function addSnippet(title: string, content: string, category: string | nu
   snippets.push({ id: nextId++, title, content, category, created_at: at, updated_at: at });
 }
 
-const like = (text: unknown, pattern: unknown) => {
-  const needle = String(pattern).slice(1, -1).toLowerCase();
-  return String(text).toLowerCase().includes(needle);
-};
-const newestFirst = (key: string) => (a: Row, b: Row) => String(b[key]).localeCompare(String(a[key]));
+// The bridge's contains_text: ASCII letters fold, everything else as typed.
+const asciiLower = (text: string) => text.replace(/[A-Z]/g, (c) => c.toLowerCase());
+const contains = (text: unknown, needle: unknown) => asciiLower(String(text)).includes(asciiLower(String(needle)));
+const newestFirst = (key: string) => (a: Row, b: Row) =>
+  String(b[key]).localeCompare(String(a[key])) || Number(b.id) - Number(a.id);
 const pinnedThenNewest = (a: Row, b: Row) => Number(b.is_pinned) - Number(a.is_pinned) || newestFirst('created_at')(a, b);
+// A listing row: a long text or an image comes without its content.
+const listed = (r: Row) => {
+  const omitted = r.content_type !== 'text' || r.preview !== null;
+  return { ...r, content: omitted ? '' : (r.content ?? null), content_omitted: omitted ? 1 : 0 };
+};
 
 function select(query: string, v: unknown[]): Row[] {
+  const searched = () => history.filter((r) => r.content_type === 'text' && contains(r.content, v[0])).sort(pinnedThenNewest);
   if (query.startsWith("SELECT * FROM clipboard_history WHERE content_type = 'text'")) {
-    return history.filter((r) => r.content_type === 'text' && like(r.content, v[0])).sort(pinnedThenNewest).slice(Number(v[2]), Number(v[2]) + Number(v[1]));
+    return searched().slice(Number(v[2]), Number(v[2]) + Number(v[1]));
   }
   if (query.startsWith('SELECT * FROM clipboard_history ORDER BY')) {
     return [...history].sort(pinnedThenNewest).slice(Number(v[1]), Number(v[1]) + Number(v[0]));
   }
-  if (query.startsWith("SELECT id, CASE WHEN content_type = 'image'")) {
-    return [...history]
-      .sort(pinnedThenNewest)
-      .slice(0, Number(v[0]))
-      .map((r) => ({ ...r, content: r.content_type === 'image' ? '' : (r.content ?? null), content_omitted: r.content_type === 'image' ? 1 : 0 }));
+  if (query.startsWith("SELECT id, CASE WHEN content_type = 'text'")) {
+    if (query.includes('contains_text')) return searched().slice(0, Number(v[1])).map(listed);
+    return [...history].sort(pinnedThenNewest).slice(0, Number(v[0])).map(listed);
   }
   if (query.startsWith('SELECT content FROM clipboard_history WHERE id')) {
     return history.filter((r) => r.id === v[0]).map((r) => ({ content: r.content ?? null }));
@@ -66,7 +70,7 @@ function select(query: string, v: unknown[]): Row[] {
     return settings.has(key) ? [{ value: settings.get(key)! }] : [];
   }
   if (query.startsWith('SELECT * FROM snippets WHERE')) {
-    return snippets.filter((s) => like(s.title, v[0]) || like(s.content, v[0])).sort(newestFirst('updated_at'));
+    return snippets.filter((s) => contains(s.title, v[0]) || contains(s.content, v[0])).sort(newestFirst('updated_at'));
   }
   if (query.startsWith('SELECT * FROM snippets')) return [...snippets].sort(newestFirst('updated_at'));
   throw new Error(`fake core: unknown select ${query}`);
@@ -108,7 +112,11 @@ async function answer(cmd: string, args: Record<string, unknown>): Promise<unkno
     case 'plugin:sql|select':
       return select(String(args.query), values);
     case 'plugin:sql|execute':
+      // No capture is held here: the page then sends the content itself.
+      if (values.some((value) => typeof value === 'object' && value !== null)) throw 'capture is not held';
       return execute(String(args.query), values);
+    case 'plugin:sql|status':
+      return { read_only: null };
     case 'hide_window':
       console.info('[fake core] hide_window');
       return null;

@@ -4,7 +4,21 @@ import { invoke } from './ipc';
 
 export const DATABASE_URL = 'sqlite:orvane.db';
 
-export type SqlValue = string | number | null;
+/**
+ * A capture's content that the core still holds from its clipboard-changed
+ * event: the bridge binds the bytes it holds, so the content does not cross
+ * back. Answered with HELD_CAPTURE_MISSING when the core no longer holds it.
+ */
+export interface HeldCapture {
+  held_capture: string;
+}
+export const HELD_CAPTURE_MISSING = 'capture is not held';
+
+export type SqlValue = string | number | null | HeldCapture;
+
+function isHeldCapture(value: unknown): value is HeldCapture {
+  return typeof value === 'object' && value !== null && typeof (value as HeldCapture).held_capture === 'string';
+}
 
 export interface ExecuteResult {
   rowsAffected: number;
@@ -18,6 +32,7 @@ function toBindable(values: readonly unknown[]): SqlValue[] {
     if (typeof value === 'string') return value;
     if (typeof value === 'number') return Number.isFinite(value) ? value : null;
     if (typeof value === 'boolean') return value ? 1 : 0;
+    if (isHeldCapture(value)) return { held_capture: value.held_capture };
     return null;
   });
 }
@@ -38,6 +53,11 @@ export class DatabaseClient {
       values: toBindable(values),
     });
     return { rowsAffected, lastInsertId };
+  }
+
+  /** What the bridge knows about the open database. */
+  status(): Promise<{ read_only: string | null }> {
+    return invoke<{ read_only: string | null }>('plugin:sql|status', { db: this.db });
   }
 
   select<Row>(query: string, values: readonly unknown[] = []): Promise<Row[]> {

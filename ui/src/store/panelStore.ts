@@ -19,6 +19,11 @@ export interface PanelState {
   showSettings: boolean;
   hoveredItem: HoveredItem | null;
   hoveredItemY: number;
+  // Why the history cannot be listed at all; shown in place of the list.
+  historyError: string | null;
+  // What the user must know about storage while the list still shows: a
+  // read-only history, a copy waiting to be saved or one that could not be.
+  storageNote: string | null;
 }
 
 export interface PanelActions {
@@ -36,6 +41,8 @@ export interface PanelActions {
   setShowSettings(show: boolean): void;
   setHoveredItem(item: HoveredItem | null): void;
   setHoveredItemY(y: number): void;
+  setHistoryError(message: string | null): void;
+  setStorageNote(message: string | null): void;
 }
 
 export type PanelStore = PanelState & PanelActions;
@@ -50,6 +57,8 @@ export const initialPanelState: PanelState = {
   showSettings: false,
   hoveredItem: null,
   hoveredItemY: 0,
+  historyError: null,
+  storageNote: null,
 };
 
 // zustand's set makes a new state object by shallow merge and notifies every
@@ -76,6 +85,8 @@ export const usePanelStore = create<PanelStore>()((set) => ({
   setShowSettings: (show) => set({ showSettings: show }),
   setHoveredItem: (item) => set({ hoveredItem: item }),
   setHoveredItemY: (y) => set({ hoveredItemY: y }),
+  setHistoryError: (message) => set({ historyError: message }),
+  setStorageNote: (message) => set({ storageNote: message }),
 }));
 
 /** The store's actions, for event handlers that need no re-render. */

@@ -15,7 +15,9 @@ export const fakeDb = {
   snippets: [] as Snippet[],
   settings: new Map<string, string>(),
   nextId: 1,
+  readOnlyReason: null as string | null,
   reset() {
+    this.readOnlyReason = null;
     this.history = [];
     this.snippets = [];
     this.settings = new Map([['history_limit', '500']]);
@@ -58,13 +60,16 @@ export const history = {
       .sort((a, b) => Number(b.is_pinned) - Number(a.is_pinned) || byNewest(a, b));
     return rows.slice(offset, offset + limit).map((r) => ({ ...r }));
   }),
-  // As the real one: image rows of a listing without search come without
-  // their picture, which readFullContent reads back.
+  // As the real one: image rows and texts with a preview come without their
+  // content, which readFullContent reads back.
   getClipboardListing: vi.fn(async (query = '', limit = 100): Promise<ClipboardEntry[]> => {
     const rows = await history.getClipboardHistory(query, limit);
-    if (query.trim() !== '') return rows;
-    return rows.map((r) => (r.content_type === 'image' ? { ...r, content: '', content_omitted: 1 } : r));
+    return rows.map((r) =>
+      r.content_type === 'image' || r.preview !== null ? { ...r, content: '', content_omitted: 1 } : r,
+    );
   }),
+  getHistoryReadOnlyReason: vi.fn(async (): Promise<string | null> => fakeDb.readOnlyReason),
+  noteAnnouncedCapture: vi.fn((_hash: string, _content: string) => undefined),
   readFullContent: vi.fn(async (entry: ClipboardEntry): Promise<string> => {
     if (!entry.content_omitted) return entry.content;
     const row = fakeDb.history.find((e) => e.id === entry.id);

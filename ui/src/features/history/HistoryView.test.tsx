@@ -42,6 +42,28 @@ afterEach(() => {
 
 const rows = () => screen.queryAllByRole('button').filter((el) => el.classList.contains('item-row'));
 
+describe('storage that fails', () => {
+  it('shows why the history cannot be opened, with its path, in place of the list', async () => {
+    const reason = 'cannot load sqlite:orvane.db: /home/u/.config/app.orvane.Orvane/orvane.db is not an Orvane history: file is not a database';
+    history.getClipboardListing.mockRejectedValueOnce(reason);
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await renderHost();
+    expect(screen.getByRole('alert').textContent).toBe(`Orvane can't open its history: ${reason}`);
+    expect(screen.queryByText('Copy something to get started')).toBeNull();
+    quiet.mockRestore();
+  });
+
+  it('lists a read-only history with a note saying why', async () => {
+    fakeDb.addEntry({ content: 'kept' });
+    fakeDb.readOnlyReason = 'the file system holding /media/ro/orvane.db is read-only';
+    await renderHost();
+    expect(rows()).toHaveLength(1);
+    expect(screen.getByRole('status').textContent).toBe(
+      'The history is read-only: the file system holding /media/ro/orvane.db is read-only. New copies are not saved.',
+    );
+  });
+});
+
 describe('empty states', () => {
   it.each([
     ['', 'Copy something to get started'],

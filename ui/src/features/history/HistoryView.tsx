@@ -6,7 +6,7 @@ import { VirtualList } from '../../components/VirtualList';
 import { debouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
 import { panelActions, usePanelStore } from '../../store/panelStore';
-import { getClipboardListing } from './api';
+import { getClipboardListing, getHistoryReadOnlyReason } from './api';
 import { onCaptureStored } from './captureStorage';
 import { HistoryRow, type SaveToSnippets } from './HistoryRow';
 import { matchesLiveFilter } from './liveFilter';
@@ -21,6 +21,8 @@ interface HistoryViewProps {
 export function HistoryView({ saveToSnippets }: HistoryViewProps) {
   const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
   const searchQuery = usePanelStore((s) => s.searchQuery);
+  const historyError = usePanelStore((s) => s.historyError);
+  const storageNote = usePanelStore((s) => s.storageNote);
   const settledQuery = debouncedValue(searchQuery);
   const selected = useSelectionStore(selectedIndex);
 
@@ -29,12 +31,25 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     // newer result when it arrives late.
     let overtaken = false;
     detach(
-      getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then((rows) => {
-        if (overtaken) return;
-        panelActions().setClipboardHistory(rows);
-        // A new result starts again at its first row.
-        resetSelection();
-      }),
+      getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then(
+        async (rows) => {
+          if (overtaken) return;
+          panelActions().setClipboardHistory(rows);
+          panelActions().setHistoryError(null);
+          // A new result starts again at its first row.
+          resetSelection();
+          const readOnly = await getHistoryReadOnlyReason();
+          if (readOnly !== null && !overtaken) {
+            panelActions().setStorageNote(`The history is read-only: ${readOnly}. New copies are not saved.`);
+          }
+        },
+        (failure: unknown) => {
+          // Told in place of the list: an empty list would say "Copy
+          // something to get started" about a history that is there.
+          if (!overtaken) panelActions().setHistoryError(String(failure));
+          throw failure;
+        },
+      ),
     );
     return () => {
       overtaken = true;
@@ -61,22 +76,43 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     [clipboardHistory, saveToSnippets, selected],
   );
 
+  const note = storageNote !== null && (
+    <p className="storage-note" role="status">
+      {storageNote}
+    </p>
+  );
+  if (historyError !== null) {
+    return (
+      <>
+        {note}
+        <div className="history-error" role="alert">
+          <EmptyState icon={<ClipboardIcon size={28} />} text={`Orvane can't open its history: ${historyError}`} />
+        </div>
+      </>
+    );
+  }
   if (clipboardHistory.length === 0) {
     const searching = searchQuery !== '';
     return (
-      <EmptyState
-        icon={searching ? <MagnifierIcon size={28} /> : <ClipboardIcon size={28} />}
-        text={searching ? 'No results found' : 'Copy something to get started'}
-      />
+      <>
+        {note}
+        <EmptyState
+          icon={searching ? <MagnifierIcon size={28} /> : <ClipboardIcon size={28} />}
+          text={searching ? 'No results found' : 'Copy something to get started'}
+        />
+      </>
     );
   }
   return (
-    <VirtualList
-      count={clipboardHistory.length}
-      estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
-      edgePadding={2}
-      renderRow={renderRow}
-      keepInView={selected}
-    />
+    <>
+      {note}
+      <VirtualList
+        count={clipboardHistory.length}
+        estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
+        edgePadding={2}
+        renderRow={renderRow}
+        keepInView={selected}
+      />
+    </>
   );
 }

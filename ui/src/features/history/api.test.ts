@@ -87,6 +87,17 @@ describe('history data against the real SQL bridge', () => {
   });
 
   describe('trim after an insert', () => {
+    it('keeps the newest ids among captures made in the same second', async () => {
+      await storeSetting('history_limit', '5');
+      for (let i = 0; i < 8; i++) {
+        await upsertClipboardEntry(`t-${i}`, 'text', null, `t-hash-${i}`);
+        // Every capture so far in one second, as in a burst of copies.
+        await run("UPDATE clipboard_history SET created_at = '2024-05-01 12:00:00'");
+      }
+      const kept = await getClipboardHistory('', 200);
+      expect(kept.map((r) => r.content)).toEqual(['t-7', 't-6', 't-5', 't-4', 't-3']);
+    });
+
     it('keeps the newest 500 unpinned rows and never touches pinned ones', async () => {
       await seedOldRows(500);
       await seedOldRows(3, 1, 'pinned');
@@ -140,6 +151,8 @@ describe('history data against the real SQL bridge', () => {
         ['50x', 'b'],
         ['été', 'c'],
         ['plain', 'd'],
+        ['50%', 'e'],
+        ['a_c', 'f'],
       ] as const) {
         await upsertClipboardEntry(content, 'text', null, hash);
       }
@@ -147,13 +160,17 @@ describe('history data against the real SQL bridge', () => {
     });
 
     it.each([
-      ['a_c', ['abc']],
-      ['50%', ['50x']],
+      ['a_c', ['a_c']],
+      ['50%', ['50%']],
+      ['%', ['50%']],
+      ['_', ['a_c']],
       ['ABC', ['abc']],
+      ['b', ['abc']],
+      ['Bc', ['abc']],
       ['ÉTÉ', []],
       ['été', ['été']],
       ['zzz', []],
-    ])('a search for %s finds %j (SQLite LIKE, text rows only)', async (query, expected) => {
+    ])('a search for %s finds %j (% and _ as typed, ASCII case-blind, text rows only)', async (query, expected) => {
       const rows = await getClipboardHistory(query, 200);
       expect(rows.map((r) => r.content)).toEqual(expected);
     });
@@ -165,13 +182,13 @@ describe('history data against the real SQL bridge', () => {
 
       const rows = await getClipboardHistory('   ', 200);
 
-      expect(rows.map((r) => r.content)).toEqual(['plain', 'iVBORw0abc', 'été', '50x', 'abc']);
+      expect(rows.map((r) => r.content)).toEqual(['plain', 'iVBORw0abc', 'a_c', '50%', 'été', '50x', 'abc']);
     });
 
     it('honours limit and offset', async () => {
       await run("UPDATE clipboard_history SET created_at = datetime('2020-01-01', '+' || id || ' seconds')");
       const rows = await getClipboardHistory('', 2, 1);
-      expect(rows.map((r) => r.content)).toEqual(['plain', 'été']);
+      expect(rows.map((r) => r.content)).toEqual(['a_c', '50%']);
     });
   });
 
@@ -183,18 +200,21 @@ describe('history data against the real SQL bridge', () => {
       await run("UPDATE clipboard_history SET created_at = datetime('2020-01-01', '+' || id || ' seconds')");
     });
 
-    it('lists the rows of getClipboardHistory, images without their picture', async () => {
+    it('lists the rows of getClipboardHistory, images and long texts without their content', async () => {
       const full = await getClipboardHistory('', 200);
       const listed = await getClipboardListing('', 200);
       expect(listed.map((r) => r.id)).toEqual(full.map((r) => r.id));
       for (const [i, row] of listed.entries()) {
-        const image = row.content_type === 'image';
-        expect(row).toEqual({ ...full[i], content: image ? '' : full[i]!.content, content_omitted: image ? 1 : 0 });
+        const omitted = row.content_type === 'image' || row.preview !== null;
+        expect(row).toEqual({ ...full[i], content: omitted ? '' : full[i]!.content, content_omitted: omitted ? 1 : 0 });
       }
     });
 
-    it('searches exactly as getClipboardHistory does', async () => {
-      expect(await getClipboardListing('ABC', 200)).toEqual(await getClipboardHistory('ABC', 200));
+    it('searches as getClipboardHistory does, long texts listed by their preview', async () => {
+      const listed = await getClipboardListing('X', 200);
+      expect(listed.map((r) => r.id)).toEqual((await getClipboardHistory('X', 200)).map((r) => r.id));
+      expect(listed).toMatchObject([{ content: '', preview: 'x'.repeat(200), content_omitted: 1 }]);
+      expect(await readFullContent(listed[0]!)).toBe('x'.repeat(300));
     });
 
     it('reads a left-out picture back, and fails once the row is gone', async () => {

@@ -1,39 +1,56 @@
 // Reads and writes of the clipboard history table.
-import { DatabaseClient, getDatabase } from '../../lib/database';
+import { DatabaseClient, getDatabase, HELD_CAPTURE_MISSING, type SqlValue } from '../../lib/database';
 import { parseLeadingInteger } from '../../lib/leadingInteger';
 import type { ClipboardEntry } from '../../lib/types';
 
 const DEFAULT_HISTORY_LIMIT = 500;
+
+// Newest first within each group; ids break the ties of captures made in
+// the same second (created_at has one-second resolution), newest id first.
+const LISTING_ORDER = 'ORDER BY is_pinned DESC, created_at DESC, id DESC';
+
+// contains_text is the bridge's own search function: ASCII letters match
+// whatever their case, every other character (% and _ included) exactly.
+const SEARCH_CONDITION = "content_type = 'text' AND contains_text(content, $1)";
 
 /** Pinned first, then newest first; a non-blank query searches text rows. */
 export async function getClipboardHistory(query = '', limit = 100, offset = 0): Promise<ClipboardEntry[]> {
   const db = await getDatabase();
   if (query.trim() !== '') {
     return db.select<ClipboardEntry>(
-      'SELECT * FROM clipboard_history WHERE content_type = \'text\' AND content LIKE $1 ORDER BY is_pinned DESC, created_at DESC LIMIT $2 OFFSET $3',
-      ['%' + query + '%', limit, offset],
+      `SELECT * FROM clipboard_history WHERE ${SEARCH_CONDITION} ${LISTING_ORDER} LIMIT $2 OFFSET $3`,
+      [query, limit, offset],
     );
   }
-  return db.select<ClipboardEntry>(
-    'SELECT * FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC LIMIT $1 OFFSET $2',
-    [limit, offset],
-  );
+  return db.select<ClipboardEntry>(`SELECT * FROM clipboard_history ${LISTING_ORDER} LIMIT $1 OFFSET $2`, [
+    limit,
+    offset,
+  ]);
 }
 
+// A row as the list shows it: a text that has a preview (over 200
+// characters) and every image come without their content, which stays in
+// the database until a copy, a save or the preview card asks for it.
+const LISTING_COLUMNS =
+  "id, CASE WHEN content_type = 'text' AND preview IS NULL THEN content ELSE '' END AS content, content_type, preview, content_hash, is_pinned, created_at, (content_type <> 'text' OR preview IS NOT NULL) AS content_omitted";
+
 /**
- * What the history view lists: the rows of getClipboardHistory, except that
- * an image row comes without its full picture. A listing of 200 rows that
- * holds a few dozen screenshots would otherwise carry hundreds of megabytes
- * through the bridge into the page, for rows that only show a thumbnail.
+ * What the history view lists: the rows of getClipboardHistory without their
+ * big content. A listing of 200 rows that holds a few dozen screenshots or a
+ * 100 MB text would otherwise carry hundreds of megabytes through the bridge
+ * into the page, for rows that only show a preview or a thumbnail.
  */
 export async function getClipboardListing(query = '', limit = 100): Promise<ClipboardEntry[]> {
-  // A search lists text rows only: there is no picture to leave out.
-  if (query.trim() !== '') return getClipboardHistory(query, limit);
   const db = await getDatabase();
-  return db.select<ClipboardEntry>(
-    "SELECT id, CASE WHEN content_type = 'image' THEN '' ELSE content END AS content, content_type, preview, content_hash, is_pinned, created_at, content_type = 'image' AS content_omitted FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC LIMIT $1",
-    [limit],
-  );
+  if (query.trim() !== '') {
+    return db.select<ClipboardEntry>(
+      `SELECT ${LISTING_COLUMNS} FROM clipboard_history WHERE ${SEARCH_CONDITION} ${LISTING_ORDER} LIMIT $2`,
+      [query, limit],
+    );
+  }
+  return db.select<ClipboardEntry>(`SELECT ${LISTING_COLUMNS} FROM clipboard_history ${LISTING_ORDER} LIMIT $1`, [
+    limit,
+  ]);
 }
 
 /** The entry's whole content, read back when the listing left it out. */
@@ -46,7 +63,48 @@ export async function readFullContent(entry: ClipboardEntry): Promise<string> {
   return row.content;
 }
 
+// Contents the core announced in a clipboard-changed event and still holds,
+// by hash. The upsert of exactly that content sends the hash in its place.
+const announcedContents = new Map<string, string>();
+
+/** Tells the data layer that the core holds this content from its event. */
+export function noteAnnouncedCapture(contentHash: string, content: string): void {
+  announcedContents.set(contentHash, content);
+}
+
+/**
+ * Runs a statement that binds `content`: by reference when the core holds
+ * it, else (or when it turns out not to, evicted or restarted) by value.
+ */
+async function withContent<T>(
+  content: string,
+  contentHash: string,
+  run: (content: SqlValue) => Promise<T>,
+): Promise<T> {
+  if (announcedContents.get(contentHash) !== content) return run(content);
+  try {
+    return await run({ held_capture: contentHash });
+  } catch (failure) {
+    if (failure !== HELD_CAPTURE_MISSING) throw failure;
+    announcedContents.delete(contentHash);
+    return run(content);
+  }
+}
+
 async function storeCapture(
+  content: string,
+  contentType: string,
+  preview: string | null,
+  contentHash: string,
+): Promise<ClipboardEntry> {
+  try {
+    return await storeCaptureOnce(content, contentType, preview, contentHash);
+  } finally {
+    if (announcedContents.get(contentHash) === content) announcedContents.delete(contentHash);
+  }
+}
+
+async function storeCaptureOnce(
   content: string,
   contentType: string,
   preview: string | null,
@@ -59,9 +117,11 @@ async function storeCapture(
   );
   const existing = found[0];
   if (existing) {
-    await db.execute(
-      'UPDATE clipboard_history SET content = $1, preview = $2, created_at = datetime(\'now\', \'localtime\') WHERE id = $3',
-      [content, preview, existing.id],
+    await withContent(content, contentHash, (value) =>
+      db.execute(
+        'UPDATE clipboard_history SET content = $1, preview = $2, created_at = datetime(\'now\', \'localtime\') WHERE id = $3',
+        [value, preview, existing.id],
+      ),
     );
     return {
       id: existing.id,
@@ -73,9 +133,13 @@ async function storeCapture(
       created_at: new Date().toISOString(),
     };
   }
-  const inserted = await db.execute(
-    'INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ($1, $2, $3, $4)',
-    [content, contentType, preview, contentHash],
+  const inserted = await withContent(content, contentHash, (value) =>
+    db.execute('INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ($1, $2, $3, $4)', [
+      value,
+      contentType,
+      preview,
+      contentHash,
+    ]),
   );
   await trimHistory(db);
   return {
@@ -114,9 +178,15 @@ export async function trimHistory(db: DatabaseClient): Promise<void> {
   // database refuses the statement: the row just inserted stays.
   const limit = stored ? parseLeadingInteger(String(stored.value)) : DEFAULT_HISTORY_LIMIT;
   await db.execute(
-    'DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN ( SELECT id FROM clipboard_history WHERE is_pinned = 0 ORDER BY created_at DESC LIMIT $1 )',
+    `DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN ( SELECT id FROM clipboard_history WHERE is_pinned = 0 ${LISTING_ORDER} LIMIT $1 )`,
     [limit],
   );
+}
+
+/** Why the history can only be read (a read-only file system, say), or null. */
+export async function getHistoryReadOnlyReason(): Promise<string | null> {
+  const db = await getDatabase();
+  return (await db.status()).read_only;
 }
 
 export async function deleteClipboardEntry(id: number): Promise<void> {

@@ -2,13 +2,22 @@
 // history view only decides whether a stored capture joins the list it
 // shows; were the store tied to that view, anything copied while another
 // tab was open would be lost.
+//
+// Captures are stored one after another in the order they were announced,
+// and a capture that meets a passing storage fault waits rather than being
+// dropped: behind a lock another program holds, for up to a minute; on a
+// full disk, until space returns. While it waits, and if it cannot be
+// saved at all, the panel says so.
 import { useEffect } from 'react';
-import { detach } from '../../lib/flow';
-import { upsertClipboardEntry } from './api';
+import { noteAnnouncedCapture, upsertClipboardEntry } from './api';
 import { listen } from '../../lib/ipc';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
+import { panelActions } from '../../store/panelStore';
 
 export type CaptureStoredListener = (record: ClipboardEntry, capture: CapturePayload) => void;
+
+export const LOCK_WAIT_LIMIT_MS = 60_000;
+export const RETRY_EVERY_MS = 1_000;
 
 const storedListeners = new Set<CaptureStoredListener>();
 
@@ -18,16 +27,71 @@ export function onCaptureStored(listener: CaptureStoredListener): () => void {
   return () => storedListeners.delete(listener);
 }
 
-export async function storeCapture(capture: CapturePayload): Promise<void> {
+const isLocked = (message: string) => message.includes('database is locked') || message.includes('database table is locked');
+const isDiskFull = (message: string) => message.includes('database or disk is full');
+
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+async function storeNow(capture: CapturePayload): Promise<void> {
   const stored = await upsertClipboardEntry(capture.content, capture.content_type, capture.preview, capture.content_hash);
   // The size is never stored: it lives only on records built from events.
-  // The full picture is stored, and the list leaves it there as it does for
-  // the image rows it loads.
-  const record: ClipboardEntry =
-    stored.content_type === 'image' ? { ...stored, content: '', content_omitted: true } : { ...stored };
+  // A picture or a long text is stored, and the list leaves it there as it
+  // does for the rows it loads.
+  const omitted = stored.content_type !== 'text' || stored.preview !== null;
+  const record: ClipboardEntry = omitted ? { ...stored, content: '', content_omitted: true } : { ...stored };
   if (capture.width !== undefined) record.width = capture.width;
   if (capture.height !== undefined) record.height = capture.height;
   for (const listener of [...storedListeners]) listener(record, capture);
+}
+
+// Whether the note shown is about a capture, so a later success clears it
+// (a read-only note stays).
+let captureNoteShown = false;
+
+function showCaptureNote(message: string): void {
+  captureNoteShown = true;
+  panelActions().setStorageNote(message);
+}
+
+/** Stores one capture, waiting out a lock or a full disk; true when stored. */
+export async function storeCapture(capture: CapturePayload): Promise<boolean> {
+  const started = Date.now();
+  for (;;) {
+    try {
+      await storeNow(capture);
+      if (captureNoteShown) {
+        captureNoteShown = false;
+        panelActions().setStorageNote(null);
+      }
+      return true;
+    } catch (failure) {
+      const message = String(failure);
+      const retry = isDiskFull(message) || (isLocked(message) && Date.now() - started < LOCK_WAIT_LIMIT_MS);
+      if (!retry) {
+        showCaptureNote(`A copy could not be saved: ${message}`);
+        console.error(failure);
+        return false;
+      }
+      showCaptureNote(
+        isDiskFull(message)
+          ? 'The disk is full: a copy is waiting to be saved until space is freed.'
+          : 'Another program holds the history locked: a copy is waiting to be saved.',
+      );
+      await sleep(RETRY_EVERY_MS);
+    }
+  }
+}
+
+// Captures are stored strictly in the order announced, retries included.
+let captureQueue: Promise<unknown> = Promise.resolve();
+
+export function enqueueCapture(capture: CapturePayload): Promise<boolean> {
+  // The core holds the content it just announced: the upsert can name it
+  // instead of sending it back.
+  noteAnnouncedCapture(capture.content_hash, capture.content);
+  const result = captureQueue.then(() => storeCapture(capture));
+  captureQueue = result.catch(() => undefined);
+  return result;
 }
 
 /** Keeps the page's one subscription to clipboard-changed while mounted. */
@@ -35,7 +99,7 @@ export function useCaptureStorage(): void {
   useEffect(() => {
     let stopped = false;
     let unlisten: (() => void) | undefined;
-    listen<CapturePayload>('clipboard-changed', (event) => detach(storeCapture(event.payload))).then(
+    listen<CapturePayload>('clipboard-changed', (event) => void enqueueCapture(event.payload)).then(
       (stop) => {
         if (stopped) stop();
         else unlisten = stop;

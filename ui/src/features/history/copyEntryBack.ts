@@ -1,5 +1,5 @@
 // Choosing a history row puts its content back on the clipboard: an image
-// row of the listing reads its picture back first.
+// row or a long text of the listing reads its content back first.
 import { copyImage, copyText } from '../../lib/commands';
 import { confirmAndHide, type ChoiceOptions } from '../../lib/copyBack';
 import type { ClipboardEntry } from '../../lib/types';
@@ -9,7 +9,7 @@ export function copyEntryBack(entry: ClipboardEntry, options: ChoiceOptions = {}
   return confirmAndHide(
     entry.content_type === 'image'
       ? readFullContent(entry).then((content) => copyImage(content, entry.width ?? 0, entry.height ?? 0))
-      : copyText(entry.content),
+      : readFullContent(entry).then((content) => copyText(content)),
     options,
   );
 }

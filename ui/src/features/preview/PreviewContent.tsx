@@ -20,7 +20,7 @@ function Key({ children }: { children: ReactNode }) {
 
 /**
  * The entry's whole content: at once when the entry holds it, else (an image
- * row of the listing) once it has been read back; null until then.
+ * or a long text row of the listing) once it has been read back; null until then.
  */
 function useFullContent(entry: ClipboardEntry, readFullContent: ContentReader): string | null {
   const [read, setRead] = useState<{ entry: ClipboardEntry; content: string } | null>(null);
@@ -52,13 +52,13 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
             {content !== null && <img src={`data:image/png;base64,${content}`} alt="clipboard image" />}
           </div>
         ) : (
-          <p className="preview-text">{entry.content}</p>
+          <p className="preview-text">{content ?? entry.preview ?? ''}</p>
         )}
       </div>
       <div className="preview-facts">
         <MetaRow label="Type" value={image ? 'Image' : 'Text'} />
         {image && sized && <MetaRow label="Size" value={`${entry.width} × ${entry.height}`} />}
-        {!image && <MetaRow label="Length" value={characterCount(entry.content)} />}
+        {!image && content !== null && <MetaRow label="Length" value={characterCount(content)} />}
         <MetaRow label="Copied" value={formatTimestamp(entry.created_at)} />
       </div>
       <div className="preview-hints">

@@ -36,7 +36,12 @@ describe('snippet data against the real SQL bridge', () => {
       expect(listed[0]).toMatchObject({ content: 'uno', category: null });
     });
 
-    it('searches title and content with LIKE', async () => {
+    it('searches title and content, % and _ as typed', async () => {
+      await createSnippet('Discount', 'take 100% off');
+      await createSnippet('Other', 'take 1000 off');
+      expect((await getSnippets('100%')).map((s) => s.title)).toEqual(['Discount']);
+      await run('DELETE FROM snippets');
+
       await createSnippet('Address', 'Main street 1');
       await createSnippet('Mail', 'me@example.com');
       expect((await getSnippets('main')).map((s) => s.title)).toEqual(['Address']);

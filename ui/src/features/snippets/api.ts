@@ -11,11 +11,12 @@ export async function getSnippets(query = ''): Promise<Snippet[]> {
   const db = await getDatabase();
   if (query.trim() !== '') {
     return db.select<Snippet>(
-      'SELECT * FROM snippets WHERE title LIKE $1 OR content LIKE $1 ORDER BY updated_at DESC',
-      ['%' + query + '%'],
+      // The history's search rule: % and _ are found as typed.
+      'SELECT * FROM snippets WHERE contains_text(title, $1) OR contains_text(content, $1) ORDER BY updated_at DESC, id DESC',
+      [query],
     );
   }
-  return db.select<Snippet>('SELECT * FROM snippets ORDER BY updated_at DESC');
+  return db.select<Snippet>('SELECT * FROM snippets ORDER BY updated_at DESC, id DESC');
 }
 
 export async function createSnippet(title: string, content: string, category?: string | null): Promise<void> {

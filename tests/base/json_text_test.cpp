@@ -1,11 +1,11 @@
-#include "sql/json_text.h"
+#include "base/json_text.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-namespace orvane::sql {
+namespace orvane::base {
 namespace {
 
 using nlohmann::json;
@@ -59,4 +59,4 @@ TEST(SqlJsonTextInvalidTest, InvalidUtf8IsReplacedRatherThanThrown) {
 }
 
 }  // namespace
-}  // namespace orvane::sql
+}  // namespace orvane::base

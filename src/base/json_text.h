@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-namespace orvane::sql {
+namespace orvane::base {
 
 // The same text as value.dump() (compact, keys in the object's order, non-ASCII
 // kept as UTF-8), written with a bulk copy of every run of string bytes that
 // needs no escape. Invalid UTF-8 is replaced by U+FFFD instead of throwing.
 std::string to_json_text(const nlohmann::json& value);
 
-}  // namespace orvane::sql
+}  // namespace orvane::base

@@ -1,4 +1,4 @@
-#include "sql/json_text.h"
+#include "base/json_text.h"
 
 #include <charconv>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "base/utf8.h"
 
-namespace orvane::sql {
+namespace orvane::base {
 namespace {
 
 bool needs_escape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
@@ -137,4 +137,4 @@ std::string to_json_text(const nlohmann::json& value) {
   return out;
 }
 
-}  // namespace orvane::sql
+}  // namespace orvane::base
