@@ -2,7 +2,7 @@ import { useCallback, useEffect } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
 import { VirtualList } from '../../components/VirtualList';
-import { debouncedValue } from '../../hooks/debouncedValue';
+import { useDebouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { getClipboardListing } from './api';
@@ -20,7 +20,7 @@ interface HistoryViewProps {
 export function HistoryView({ saveToSnippets }: HistoryViewProps) {
   const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
   const searchQuery = usePanelStore((s) => s.searchQuery);
-  const settledQuery = debouncedValue(searchQuery);
+  const settledQuery = useDebouncedValue(searchQuery);
 
   useEffect(() => {
     // A load overtaken by a newer one (fast typing) must not overwrite the
