@@ -7,6 +7,7 @@ import { detach } from '../../lib/flow';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { getClipboardListing } from './api';
 import { onCaptureStored } from './captureStorage';
+import { keepOnlyListed } from './keptContent';
 import { HistoryRow, type SaveToSnippets } from './HistoryRow';
 import { matchesLiveFilter } from './liveFilter';
 
@@ -28,7 +29,9 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     let overtaken = false;
     detach(
       getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then((rows) => {
-        if (!overtaken) panelActions().setClipboardHistory(rows);
+        if (overtaken) return;
+        keepOnlyListed(rows);
+        panelActions().setClipboardHistory(rows);
       }),
     );
     return () => {

@@ -5,6 +5,7 @@
 import { useEffect } from 'react';
 import { detach } from '../../lib/flow';
 import { upsertClipboardEntry } from './api';
+import { keepContent } from './keptContent';
 import { listen } from '../../lib/ipc';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
 
@@ -25,6 +26,9 @@ export async function storeCapture(capture: CapturePayload): Promise<void> {
   // the image rows it loads.
   const record: ClipboardEntry =
     stored.content_type === 'image' ? { ...stored, content: '', content_omitted: true } : { ...stored };
+  // Kept all the same while the row is listed: the trim may take it from
+  // the database before the user chooses it.
+  if (record.content_omitted) keepContent(record, stored.content);
   if (capture.width !== undefined) record.width = capture.width;
   if (capture.height !== undefined) record.height = capture.height;
   for (const listener of [...storedListeners]) listener(record, capture);

@@ -1,14 +1,15 @@
 // Choosing a history row puts its content back on the clipboard: an image
-// row of the listing reads its picture back first.
+// row of the listing reads its picture back first (or uses the one kept
+// for it, once the trim has removed the row).
 import { copyImage, copyText } from '../../lib/commands';
 import { confirmAndHide } from '../../lib/copyBack';
 import type { ClipboardEntry } from '../../lib/types';
-import { readFullContent } from './api';
+import { readListedContent } from './keptContent';
 
 export function copyEntryBack(entry: ClipboardEntry): Promise<void> {
   return confirmAndHide(
     entry.content_type === 'image'
-      ? readFullContent(entry).then((content) => copyImage(content, entry.width ?? 0, entry.height ?? 0))
+      ? readListedContent(entry).then((content) => copyImage(content, entry.width ?? 0, entry.height ?? 0))
       : copyText(entry.content),
   );
 }
