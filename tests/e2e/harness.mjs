@@ -7,7 +7,7 @@ import { deflateSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { test } from 'node:test';
+import { test, before, after } from 'node:test';
 import webdriver from 'selenium-webdriver';
 import http from 'selenium-webdriver/http/index.js';
 
@@ -27,10 +27,44 @@ export function deadline(promise, ms, what) {
   ]).finally(() => clearTimeout(timer));
 }
 
+// What a failed test prints, and what must still hold after any test: each
+// desktop adds its debug log, each session the application's own output and
+// a check that the application still answers. Registered while they run.
+const failureReports = new Set();
+const livenessChecks = new Set();
+
+function printFailureReports(name) {
+  for (const report of failureReports) {
+    try {
+      const text = report.text();
+      if (text) console.error(`\n--- ${report.what} (test "${name}" failed) ---\n${text.trimEnd()}\n--- end of ${report.what} ---`);
+    } catch (e) {
+      console.error(`e2e: could not read ${report.what}: ${e}`);
+    }
+  }
+}
+
+// Fails when the application no longer answers: a test that passed while
+// the application crashed behind it must not pass.
+export async function checkApplicationAlive() {
+  for (const check of livenessChecks) await check();
+}
+
 // A test that fails with "hung" when its body (WebDriver calls included,
-// which have no deadline of their own) has not finished in time.
-export function testWithin(name, body, ms = 45000) {
-  return test(name, (t) => deadline(Promise.resolve().then(() => body(t)), ms, `test "${name}"`));
+// which have no deadline of their own) has not finished in time. After the
+// body the application must still answer; when the test fails, the debug
+// log and the application's output are printed.
+// A test that ends the application on purpose passes { appMayStop: true }.
+export function testWithin(name, body, ms = 45000, { appMayStop = false } = {}) {
+  return test(name, async (t) => {
+    try {
+      await deadline(Promise.resolve().then(() => body(t)), ms, `test "${name}"`);
+      if (!appMayStop) await checkApplicationAlive();
+    } catch (failure) {
+      printFailureReports(name);
+      throw failure;
+    }
+  });
 }
 
 export function sleep(ms) {
@@ -144,14 +178,16 @@ export async function startDesktop({ screen, env: extraEnv = {} } = {}) {
     ...extraEnv,
   };
   delete env.WAYLAND_DISPLAY;
+  const log = () => (existsSync(env.ORVANE_DEBUG_LOG) ? readFileSync(env.ORVANE_DEBUG_LOG, 'utf8') : '');
+  const report = { what: 'ORVANE_DEBUG_LOG', text: log };
+  failureReports.add(report);
   return {
     env,
     dir,
     logPath: env.ORVANE_DEBUG_LOG,
-    log() {
-      return existsSync(env.ORVANE_DEBUG_LOG) ? readFileSync(env.ORVANE_DEBUG_LOG, 'utf8') : '';
-    },
+    log,
     async stop() {
+      failureReports.delete(report);
       await stopProcess(bus.process);
       await stopProcess(x.process);
       // ORVANE_E2E_KEEP=1 leaves the database and the debug log for a look.
@@ -188,11 +224,27 @@ export async function startSession(desktop, { args = [] } = {}) {
     { timeout: 40000, what: 'WebKitWebDriver to accept a session' },
   );
   await driver.manage().setTimeouts({ script: 20000 });
+  // The application is WebKitWebDriver's child and writes to its streams.
+  const report = { what: "the application's output (stderr)", text: () => driverProcess.output };
+  const alive = async () => {
+    if (driverProcess.exitCode !== null || driverProcess.signalCode !== null) {
+      throw new Error('the application died: WebKitWebDriver has exited');
+    }
+    try {
+      await deadline(driver.executeScript('return 1'), 15000, 'the application to answer');
+    } catch (e) {
+      throw new Error(`the application died or stopped answering: ${e.message ?? e}`);
+    }
+  };
+  failureReports.add(report);
+  livenessChecks.add(alive);
   return {
     driver,
     // What the driver and the application it started wrote to stdout and stderr.
     output: () => driverProcess.output,
     async stop() {
+      failureReports.delete(report);
+      livenessChecks.delete(alive);
       try {
         await deadline(driver.quit(), 10000, 'WebDriver quit');
       } catch {
@@ -441,4 +493,41 @@ export async function startTrayHost(desktop) {
       await stopProcess(watcher);
     },
   };
+}
+
+// ---- One setup for the panel suites -----------------------------------
+
+// Registers the hooks a panel suite needs and hands back its parts, filled
+// in once the suite's before() has run: a private desktop, optionally a
+// stand-in tray host (for a panel shown 1368 px wide by a tray click), the
+// application under WebDriver, the desktop's clipboard, and the panel shown.
+// Everything is stopped after the suite, each part by its own id.
+//
+//   const suite = panelSuite({ tray: true });
+//   testWithin('...', async () => { const { driver } = suite; ... });
+export function panelSuite({ tray = false, show = true } = {}) {
+  const suite = { desktop: null, tray: null, session: null, driver: null, clipboard: null };
+  before(async () => {
+    suite.desktop = await startDesktop();
+    if (tray) suite.tray = await startTrayHost(suite.desktop);
+    suite.session = await startSession(suite.desktop);
+    suite.driver = suite.session.driver;
+    suite.clipboard = clipboardOf(suite.desktop);
+    if (show) await showPanel(suite.desktop, suite.driver);
+  });
+  after(async () => {
+    await suite.clipboard?.stop();
+    await suite.session?.stop();
+    await suite.tray?.stop();
+    await suite.desktop?.stop();
+  });
+  return suite;
+}
+
+// A text no other test has used, so each test makes its own rows and finds
+// only them: "<prefix> <n>-<random>".
+let uniqueCount = 0;
+export function uniqueText(prefix = 'entry') {
+  uniqueCount += 1;
+  return `${prefix} ${uniqueCount}-${Math.random().toString(36).slice(2, 8)}`;
 }

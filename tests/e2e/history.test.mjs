@@ -1,134 +1,111 @@
 // The history list in the real application: captures from the desktop's
-// clipboard, search, row buttons, copying back, and the panel's keys.
-import { before, after } from 'node:test';
+// clipboard, search, row buttons, copying back, and the panel's keys. Each
+// test copies texts of its own (uniqueText) and looks only at those, so the
+// tests pass alone, in any order, and together.
 import assert from 'node:assert/strict';
 import webdriver from 'selenium-webdriver';
-import {
-  startDesktop,
-  startSession,
-  testWithin,
-  clipboardOf,
-  showPanel,
-  panelMapState,
-  sqlSelect,
-  solidPng,
-  waitFor,
-} from './harness.mjs';
+import { testWithin, showPanel, panelMapState, panelSuite, sqlSelect, solidPng, uniqueText, waitFor } from './harness.mjs';
 import { historyRows, rowWithLabel, hoverRow, rowButton, pressKeys, toastText, activeTab, searchField } from './panel.mjs';
 
 const { Key } = webdriver;
 
-let desktop;
-let session;
-let clipboard;
-let driver;
+const suite = panelSuite();
 
-before(async () => {
-  desktop = await startDesktop();
-  session = await startSession(desktop);
-  driver = session.driver;
-  clipboard = clipboardOf(desktop);
-  await showPanel(desktop, driver);
-});
-
-after(async () => {
-  await clipboard?.stop();
-  await session?.stop();
-  await desktop?.stop();
-});
-
-const topLabel = async () => (await historyRows(driver))[0]?.label;
+const labels = async () => (await historyRows(suite.driver)).map((r) => r.label);
+const topLabel = async () => (await labels())[0];
+// Pinned rows, which another test may leave, come first after a reload.
+const topUnpinnedLabel = async () => (await historyRows(suite.driver)).find((r) => !r.pinned)?.label;
 
 async function copyAndWaitForTop(text) {
-  await clipboard.copy(text);
+  await suite.clipboard.copy(text);
   await waitFor(async () => (await topLabel()) === text, { what: `"${text}" at the top of the history` });
 }
 
+async function idOf(text) {
+  return (await sqlSelect(suite.driver, 'SELECT id FROM clipboard_history WHERE content = $1', [text]))[0]?.id;
+}
+
 testWithin('text copied in another application appears at the top of the list', async () => {
-  await copyAndWaitForTop('alpha one');
-  await copyAndWaitForTop('beta two');
-  await copyAndWaitForTop('gamma three');
-  const labels = (await historyRows(driver)).map((r) => r.label);
-  assert.deepEqual(labels, ['gamma three', 'beta two', 'alpha one']);
-  const stored = await sqlSelect(driver, 'SELECT content FROM clipboard_history ORDER BY id');
-  assert.deepEqual(
-    stored.map((r) => r.content),
-    ['alpha one', 'beta two', 'gamma three'],
-  );
+  const texts = [uniqueText('alpha'), uniqueText('beta'), uniqueText('gamma')];
+  for (const text of texts) await copyAndWaitForTop(text);
+  assert.deepEqual((await labels()).slice(0, 3), [...texts].reverse());
+  const stored = await sqlSelect(suite.driver, 'SELECT content FROM clipboard_history WHERE content IN ($1, $2, $3) ORDER BY id', texts);
+  assert.deepEqual(stored.map((r) => r.content), texts);
 });
 
 testWithin('a search narrows the list once typing settles, and clearing it brings every row back', async () => {
+  const { driver } = suite;
+  await showPanel(suite.desktop, driver);
+  const token = uniqueText('needle').replace(/\s/g, '');
+  const other = uniqueText('haystack');
+  await copyAndWaitForTop(`the ${token} row`);
+  await copyAndWaitForTop(other);
+  const before = (await labels()).length;
   const field = await searchField(driver);
   await field.click();
-  await field.sendKeys('BETA');
-  await waitFor(async () => (await historyRows(driver)).map((r) => r.label).join() === 'beta two', {
-    what: 'the list to narrow to the match',
-  });
+  await field.sendKeys(token.toUpperCase());
+  await waitFor(async () => (await labels()).join() === `the ${token} row`, { what: 'the list to narrow to the match' });
   await field.sendKeys(' nothing');
   await waitFor(() => driver.executeScript('return document.body.textContent.includes("No results found")'), {
     what: 'the empty search state',
   });
   await (await driver.findElement(webdriver.By.css('[aria-label="Clear search"]'))).click();
-  await waitFor(async () => (await historyRows(driver)).length === 3, { what: 'every row back' });
+  await waitFor(async () => (await labels()).length === before, { what: 'every row back' });
   assert.equal(await field.getAttribute('value'), '');
 });
 
 testWithin('pin, save to snippets and delete change the database and the list', async () => {
-  const id = (await sqlSelect(driver, "SELECT id FROM clipboard_history WHERE content = 'beta two'"))[0].id;
+  const { driver } = suite;
+  await showPanel(suite.desktop, driver);
+  const kept = uniqueText('kept');
+  const doomed = uniqueText('doomed');
+  await copyAndWaitForTop(kept);
+  await copyAndWaitForTop(doomed);
+  const id = await idOf(kept);
 
-  await hoverRow(driver, 'beta two');
-  await (await rowButton(driver, 'beta two', 'Pin')).click();
-  await waitFor(async () => (await historyRows(driver)).find((r) => r.label === 'beta two')?.pinned, {
-    what: 'the pin mark on the row',
-  });
-  assert.deepEqual(await sqlSelect(driver, 'SELECT is_pinned FROM clipboard_history WHERE id = $1', [id]), [
-    { is_pinned: 1 },
-  ]);
+  await hoverRow(driver, kept);
+  await (await rowButton(driver, kept, 'Pin')).click();
+  await waitFor(async () => (await historyRows(driver)).find((r) => r.label === kept)?.pinned, { what: 'the pin mark on the row' });
+  assert.deepEqual(await sqlSelect(driver, 'SELECT is_pinned FROM clipboard_history WHERE id = $1', [id]), [{ is_pinned: 1 }]);
   // The pinned entry stays where it was until the next load.
-  assert.equal((await historyRows(driver))[1].label, 'beta two');
-  await rowButton(driver, 'beta two', 'Unpin');
+  assert.equal((await labels())[1], kept);
+  await rowButton(driver, kept, 'Unpin');
 
-  await (await rowButton(driver, 'beta two', 'Save to Snippets')).click();
+  await (await rowButton(driver, kept, 'Save to Snippets')).click();
   await waitFor(async () => (await toastText(driver)) === 'Saved to Snippets', { what: 'the "Saved to Snippets" toast' });
-  assert.deepEqual(await sqlSelect(driver, 'SELECT title, content, category FROM snippets'), [
-    { title: '', content: 'beta two', category: null },
+  assert.deepEqual(await sqlSelect(driver, 'SELECT title, content, category FROM snippets WHERE content = $1', [kept]), [
+    { title: '', content: kept, category: null },
   ]);
 
-  await hoverRow(driver, 'gamma three');
-  await (await rowButton(driver, 'gamma three', 'Delete')).click();
-  await waitFor(async () => !(await historyRows(driver)).some((r) => r.label === 'gamma three'), {
-    what: 'the deleted row to leave the list',
-  });
-  assert.deepEqual(await sqlSelect(driver, "SELECT id FROM clipboard_history WHERE content = 'gamma three'"), []);
-  // Unpinning puts the database back as the later tests expect it.
-  await hoverRow(driver, 'beta two');
-  await (await rowButton(driver, 'beta two', 'Unpin')).click();
-  await waitFor(async () => (await sqlSelect(driver, 'SELECT is_pinned FROM clipboard_history WHERE id = $1', [id]))[0].is_pinned === 0, {
-    what: 'the unpin to reach the database',
-  });
+  await hoverRow(driver, doomed);
+  await (await rowButton(driver, doomed, 'Delete')).click();
+  await waitFor(async () => !(await labels()).includes(doomed), { what: 'the deleted row to leave the list' });
+  assert.equal(await idOf(doomed), undefined);
 });
 
 testWithin('choosing an older entry copies it, says "Copied", hides the panel and moves the entry to the top', async () => {
-  await copyAndWaitForTop('delta four');
-  const before = (await sqlSelect(driver, "SELECT id FROM clipboard_history WHERE content = 'alpha one'"))[0].id;
-  await (await rowWithLabel(driver, 'alpha one')).click();
+  const { driver, desktop, clipboard } = suite;
+  await showPanel(desktop, driver);
+  const older = uniqueText('older');
+  await copyAndWaitForTop(older);
+  await copyAndWaitForTop(uniqueText('newer'));
+  const before = await idOf(older);
+  await (await rowWithLabel(driver, older)).click();
 
   await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
-  await waitFor(async () => (await clipboard.read()) === 'alpha one', { what: 'the entry on the clipboard' });
+  await waitFor(async () => (await clipboard.read()) === older, { what: 'the entry on the clipboard' });
   await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'the panel to hide' });
   // The core announces its own write once the monitor resumes; the page's
   // upsert then refreshes the same row, which comes first.
-  await waitFor(async () => (await topLabel()) === 'alpha one', { what: 'the copied entry at the top' });
-  const rows = await sqlSelect(driver, "SELECT id FROM clipboard_history WHERE content = 'alpha one'");
-  assert.deepEqual(rows, [{ id: before }]);
+  await waitFor(async () => (await topLabel()) === older, { what: 'the copied entry at the top' });
+  assert.deepEqual(await sqlSelect(driver, 'SELECT id FROM clipboard_history WHERE content = $1', [older]), [{ id: before }]);
 });
 
 testWithin('Escape closes the settings first, then hides the panel', async () => {
+  const { driver, desktop } = suite;
   await showPanel(desktop, driver);
   await pressKeys(driver, Key.CONTROL, ',');
-  await waitFor(() => driver.executeScript('return !!document.querySelector(".settings-overlay")'), {
-    what: 'the settings overlay',
-  });
+  await waitFor(() => driver.executeScript('return !!document.querySelector(".settings-overlay")'), { what: 'the settings overlay' });
   await pressKeys(driver, Key.ESCAPE);
   await waitFor(() => driver.executeScript('return !document.querySelector(".settings-overlay")'), {
     what: 'the settings overlay to close',
@@ -139,7 +116,10 @@ testWithin('Escape closes the settings first, then hides the panel', async () =>
 });
 
 testWithin('Ctrl+, toggles the settings; Ctrl+2 and Ctrl+1 switch tabs and empty the search; Ctrl+F focuses it', async () => {
+  const { driver, desktop } = suite;
   await showPanel(desktop, driver);
+  const mine = uniqueText('keys');
+  await copyAndWaitForTop(mine);
   await pressKeys(driver, Key.CONTROL, ',');
   await waitFor(() => driver.executeScript('return !!document.querySelector(".settings-overlay")'), { what: 'settings open' });
   await pressKeys(driver, Key.CONTROL, ',');
@@ -154,7 +134,7 @@ testWithin('Ctrl+, toggles the settings; Ctrl+2 and Ctrl+1 switch tabs and empty
   await pressKeys(driver, Key.CONTROL, '1');
   await waitFor(async () => (await activeTab(driver)) === 'History', { what: 'the History tab' });
   assert.equal(await field.getAttribute('value'), '');
-  await waitFor(async () => (await historyRows(driver)).length === 3, { what: 'the full history list' });
+  await waitFor(async () => (await topUnpinnedLabel()) === mine, { what: 'the full history list' });
 
   // Move the focus away from the field, then bring it back with the key.
   await driver.executeScript('document.activeElement.blur()');
@@ -166,41 +146,54 @@ testWithin('Ctrl+, toggles the settings; Ctrl+2 and Ctrl+1 switch tabs and empty
 });
 
 testWithin('a copy made while the Snippets tab is shown is in the history after switching back', async () => {
+  const { driver, desktop, clipboard } = suite;
   await showPanel(desktop, driver);
+  const text = uniqueText('copied on the snippets tab');
   await pressKeys(driver, Key.CONTROL, '2');
   await waitFor(async () => (await activeTab(driver)) === 'Snippets', { what: 'the Snippets tab' });
-  await clipboard.copy('copied on the snippets tab');
-  await waitFor(
-    async () => (await sqlSelect(driver, "SELECT id FROM clipboard_history WHERE content = 'copied on the snippets tab'")).length === 1,
-    { what: 'the capture to be stored' },
-  );
+  await clipboard.copy(text);
+  await waitFor(async () => (await idOf(text)) !== undefined, { what: 'the capture to be stored' });
   await pressKeys(driver, Key.CONTROL, '1');
-  await waitFor(async () => (await topLabel()) === 'copied on the snippets tab', { what: 'the capture at the top' });
+  await waitFor(async () => (await topUnpinnedLabel()) === text, { what: 'the capture at the top' });
 });
 
+// Each image test copies a picture of a size of its own, so its row and its
+// record are told apart from any other test's.
+async function copyImage(width, height, colour) {
+  await suite.clipboard.copy(solidPng(width, height, colour), 'image/png');
+  await waitFor(async () => (await topLabel()) === `Image${width}×${height}`, { what: `the ${width}×${height} image row at the top` });
+}
+
 testWithin('an image copied as PNG appears as an image row with its size', async () => {
-  await clipboard.copy(solidPng(64, 48, [30, 120, 220]), 'image/png');
-  await waitFor(async () => (await historyRows(driver))[0]?.image, { what: 'an image row at the top' });
+  const { driver } = suite;
+  const images = async () => (await sqlSelect(driver, "SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = 'image'"))[0].n;
+  const before = await images();
+  await copyImage(64, 48, [30, 120, 220]);
   const [row] = await historyRows(driver);
-  assert.equal(row.label, 'Image64×48');
+  assert.ok(row.image);
   assert.match(row.thumbnail, /^data:image\/png;base64,[A-Za-z0-9+/]+=*$/);
-  const stored = await sqlSelect(driver, "SELECT content_type, preview IS NOT NULL AS has_preview FROM clipboard_history WHERE content_type = 'image'");
-  assert.deepEqual(stored, [{ content_type: 'image', has_preview: 1 }]);
+  assert.equal(await images(), before + 1);
+  const stored = await sqlSelect(driver, "SELECT preview IS NOT NULL AS has_preview FROM clipboard_history WHERE content_type = 'image' ORDER BY id DESC LIMIT 1");
+  assert.deepEqual(stored, [{ has_preview: 1 }]);
 });
 
 testWithin('choosing an image entry puts the picture back on the clipboard as PNG', async () => {
+  const { driver, desktop, clipboard } = suite;
   await showPanel(desktop, driver);
-  await clipboard.copy('something else on the clipboard');
-  await waitFor(async () => (await topLabel()) === 'something else on the clipboard', { what: 'the text capture' });
-  await (await rowWithLabel(driver, 'Image64×48')).click();
+  await copyImage(72, 40, [220, 90, 30]);
+  const other = uniqueText('something else on the clipboard');
+  await copyAndWaitForTop(other);
+  const images = async () => (await sqlSelect(driver, "SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = 'image'"))[0].n;
+  const before = await images();
+  await (await rowWithLabel(driver, 'Image72×40')).click();
   await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
   const png = await waitFor(async () => {
     const bytes = await clipboard.readBytes('image/png');
     return bytes.subarray(1, 4).toString('ascii') === 'PNG' && bytes;
   }, { what: 'a PNG on the clipboard' });
   // The size stands in the PNG header (IHDR: width, then height).
-  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [64, 48]);
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [72, 40]);
   await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'the panel to hide' });
   await waitFor(async () => (await historyRows(driver))[0]?.image, { what: 'the image entry back at the top' });
-  assert.equal((await sqlSelect(driver, "SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = 'image'"))[0].n, 1);
+  assert.equal(await images(), before);
 });

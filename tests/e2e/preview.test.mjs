@@ -109,7 +109,7 @@ testWithin('an image entry shows the picture and its size', async () => {
   await clipboard.copy(solidPng(120, 80, [200, 60, 40]), 'image/png');
   await waitFor(async () => (await historyRows(driver))[0]?.image, { what: 'the image row' });
   await hoverRow(driver, 'Image120×80');
-  // The card comes first; its picture follows once its content is read.
+  // The card shows at once; the picture follows once it has been read back.
   const card = await waitFor(async () => {
     const shown = await previewCard(driver);
     return shown?.image && shown;

@@ -15,6 +15,7 @@ import {
   sqlSelect,
   sqlExecute,
   waitFor,
+  sleep,
 } from './harness.mjs';
 import {
   activeTab,
@@ -29,6 +30,9 @@ import {
 } from './panel.mjs';
 
 const { By, Key } = webdriver;
+
+// How long the page shows a toast (Toast.tsx), with a little to spare.
+const TOAST_MS = 1600;
 
 let desktop;
 let session;
@@ -167,6 +171,9 @@ testWithin('deleting a snippet removes its row and its record', async () => {
 });
 
 testWithin('a history entry saved to snippets is listed under the Snippets tab', async () => {
+  // Toast timers do not cancel each other: the "Copied" of an earlier test,
+  // still counting down, would hide this test's toast before it is seen.
+  await sleep(TOAST_MS);
   await switchTo('History');
   await clipboard.copy('kept for later');
   await waitFor(async () => (await historyRows(driver))[0]?.label === 'kept for later', { what: 'the capture' });

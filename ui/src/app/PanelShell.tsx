@@ -8,9 +8,10 @@
 // area takes the panel background.
 import { useRef } from 'react';
 import { Toast } from '../components/Toast';
-import { clearUnpinnedHistory, readFullContent } from '../features/history/api';
+import { clearUnpinnedHistory } from '../features/history/api';
 import { useCaptureStorage } from '../features/history/captureStorage';
 import { HistoryView } from '../features/history/HistoryView';
+import { readListedContent } from '../features/history/keptContent';
 import { PreviewCard } from '../features/preview/PreviewCard';
 import { SettingsPanel } from '../features/settings/SettingsPanel';
 import { createSnippet } from '../features/snippets/api';
@@ -35,7 +36,7 @@ export function PanelShell() {
 
   return (
     <>
-      <PreviewCard readFullContent={readFullContent} />
+      <PreviewCard readFullContent={readListedContent} />
       <div className="panel">
         <SearchBar inputRef={searchRef} />
         <div className="tab-bar-wrap">

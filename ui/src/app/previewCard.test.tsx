@@ -56,6 +56,17 @@ describe('the card beside the panel', () => {
     expect(card()).not.toBeNull();
   });
 
+  it('reads the window width as it shows, also when no resize event came', async () => {
+    // The page loads in the narrow hidden window; the tray shows it wide, and
+    // WebKit sends no resize to a page hidden since load.
+    Object.defineProperty(window, 'innerWidth', { configurable: true, value: 680 });
+    await renderWithRows(1);
+    Object.defineProperty(window, 'innerWidth', { configurable: true, value: 1368 });
+    fireEvent.mouseOver(rows()[0]!);
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    expect(card()).not.toBeNull();
+  });
+
   it('is left out when the window is too narrow to hold it beside the panel', async () => {
     Object.defineProperty(window, 'innerWidth', { configurable: true, value: 680 });
     await renderWithRows(1);

@@ -5,8 +5,9 @@ import { detach } from '../../lib/flow';
 import { showToast } from '../../lib/toast';
 import type { ClipboardEntry } from '../../lib/types';
 import { panelActions } from '../../store/panelStore';
-import { deleteClipboardEntry, readFullContent, toggleClipboardPin } from './api';
+import { deleteClipboardEntry, toggleClipboardPin } from './api';
 import { copyEntryBack } from './copyEntryBack';
+import { readListedContent } from './keptContent';
 
 /** Stores a content as a new snippet; the panel hands it in. */
 export type SaveToSnippets = (content: string) => Promise<void>;
@@ -46,7 +47,7 @@ export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets, sele
 
   const save = () =>
     detach(
-      readFullContent(entry)
+      readListedContent(entry)
         .then(saveToSnippets)
         .then(() => showToast('Saved to Snippets')),
     );

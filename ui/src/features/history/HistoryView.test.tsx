@@ -5,6 +5,7 @@ import { commands, fakeDb, history, snippets } from '../../test/fakeData';
 import { setToastSlot } from '../../lib/toast';
 import { initialPanelState, usePanelStore } from '../../store/panelStore';
 import { useCaptureStorage } from './captureStorage';
+import { keepOnlyListed } from './keptContent';
 import { HistoryView } from './HistoryView';
 
 vi.mock('./api', async () => (await import('../../test/fakeData')).history);
@@ -34,6 +35,7 @@ beforeEach(() => {
   usePanelStore.setState(initialPanelState);
   setToastSlot(toast);
   toast.mockClear();
+  keepOnlyListed([]);
 });
 afterEach(() => {
   setToastSlot(null);
@@ -216,6 +218,30 @@ describe('a row', () => {
     fireEvent.keyDown(rows()[0]!, { key: 'Enter' });
     await act(settle);
     expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', 0, 0);
+  });
+
+  it.each([
+    ['captured since the page loaded', 'capture'],
+    ['whose card has read its picture', 'read'],
+  ])('copies an image row %s after the trim has taken it from the database', async (_, how) => {
+    await renderHost();
+    if (how === 'capture') {
+      await emitFromCore('clipboard-changed', { content: 'iVBOR', content_type: 'image', preview: 'thumb', content_hash: 'img', width: 4, height: 3 });
+    } else {
+      fakeDb.addEntry({ content: 'iVBOR', content_type: 'image', preview: 'thumb' });
+      act(() => usePanelStore.getState().setActiveTab('snippets'));
+      act(() => usePanelStore.getState().setActiveTab('history'));
+      await act(settle);
+      const listed = usePanelStore.getState().clipboardHistory[0]!;
+      const { readListedContent } = await import('./keptContent');
+      expect(await readListedContent(listed)).toBe('iVBOR');
+    }
+    // The trim of a later capture: the row is gone, but still listed.
+    fakeDb.history = [];
+    fireEvent.click(rows()[0]!);
+    await act(settle);
+    expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', how === 'capture' ? 4 : 0, how === 'capture' ? 3 : 0);
+    expect(toast).toHaveBeenCalledWith('Copied');
   });
 
   it('copies nothing when a listed image has left the database meanwhile', async () => {

@@ -3,11 +3,12 @@ import { EmptyState } from '../../components/EmptyState';
 import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
 import { resetSelection, selectedIndex, useSelectionStore } from '../../store/listSelection';
 import { VirtualList } from '../../components/VirtualList';
-import { debouncedValue } from '../../hooks/debouncedValue';
+import { useDebouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { getClipboardListing, getHistoryReadOnlyReason } from './api';
 import { onCaptureStored } from './captureStorage';
+import { keepOnlyListed } from './keptContent';
 import { HistoryRow, type SaveToSnippets } from './HistoryRow';
 import { matchesLiveFilter } from './liveFilter';
 
@@ -23,7 +24,7 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
   const searchQuery = usePanelStore((s) => s.searchQuery);
   const historyError = usePanelStore((s) => s.historyError);
   const storageNote = usePanelStore((s) => s.storageNote);
-  const settledQuery = debouncedValue(searchQuery);
+  const settledQuery = useDebouncedValue(searchQuery);
   const selected = useSelectionStore(selectedIndex);
 
   useEffect(() => {
@@ -34,6 +35,7 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
       getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then(
         async (rows) => {
           if (overtaken) return;
+          keepOnlyListed(rows);
           panelActions().setClipboardHistory(rows);
           panelActions().setHistoryError(null);
           // A new result starts again at its first row.

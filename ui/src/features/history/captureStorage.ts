@@ -10,6 +10,7 @@
 // saved at all, the panel says so.
 import { useEffect } from 'react';
 import { noteAnnouncedCapture, upsertClipboardEntry } from './api';
+import { keepContent } from './keptContent';
 import { listen } from '../../lib/ipc';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
 import { panelActions } from '../../store/panelStore';
@@ -39,6 +40,9 @@ async function storeNow(capture: CapturePayload): Promise<void> {
   // does for the rows it loads.
   const omitted = stored.content_type !== 'text' || stored.preview !== null;
   const record: ClipboardEntry = omitted ? { ...stored, content: '', content_omitted: true } : { ...stored };
+  // Kept all the same while the row is listed: the trim may take it from
+  // the database before the user chooses it.
+  if (record.content_omitted) keepContent(record, stored.content);
   if (capture.width !== undefined) record.width = capture.width;
   if (capture.height !== undefined) record.height = capture.height;
   for (const listener of [...storedListeners]) listener(record, capture);

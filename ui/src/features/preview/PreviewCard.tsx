@@ -36,7 +36,6 @@ export function PreviewCard({ readFullContent }: PreviewCardProps) {
   const [previewVisible, setPreviewVisible] = useState(false);
   const [previewTop, setPreviewTop] = useState(0);
   const cardRef = useRef<HTMLDivElement>(null);
-  const windowWidth = useWindowWidth();
 
   // Every change of the hovered item, even to a new record of the same
   // row, hides the card and starts the delay again.
@@ -47,7 +46,12 @@ export function PreviewCard({ readFullContent }: PreviewCardProps) {
     return () => clearTimeout(timer);
   }, [hoveredItem]);
 
-  const shown = previewVisible && hoveredItem !== null && (isMac || cardFits(windowWidth));
+  // The width is read as the card is about to show, not only from resize
+  // events: WebKit sends none to a page hidden since load, so a panel first
+  // shown wide (from the tray) would otherwise keep the width it started
+  // with. The hook still re-renders the card when a resize does arrive.
+  useWindowWidth();
+  const shown = previewVisible && hoveredItem !== null && (isMac || cardFits(window.innerWidth));
 
   useLayoutEffect(() => {
     const card = cardRef.current;

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { CardsIcon, MagnifierIcon } from '../../components/icons';
 import { VirtualList } from '../../components/VirtualList';
-import { debouncedValue } from '../../hooks/debouncedValue';
+import { useDebouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { getSnippets } from './api';
@@ -16,7 +16,7 @@ export function SnippetsView() {
   const snippets = usePanelStore((s) => s.snippets);
   const searchQuery = usePanelStore((s) => s.searchQuery);
   const showSnippetEditor = usePanelStore((s) => s.showSnippetEditor);
-  const settledQuery = debouncedValue(searchQuery);
+  const settledQuery = useDebouncedValue(searchQuery);
   const selected = useSelectionStore(selectedIndex);
   const lastLoad = useRef(0);
 
