@@ -14,20 +14,15 @@
 #include "app/facilities.h"
 #include "app/permissions.h"
 #include "app/setup_step.h"
+#include "commands/copy.h"
 #include "app/window_events.h"
+#include "cli/usage.h"
 #include "shell/shell.h"
+#include "tray/debug_log.h"
 #include "tray/panel.h"
 
 namespace orvane::app {
 namespace {
-
-constexpr std::string_view kUsage =
-    "Usage: orvane [OPTION]\n"
-    "A clipboard manager that lives in the tray.\n\n"
-    "  --toggle       show or hide the panel of the running Orvane\n"
-    "  --automation   let WebDriver drive the panel's page (for tests)\n"
-    "  --version      print the version and exit\n"
-    "  --help         print this help and exit\n";
 
 struct Parsed {
   shell::ShellOptions options;
@@ -42,14 +37,14 @@ Parsed parse_arguments(int argc, char** argv) {
       fmt::print("{} {}\n", kProductName, kVersion);
       parsed.exit_now = 0;
     } else if (arg == "--help" || arg == "-h") {
-      fmt::print("{}", kUsage);
+      fmt::print("{}", cli::kUsage);
       parsed.exit_now = 0;
     } else if (arg == "--toggle") {
       parsed.options.toggle = true;
     } else if (arg == "--automation") {
       parsed.options.automation = true;
     } else {
-      fmt::print(stderr, "orvane: unknown option '{}'\n{}", arg, kUsage);
+      fmt::print(stderr, "orvane: unknown command or option '{}'\nTry 'orvane --help'.\n", arg);
       parsed.exit_now = 2;
     }
     if (parsed.exit_now) break;
@@ -68,6 +63,16 @@ shell::ShellSetup assemble() {
       .on_window_event = on_window_event,
       .is_permitted = is_permitted,
       .on_toggle_request = [](const shell::AppHandle& app) { tray::toggle_main_window(app); },
+      .copy_entry =
+          [](const std::string& content_type, const std::string& content) -> Status {
+            if (content_type == "image") return commands::copy_image_to_clipboard(content, 0, 0);
+            return commands::copy_to_clipboard(content, content_type);
+          },
+      .report =
+          [](std::string_view message) {
+            fmt::print(stderr, "orvane: {}\n", message);
+            tray::debug_log(message);
+          },
   };
 }
 

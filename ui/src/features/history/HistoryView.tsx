@@ -1,10 +1,11 @@
-import { useCallback, useEffect } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
 import { VirtualList } from '../../components/VirtualList';
 import { debouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
 import { getClipboardListing } from '../../lib/history';
+import { listen } from '../../lib/ipc';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { onCaptureStored } from '../capture/captureStorage';
 import { HistoryRow } from './HistoryRow';
@@ -16,6 +17,24 @@ const ESTIMATED_ROW_HEIGHT = 52;
 export function HistoryView() {
   const { clipboardHistory, searchQuery } = usePanelStore();
   const settledQuery = debouncedValue(searchQuery);
+  // Bumped when the history changed behind the page's back (the command
+  // line wrote to the database): the list is read again.
+  const [outsideChanges, setOutsideChanges] = useState(0);
+
+  useEffect(() => {
+    let stopped = false;
+    let unlisten: (() => void) | undefined;
+    detach(
+      listen('history-changed', () => setOutsideChanges((n) => n + 1)).then((stop) => {
+        if (stopped) stop();
+        else unlisten = stop;
+      }),
+    );
+    return () => {
+      stopped = true;
+      unlisten?.();
+    };
+  }, []);
 
   useEffect(() => {
     // A load overtaken by a newer one (fast typing) must not overwrite the
@@ -29,7 +48,7 @@ export function HistoryView() {
     return () => {
       overtaken = true;
     };
-  }, [settledQuery]);
+  }, [settledQuery, outsideChanges]);
 
   // Captures are stored elsewhere whatever is shown; while this view is
   // shown it lists each one that matches the search text of that moment.
