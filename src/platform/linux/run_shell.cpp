@@ -213,6 +213,13 @@ void add_toggle_action(ShellState& state, GtkApplication* application) {
 void export_instance(ShellState& state, GApplication* application) {
   GDBusConnection* bus = g_application_get_dbus_connection(application);
   if (!bus) return;
+  // An automated session does not take part in the single-instance check,
+  // but scripts still reach it under the usual name while nobody else holds
+  // it (on a test's private bus).
+  if (state.options.automation) {
+    g_bus_own_name_on_connection(bus, state.setup.config.identifier.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+                                 nullptr, nullptr, nullptr, nullptr);
+  }
   ShellState* s = &state;
   auto exported = platform::export_instance_service(
       bus, platform::InstanceRequests{
