@@ -14,8 +14,11 @@ import { spawnSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { writeFileSync } from 'node:fs';
 import { binary, sleep, startDesktop, stopProcess, startProcess, waitFor } from '../tests/e2e/harness.mjs';
 
+const here = fileURLToPath(new URL('.', import.meta.url));
 const runs = Number(process.argv[2] ?? 30);
 const kEntries = 5000;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -42,8 +45,17 @@ function timed(command, args, env, input) {
   return { ms, stdout: run.stdout };
 }
 
-function repeat(n, command, args, env, input) {
-  return Array.from({ length: n }, () => timed(command, args, env, input).ms);
+// Wall and CPU time of n whole runs, measured by bench/process_time.py.
+function repeat(n, command, args, env, inputFile) {
+  const input = inputFile ? ['--input', inputFile] : [];
+  const run = spawnSync('python3', [join(here, 'process_time.py'), String(n), ...input, command, ...args], { env });
+  if (run.status !== 0) throw new Error(`${command} ${args.join(' ')}: ${run.stderr}`);
+  return JSON.parse(run.stdout);
+}
+
+function showRuns(label, { wall, cpu }) {
+  show(label, wall);
+  show('  cpu (user + system)', cpu);
 }
 
 function freshHistory(env) {
@@ -61,7 +73,8 @@ const texts = entries();
 const desktop = await startDesktop();
 try {
   console.log(`orvane command line, ${kEntries} entries; machine load ${(await import('node:os')).loadavg()[0].toFixed(1)}`);
-  show('floor: /bin/true', repeat(runs, '/bin/true', [], desktop.env));
+  showRuns('floor: /bin/true', repeat(runs, '/bin/true', [], desktop.env));
+  showRuns('floor: orvane --version (no database)', repeat(runs, binary, ['--version'], desktop.env));
 
   const fills = [];
   let history;
@@ -74,11 +87,11 @@ try {
   const count = timed(binary, ['list'], history.env).stdout.toString().split('\n').filter(Boolean).length;
   if (count !== kEntries) throw new Error(`expected ${kEntries} entries, found ${count}`);
 
-  show('orvane list --limit 200', repeat(runs, binary, ['list', '--limit', '200'], history.env));
-  show('orvane list --query invoice', repeat(runs, binary, ['list', '--query', 'invoice'], history.env));
-  show('orvane list --query "no such words"', repeat(runs, binary, ['list', '--query', 'no such words'], history.env));
-  show(`orvane list (all ${kEntries})`, repeat(Math.min(runs, 10), binary, ['list'], history.env));
-  show('orvane list --json --limit 200', repeat(runs, binary, ['list', '--json', '--limit', '200'], history.env));
+  showRuns('orvane list --limit 200', repeat(runs, binary, ['list', '--limit', '200'], history.env));
+  showRuns('orvane list --query invoice', repeat(runs, binary, ['list', '--query', 'invoice'], history.env));
+  showRuns('orvane list --query "no such words"', repeat(runs, binary, ['list', '--query', 'no such words'], history.env));
+  showRuns(`orvane list (all ${kEntries})`, repeat(Math.min(runs, 10), binary, ['list'], history.env));
+  showRuns('orvane list --json --limit 200', repeat(runs, binary, ['list', '--json', '--limit', '200'], history.env));
 
   const single = texts.slice(0, 200).map((text) => timed(binary, ['add'], history.env, `single ${text}`).ms);
   show('orvane add (one process per entry), per entry', single);
@@ -101,13 +114,15 @@ async function copyq(desktop) {
     timed('copyq', ['config', 'maxitems', '10000'], env);
     timed('copyq', ['config', 'check_clipboard', 'false'], env);
     // One call with every entry: the closest to `orvane add --lines`.
-    const fill = timed('copyq', ['eval', '--', `var t = input().toString().split('\\n'); for (var i = 0; i < t.length; ++i) add(t[i]);`], env, texts.join('\n')).ms;
-    console.log(`copyq eval add() x ${kEntries} (one call)`.padEnd(44) + ` ${fill.toFixed(1)} ms (n=1)`);
+    // `copyq add` takes many texts per call; chunks keep under ARG_MAX.
+    let fill = 0;
+    for (let i = 0; i < texts.length; i += 250) fill += timed('copyq', ['add', ...texts.slice(i, i + 250).reverse()], env).ms;
+    console.log(`copyq add (${kEntries} texts, 250 per call)`.padEnd(44) + ` ${fill.toFixed(1)} ms in all (n=1)`);
     const size = Number(timed('copyq', ['size'], env).stdout.toString().trim());
     console.log(`  copyq holds ${size} items`);
-    show('copyq read of the newest 200 (one call)', repeat(runs, 'copyq', ['eval', '--',
+    showRuns('copyq read of the newest 200 (one call)', repeat(runs, 'copyq', ['eval', '--',
       "for (var i = 0; i < 200 && i < size(); ++i) print(str(read(i)).substring(0, 200).replace(/\\n/g, '\\\\n') + '\\n')"], env));
-    show('copyq search "invoice" (one call)', repeat(runs, 'copyq', ['eval', '--',
+    showRuns('copyq search "invoice" (one call)', repeat(runs, 'copyq', ['eval', '--',
       "for (var i = 0; i < size(); ++i) { var t = str(read(i)); if (t.toLowerCase().indexOf('invoice') >= 0) print(i + '\\t' + t.substring(0, 200).replace(/\\n/g, '\\\\n') + '\\n') }"], env));
     show('copyq add (one process per entry), per entry', texts.slice(0, 200).map((t) => timed('copyq', ['add', `single ${t}`], env).ms));
   } finally {

@@ -26,12 +26,9 @@ namespace {
 
 constexpr std::string_view kDatabaseFile = "orvane.db";
 
-struct UsageError {
-  std::string message;
-};
-
 // The subcommand's words after its name: positional arguments and options,
-// some of which take a value.
+// some of which take a value. The first mistake found is kept; finish()
+// answers whether there was none.
 class Arguments {
  public:
   Arguments(std::string_view command, std::span<char* const> words) : command_(command), words_(words) {}
@@ -42,7 +39,10 @@ class Arguments {
       if (used_(i)) continue;
       const std::string_view word = words_[i];
       if (word == name) {
-        if (i + 1 >= words_.size()) throw UsageError{fmt::format("{} needs a value", name)};
+        if (i + 1 >= words_.size()) {
+          reject(fmt::format("{} needs a value", name));
+          return std::nullopt;
+        }
         used_.mark(i);
         used_.mark(i + 1);
         return std::string(words_[i + 1]);
@@ -71,21 +71,34 @@ class Arguments {
       used_.mark(i);
       return parse_id(words_[i]);
     }
-    throw UsageError{fmt::format("{} needs the ID of an entry (see orvane list)", command_)};
+    reject(fmt::format("{} needs the ID of an entry (see orvane list)", command_));
+    return 0;
   }
 
   // Anything not consumed is a mistake worth naming.
-  void finish() const {
+  bool finish() {
     for (size_t i = 0; i < words_.size(); ++i) {
-      if (!used_(i)) throw UsageError{fmt::format("{}: unexpected argument '{}'", command_, words_[i])};
+      if (!used_(i)) reject(fmt::format("{}: unexpected argument '{}'", command_, words_[i]));
     }
+    return !mistake_;
   }
 
-  static int64_t parse_id(std::string_view text) {
+  void reject(std::string message) {
+    if (!mistake_) mistake_ = std::move(message);
+  }
+
+  // Prints the mistake; answers the usage status.
+  int usage_error() const {
+    fmt::print(stderr, "orvane: {}\nTry 'orvane help {}'.\n", mistake_.value_or("wrong usage"), command_);
+    return kUsageError;
+  }
+
+  int64_t parse_id(std::string_view text) {
     int64_t id = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (error != std::errc() || end != text.data() + text.size() || id <= 0) {
-      throw UsageError{fmt::format("'{}' is not an entry ID (a positive whole number)", text)};
+      reject(fmt::format("'{}' is not an entry ID (a positive whole number)", text));
+      return 0;
     }
     return id;
   }
@@ -103,6 +116,7 @@ class Arguments {
   std::string_view command_;
   std::span<char* const> words_;
   Used used_;
+  std::optional<std::string> mistake_;
 };
 
 std::filesystem::path database_path() { return sql::default_config_dir() / kDatabaseFile; }
@@ -152,13 +166,13 @@ int list(Arguments& args) {
     int64_t n = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), n);
     if (error != std::errc() || end != text->data() + text->size() || n < 0) {
-      throw UsageError{fmt::format("--limit takes a whole number, not '{}'", *text)};
+      args.reject(fmt::format("--limit takes a whole number, not '{}'", *text));
     }
     limit = n;
   }
   const std::string query = args.value("--query").value_or("");
   const bool json = args.flag("--json");
-  args.finish();
+  if (!args.finish()) return args.usage_error();
 
   auto db = open_for_reading(database_path());
   if (!db) return failure(fmt::format("cannot read the history in {}: {}", database_path().string(), db.error()));
@@ -199,7 +213,7 @@ Result<std::string> entry_bytes(const FullEntry& entry) {
 int get(Arguments& args) {
   const int64_t id = args.id();
   const auto output = args.value("--output");
-  args.finish();
+  if (!args.finish()) return args.usage_error();
   auto entry = read_entry(id);
   if (!entry) return failure(fmt::format("cannot read the history: {}", entry.error()));
   if (!*entry) return no_such_entry(id);
@@ -228,7 +242,7 @@ void tell_instance(const LinkFactory& link) {
 template <class Change>
 int change_entry(Arguments& args, const LinkFactory& link, Change change) {
   const int64_t id = args.id();
-  args.finish();
+  if (!args.finish()) return args.usage_error();
   auto db = open_for_writing(database_path());
   if (!db) return failure(fmt::format("cannot open the history in {}: {}", database_path().string(), db.error()));
   auto changed = change(db->get(), id);
@@ -242,8 +256,8 @@ int change_entry(Arguments& args, const LinkFactory& link, Change change) {
 int add(Arguments& args, const LinkFactory& link) {
   const bool image = args.flag("--image");
   const bool lines = args.flag("--lines");
-  args.finish();
-  if (image && lines) throw UsageError{"add takes --image or --lines, not both"};
+  if (image && lines) args.reject("add takes --image or --lines, not both");
+  if (!args.finish()) return args.usage_error();
   std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   auto captures = image ? image_capture(input) : lines ? line_captures(input) : text_capture(input);
   if (!captures) return failure(captures.error());
@@ -267,7 +281,7 @@ int not_running(const shell::InstanceError& error, std::string_view command) {
 
 int copy(Arguments& args, const LinkFactory& link) {
   const int64_t id = args.id();
-  args.finish();
+  if (!args.finish()) return args.usage_error();
   auto entry = read_entry(id);
   if (!entry) return failure(fmt::format("cannot read the history: {}", entry.error()));
   if (!*entry) return no_such_entry(id);
@@ -287,7 +301,7 @@ int copy(Arguments& args, const LinkFactory& link) {
 }
 
 int toggle(Arguments& args, const LinkFactory& link) {
-  args.finish();
+  if (!args.finish()) return args.usage_error();
   if (auto toggled = link()->toggle_panel(); !toggled) return not_running(toggled.error(), "toggle");
   return kDone;
 }
@@ -299,8 +313,10 @@ int help(Arguments& args, std::span<char* const> words) {
   }
   const std::string_view command = words[0];
   auto text = command_help(command);
-  if (!text) throw UsageError{fmt::format("no command '{}'", command)};
-  (void)args;
+  if (!text) {
+    args.reject(fmt::format("no command '{}'", command));
+    return args.usage_error();
+  }
   write_out(*text);
   return finished();
 }
@@ -318,24 +334,23 @@ std::optional<int> run_cli(std::span<char* const> args, const LinkFactory& link)
   const std::string_view command = args[0];
   const auto words = args.subspan(1);
   Arguments arguments(command, words);
-  try {
-    if (command != "help" && arguments.flag("--help")) {
-      write_out(*command_help(command));
-      return finished();
-    }
-    if (command == "list") return list(arguments);
-    if (command == "get") return get(arguments);
-    if (command == "add") return add(arguments, link);
-    if (command == "copy") return copy(arguments, link);
-    if (command == "toggle") return toggle(arguments, link);
-    if (command == "pin") return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return set_pinned(db, id, true); });
-    if (command == "unpin") return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return set_pinned(db, id, false); });
-    if (command == "delete") return change_entry(arguments, link, delete_entry);
-    return help(arguments, words);
-  } catch (const UsageError& error) {
-    fmt::print(stderr, "orvane: {}\nTry 'orvane help {}'.\n", error.message, command);
-    return kUsageError;
+  if (command != "help" && arguments.flag("--help")) {
+    write_out(*command_help(command));
+    return finished();
   }
+  if (command == "list") return list(arguments);
+  if (command == "get") return get(arguments);
+  if (command == "add") return add(arguments, link);
+  if (command == "copy") return copy(arguments, link);
+  if (command == "toggle") return toggle(arguments, link);
+  if (command == "pin") {
+    return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return set_pinned(db, id, true); });
+  }
+  if (command == "unpin") {
+    return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return set_pinned(db, id, false); });
+  }
+  if (command == "delete") return change_entry(arguments, link, delete_entry);
+  return help(arguments, words);
 }
 
 }  // namespace orvane::cli

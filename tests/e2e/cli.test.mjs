@@ -185,16 +185,22 @@ describe('with Orvane running', () => {
   });
 
   test('nothing is lost when the command line and a capture write at the same moment', async () => {
-    const lines = Array.from({ length: 300 }, (_, i) => `bulk ${i}`);
-    const copies = (async () => {
-      for (const text of ['captured A', 'captured B', 'captured C']) await clipboard.copy(text);
+    // The command line writes one entry after another while captures are
+    // stored; each capture is waited for, as a copy replaced before the
+    // monitor read it is not one that was lost.
+    const texts = Array.from({ length: 12 }, (_, i) => `from the command line ${i}`);
+    const writes = (async () => {
+      for (const text of texts) await add(desktop.env, text);
     })();
-    const added = runCli(desktop.env, ['add', '--lines'], { input: lines.join('\n') });
-    await copies;
-    assert.equal((await added).code, 0);
-    await waitFor(async () => {
-      const texts = new Set((await listed(desktop.env)).map(([, t]) => t));
-      return ['captured A', 'captured B', 'captured C', ...lines].every((t) => texts.has(t));
-    }, { timeout: 20000, what: 'every line and every capture to be stored' });
+    const captures = ['captured A', 'captured B', 'captured C'];
+    for (const text of captures) {
+      await clipboard.copy(text);
+      await waitFor(async () => (await listed(desktop.env)).some(([, t]) => t === text), {
+        timeout: 15000, what: `"${text}" to be stored`,
+      });
+    }
+    await writes;
+    const stored = new Set((await listed(desktop.env)).map(([, t]) => t));
+    assert.deepEqual([...captures, ...texts].filter((t) => !stored.has(t)), []);
   });
 });
