@@ -18,8 +18,8 @@
 #include "app/window_events.h"
 #include "cli/usage.h"
 #include "shell/shell.h"
-#include "tray/debug_log.h"
-#include "tray/panel.h"
+#include "diagnostics/debug_log.h"
+#include "panel/panel.h"
 
 namespace orvane::app {
 namespace {
@@ -62,7 +62,7 @@ shell::ShellSetup assemble() {
       .setup = setup,
       .on_window_event = on_window_event,
       .is_permitted = is_permitted,
-      .on_toggle_request = [](const shell::AppHandle& app) { tray::toggle_main_window(app); },
+      .on_toggle_request = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
       .copy_entry =
           [](const std::string& content_type, const std::string& content) -> Status {
             if (content_type == "image") return commands::copy_image_to_clipboard(content, 0, 0);
@@ -71,7 +71,7 @@ shell::ShellSetup assemble() {
       .report =
           [](std::string_view message) {
             fmt::print(stderr, "orvane: {}\n", message);
-            tray::debug_log(message);
+            diagnostics::debug_log(message);
           },
   };
 }
