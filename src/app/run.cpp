@@ -11,6 +11,7 @@
 
 #include "app/app_config.h"
 #include "app/command_dispatcher.h"
+#include "app/desktop_commands.h"
 #include "app/facilities.h"
 #include "app/permissions.h"
 #include "app/setup_step.h"
@@ -61,9 +62,11 @@ shell::ShellSetup assemble() {
   return {
       .config = make_app_config(),
       .plugins = install_facilities(),
-      .dispatcher = [bodies = default_command_bodies()](shell::Invocation& invocation) {
-        return dispatch_command(invocation, bodies);
-      },
+      .dispatcher =
+          [bodies = default_command_bodies(), desktop = default_desktop_command_bodies()](
+              shell::Invocation& invocation) {
+            return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop);
+          },
       .setup = setup,
       .on_window_event = on_window_event,
       .is_permitted = is_permitted,

@@ -1,6 +1,7 @@
 #include "clipboard/poller.h"
 
 #include "clipboard/base64.h"
+#include "clipboard/capture_pause.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
 #include "clipboard/self_write.h"
@@ -14,12 +15,22 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
   // starts after this point changes the serial and is caught below.
   if (SELF_WRITE.load()) return {};
 
+  // Paused: nothing is read. Whatever is copied meanwhile belongs to the
+  // pause, so the first read after it only learns what is there.
+  if (CAPTURE_PAUSED.load()) {
+    absorb_next_read_ = true;
+    return {};
+  }
+
   const uint64_t serial = clipboard.change_serial();
-  if (last_read_serial_ == serial) return {};
+  if (last_read_serial_ == serial) {
+    absorb_next_read_ = false;  // nothing was copied during the pause
+    return {};
+  }
 
   // Asked before the content is read; should the owner change in between,
   // the serial check at the end discards this read.
-  const bool secret = clipboard.is_marked_secret();
+  const bool secret = clipboard.is_marked_secret() || absorb_next_read_;
 
   Fingerprints seen;
   std::vector<shell::Json> announcements;
@@ -63,6 +74,7 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
 
   if (!seen.empty()) remembered_ = std::move(seen);
   last_read_serial_ = serial;
+  absorb_next_read_ = false;
   return announcements;
 }
 

@@ -16,7 +16,8 @@ namespace orvane::clipboard {
 class ClipboardPoller {
  public:
   // The `clipboard-changed` payloads to emit, in order (text before image);
-  // empty when there is nothing new. Does nothing while SELF_WRITE is raised.
+  // empty when there is nothing new. Does nothing while SELF_WRITE or
+  // CAPTURE_PAUSED is raised.
   // May throw only what the clipboard itself throws; the state is then left
   // as it was, so the next poll simply tries again.
   std::vector<shell::Json> poll(Clipboard& clipboard);
@@ -42,6 +43,11 @@ class ClipboardPoller {
   // it stays the same the content is the same, and reading, decoding and
   // hashing it again would only confirm that.
   std::optional<uint64_t> last_read_serial_;
+
+  // Set while capture is paused: the next complete read remembers what it
+  // finds without announcing it, so a copy made during the pause is never
+  // captured, not even once the pause has ended.
+  bool absorb_next_read_ = false;
 };
 
 }  // namespace orvane::clipboard
