@@ -63,9 +63,9 @@ shell::ShellSetup assemble() {
       .config = make_app_config(),
       .plugins = install_facilities(),
       .dispatcher =
-          [bodies = default_command_bodies(), desktop = default_desktop_command_bodies()](
+          [bodies = default_command_bodies(), desktop_bodies = default_desktop_command_bodies()](
               shell::Invocation& invocation) {
-            return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop);
+            return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies);
           },
       .setup = setup,
       .on_window_event = on_window_event,

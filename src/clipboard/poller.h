@@ -44,10 +44,11 @@ class ClipboardPoller {
   // hashing it again would only confirm that.
   std::optional<uint64_t> last_read_serial_;
 
-  // Set while capture is paused: the next complete read remembers what it
-  // finds without announcing it, so a copy made during the pause is never
-  // captured, not even once the pause has ended.
-  bool absorb_next_read_ = false;
+  // change_serial() as the last poll during a pause saw it; cleared by the
+  // first poll after the pause. Content still under that serial was copied
+  // during the pause, so it is remembered without being announced and is
+  // never captured, not even once the pause has ended.
+  std::optional<uint64_t> serial_while_paused_;
 };
 
 }  // namespace orvane::clipboard

@@ -185,6 +185,19 @@ TEST_F(ClipboardPollerTest, APauseWithNothingCopiedLeavesTheNextCopyToBeCaptured
   ASSERT_EQ(poll().size(), 1u);
 }
 
+TEST_F(ClipboardPollerTest, ACopyMadeAfterTheResumeIsCapturedEvenBeforeTheFirstPollAfterIt) {
+  clipboard.offer("before");
+  ASSERT_EQ(poll().size(), 1u);
+  CAPTURE_PAUSED.store(true);
+  clipboard.offer("during the pause");
+  EXPECT_TRUE(poll().empty());  // a change wakes the monitor at once
+  CAPTURE_PAUSED.store(false);
+  clipboard.offer("right after resuming");
+  const std::vector<Json> announced = poll();
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0]["content"], "right after resuming");
+}
+
 TEST_F(ClipboardPollerTest, ACopyDuringThePauseOfWhatWasCapturedBeforeIsNotNewAfterIt) {
   clipboard.offer("A");
   ASSERT_EQ(poll().size(), 1u);

@@ -70,12 +70,9 @@ TEST_F(AutostartTest, AnEntryFromAnotherPlaceIsRewrittenToTheRunningProgram) {
   EXPECT_EQ(exec_line(read_file(entry)), "/new/place/orvane");
 }
 
-TEST_F(AutostartTest, AnUnwritableFolderIsReportedNotIgnored) {
-  const auto folder = dir / "autostart";
-  std::filesystem::create_directories(folder);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  const auto written = make_autostart_agree(true, folder / kDesktopEntryName, "/usr/bin/orvane");
+TEST_F(AutostartTest, AFolderThatCannotBeMadeIsReportedNotIgnored) {
+  { std::ofstream(dir / "autostart") << "a file where the folder should be"; }
+  const auto written = make_autostart_agree(true, dir / "autostart" / kDesktopEntryName, "/usr/bin/orvane");
   ASSERT_FALSE(written);
   EXPECT_NE(written.error().find("autostart"), std::string::npos);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "clipboard/capture_pause.h"
 #include "desktop/settings_store.h"
 #include "desktop/tray_menu.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "clipboard/capture_pause.h"
 #include "support/fake_shell.h"
 #include "temp_dir.h"

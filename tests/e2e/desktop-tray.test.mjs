@@ -39,7 +39,7 @@ const menuCall = (item, method, ...args) =>
 
 // The menu's entries as [{id, label, type, toggle}] from GetLayout's text form.
 async function menuEntries(item) {
-  const text = await menuCall(item, 'GetLayout', '0', '-1', '[]');
+  const text = await menuCall(item, 'GetLayout', '0', 'int32 -1', '[]');
   const entries = [];
   for (const match of text.matchAll(/<\((\d+), \{([^}]*)\}, @av \[\]\)>/g)) {
     const props = match[2];
@@ -141,14 +141,14 @@ test('"Start at login" writes a valid autostart entry for this binary and remove
     const entry = join(desktop.env.XDG_CONFIG_HOME, 'autostart', 'app.orvane.Orvane.desktop');
     try {
       await choose(item, 'Start at login');
-      await waitFor(() => existsSync(entry), { what: 'the autostart entry' });
+      await waitFor(async () => (await menuEntries(item))[2].toggle === '1', { what: 'the check mark' });
       assert.match(readFileSync(entry, 'utf8'), new RegExp(`^Exec=${binary.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`, 'm'));
       await run('desktop-file-validate', [entry]);
-      assert.equal((await menuEntries(item))[2].toggle, '1');
       assert.equal(await sql("SELECT value FROM settings WHERE key = 'launch_at_login'"), 'true');
 
       await choose(item, 'Start at login');
-      await waitFor(() => !existsSync(entry), { what: 'the autostart entry to go' });
+      await waitFor(async () => (await menuEntries(item))[2].toggle === '0', { what: 'the check mark to go' });
+      assert.equal(existsSync(entry), false);
       assert.equal(await sql("SELECT value FROM settings WHERE key = 'launch_at_login'"), 'false');
     } finally {
       await stopProcess(app);

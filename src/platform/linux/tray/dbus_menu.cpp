@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/linux/tray/glib_ptr.h"
+
 namespace orvane::linux_tray {
 namespace {
 

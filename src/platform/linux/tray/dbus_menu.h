@@ -6,6 +6,9 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/linux/tray/tray_item.h"
