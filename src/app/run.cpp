@@ -11,12 +11,14 @@
 
 #include "app/app_config.h"
 #include "app/command_dispatcher.h"
+#include "app/desktop_commands.h"
 #include "app/facilities.h"
 #include "app/permissions.h"
 #include "app/setup_step.h"
 #include "commands/copy.h"
 #include "app/window_events.h"
 #include "cli/usage.h"
+#include "desktop/desktop_settings.h"
 #include "shell/shell.h"
 #include "diagnostics/debug_log.h"
 #include "panel/panel.h"
@@ -56,9 +58,11 @@ shell::ShellSetup assemble() {
   return {
       .config = make_app_config(),
       .plugins = install_facilities(),
-      .dispatcher = [bodies = default_command_bodies()](shell::Invocation& invocation) {
-        return dispatch_command(invocation, bodies);
-      },
+      .dispatcher =
+          [bodies = default_command_bodies(), desktop_bodies = default_desktop_command_bodies()](
+              shell::Invocation& invocation) {
+            return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies);
+          },
       .setup = setup,
       .on_window_event = on_window_event,
       .is_permitted = is_permitted,
@@ -67,6 +71,10 @@ shell::ShellSetup assemble() {
           [](const std::string& content_type, const std::string& content) -> Status {
             if (content_type == "image") return commands::copy_image_to_clipboard(content, 0, 0);
             return commands::copy_to_clipboard(content, content_type);
+          },
+      .set_capture_paused =
+          [](const shell::AppHandle& app, bool paused) {
+            return desktop::set_capture_paused(app, desktop::process_desktop_paths(), paused);
           },
       .report =
           [](std::string_view message) {

@@ -1,6 +1,8 @@
 #include "app/setup_step.h"
 
 #include "clipboard/monitor.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/tray_menu.h"
 #include "diagnostics/debug_log.h"
 #include "tray/tray_setup.h"
 
@@ -8,6 +10,11 @@ namespace orvane::app {
 
 Status setup(const shell::AppHandle& app) {
   if (auto tray = tray::setup_tray(app); !tray) return tray;
+  // Before the monitor's first poll, so a pause kept from the last run holds
+  // from the start.
+  const desktop::DesktopPaths& paths = desktop::process_desktop_paths();
+  desktop::restore_desktop_settings(paths);
+  desktop::refresh_tray(app, paths);
   // Without a clipboard (no X server reachable) the panel still works on
   // what is stored; the monitor simply has nothing to watch.
   if (auto clipboard = clipboard::open_system_clipboard()) {

@@ -19,6 +19,7 @@
 #include "cli/stdin_capture.h"
 #include "cli/usage.h"
 #include "clipboard/base64.h"
+#include "desktop/desktop_settings.h"
 #include "sql/config_dir.h"
 
 namespace orvane::cli {
@@ -300,6 +301,21 @@ int copy(Arguments& args, const LinkFactory& link) {
   return kDone;
 }
 
+// Through the running instance, which stores the setting and shows it in
+// the tray and the panel; without one, stored for the next start.
+int set_paused(Arguments& args, const LinkFactory& link, bool paused) {
+  if (!args.finish()) return args.usage_error();
+  auto told = link()->set_capture_paused(paused);
+  if (told) return kDone;
+  if (told.error().kind != shell::InstanceError::Kind::NotRunning) return failure(told.error().message);
+  auto db = open_for_writing(database_path());
+  if (!db) return failure(fmt::format("cannot open the history in {}: {}", database_path().string(), db.error()));
+  if (auto stored = store_setting(db->get(), desktop::kCapturePausedKey, paused ? "true" : "false"); !stored) {
+    return failure(fmt::format("cannot store the setting: {}", stored.error()));
+  }
+  return kDone;
+}
+
 int toggle(Arguments& args, const LinkFactory& link) {
   if (!args.finish()) return args.usage_error();
   if (auto toggled = link()->toggle_panel(); !toggled) return not_running(toggled.error(), "toggle");
@@ -323,7 +339,7 @@ int help(Arguments& args, std::span<char* const> words) {
 
 bool is_subcommand(std::string_view word) {
   return word == "list" || word == "get" || word == "copy" || word == "add" || word == "pin" || word == "unpin" ||
-         word == "delete" || word == "toggle" || word == "help";
+         word == "delete" || word == "toggle" || word == "pause" || word == "resume" || word == "help";
 }
 
 }  // namespace
@@ -343,6 +359,8 @@ std::optional<int> run_cli(std::span<char* const> args, const LinkFactory& link)
   if (command == "add") return add(arguments, link);
   if (command == "copy") return copy(arguments, link);
   if (command == "toggle") return toggle(arguments, link);
+  if (command == "pause") return set_paused(arguments, link, true);
+  if (command == "resume") return set_paused(arguments, link, false);
   if (command == "pin") {
     return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return set_pinned(db, id, true); });
   }

@@ -235,6 +235,15 @@ Result<std::vector<int64_t>> store_captures(sqlite3* db, const std::vector<Captu
   return ids;
 }
 
+Status store_setting(sqlite3* db, std::string_view key, std::string_view value) {
+  auto statement = prepare(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
+  if (!statement) return fail(statement.error());
+  bind_text(statement->get(), 1, std::string(key));
+  bind_text(statement->get(), 2, std::string(value));
+  if (sqlite3_step(statement->get()) != SQLITE_DONE) return fail(sql::last_error(db));
+  return {};
+}
+
 Result<bool> set_pinned(sqlite3* db, int64_t id, bool pinned) {
   return change_one(db, "UPDATE clipboard_history SET is_pinned = ?2 WHERE id = ?1", id, pinned ? 1 : 0);
 }

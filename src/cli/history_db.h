@@ -63,6 +63,9 @@ struct Capture {
 // taken with the write lock. Answers the ids, in order.
 Result<std::vector<int64_t>> store_captures(sqlite3* db, const std::vector<Capture>& captures);
 
+// Stores a setting (INSERT OR REPLACE), for the next start to read.
+Status store_setting(sqlite3* db, std::string_view key, std::string_view value);
+
 // Each answers whether the entry existed.
 Result<bool> set_pinned(sqlite3* db, int64_t id, bool pinned);
 Result<bool> delete_entry(sqlite3* db, int64_t id);

@@ -16,6 +16,7 @@ const std::string_view kUsage =
     "  add [--image | --lines]                add standard input to the history\n"
     "  pin ID, unpin ID                       keep an entry, or let it age out again\n"
     "  delete ID                              remove an entry\n"
+    "  pause, resume                          stop or restart capturing the clipboard\n"
     "  toggle                                 show or hide the panel (as --toggle)\n"
     "  help [COMMAND]                         say more about a command\n"
     "\n"
@@ -32,7 +33,7 @@ const std::string_view kUsage =
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kCommandHelp{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kCommandHelp{{
     {"list",
      "Usage: orvane list [--limit N] [--query Q] [--json]\n"
      "Prints the history as the panel orders it: pinned entries first, then newest first.\n"
@@ -64,6 +65,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kCommandH
     {"pin", "Usage: orvane pin ID\nKeeps the entry at the top and out of trimming.\n"},
     {"unpin", "Usage: orvane unpin ID\nLets a pinned entry age out like the others again.\n"},
     {"delete", "Usage: orvane delete ID\nRemoves the entry from the history.\n"},
+    {"pause",
+     "Usage: orvane pause\n"
+     "Stops capturing the clipboard, as \"Pause capture\" in the tray menu does; the pause is\n"
+     "kept across restarts. Without a running Orvane it is stored for the next start.\n"},
+    {"resume",
+     "Usage: orvane resume\n"
+     "Captures the clipboard again. What was copied while paused is not captured.\n"},
     {"toggle", "Usage: orvane toggle\nShows or hides the panel of the running Orvane (exit status 3 when none runs).\n"},
     {"help", "Usage: orvane help [COMMAND]\nPrints the overview, or more about COMMAND.\n"},
 }};

@@ -37,6 +37,8 @@ class InstanceLink {
   // Puts an entry on the clipboard: `content_type` "text" or "image"
   // (`content` then base64 of a PNG).
   virtual InstanceStatus copy(const std::string& content_type, const std::string& content) = 0;
+  // Pauses or resumes capture as the tray menu does (stored, shown, told).
+  virtual InstanceStatus set_capture_paused(bool paused) = 0;
 };
 
 // The D-Bus names under which the running instance answers.

@@ -36,6 +36,8 @@ struct ShellSetup {
   // `orvane copy` asked this instance to put an entry on the clipboard:
   // "text" or "image" (base64 of a PNG). Runs on the worker pool.
   std::function<Status(const std::string& content_type, const std::string& content)> copy_entry;
+  // `orvane pause` / `orvane resume`. Runs on the worker pool.
+  std::function<Status(const AppHandle&, bool paused)> set_capture_paused;
   // A fault the shell noticed and recovered from (stderr and the log).
   std::function<void(std::string_view)> report;
 };

@@ -52,6 +52,7 @@ class FakeApp : public shell::App {
   bool has_tray(std::string_view) override { return false; }
   bool remove_tray_by_id(std::string_view) override { return false; }
   Status build_tray(shell::TrayIconOptions) override { return {}; }
+  void update_tray(std::string_view, shell::TrayIconAppearance) override {}
   const shell::RgbaImage& default_window_icon() const override { return icon_; }
   void set_accessory_activation_policy() override {}
   Result<uintptr_t> add_global_pointer_monitor(std::function<void(const shell::PointerEvent&)>) override {

@@ -12,8 +12,10 @@ import {
 import { listed, runCli } from './cli.mjs';
 
 function sqlite(env, statement) {
-  const child = spawn('sqlite3', [join(env.ORVANE_CONFIG_DIR, 'orvane.db'), statement], { stdio: 'ignore' });
-  return deadline(new Promise((r) => child.on('exit', r)), 10000, 'sqlite3');
+  const child = spawn('sqlite3', [join(env.ORVANE_CONFIG_DIR, 'orvane.db'), statement], { stdio: ['ignore', 'pipe', 'ignore'] });
+  let out = '';
+  child.stdout.on('data', (d) => (out += d));
+  return deadline(new Promise((r) => child.on('close', () => r(out.trim()))), 10000, 'sqlite3');
 }
 
 async function add(env, text, args = []) {
@@ -124,6 +126,14 @@ describe('without Orvane running', () => {
     }
   });
 
+  test('pause and resume are stored for the next start', async () => {
+    fresh();
+    assert.equal((await runCli(env, ['pause'])).code, 0);
+    assert.equal(await sqlite(env, "SELECT value FROM settings WHERE key = 'capture_paused'"), 'true');
+    assert.equal((await runCli(env, ['resume'])).code, 0);
+    assert.equal(await sqlite(env, "SELECT value FROM settings WHERE key = 'capture_paused'"), 'false');
+  });
+
   test('a reader that closes the pipe early ends the listing quietly', async () => {
     fresh();
     await add(env, Array.from({ length: 3000 }, (_, i) => `line ${i} ${'x'.repeat(150)}`).join('\n'), ['--lines']);
@@ -182,6 +192,20 @@ describe('with Orvane running', () => {
     await waitFor(async () => (await panelMapState(desktop)) === 'IsViewable', { what: 'the panel to show' });
     assert.equal((await runCli(desktop.env, ['toggle'])).code, 0);
     await waitFor(async () => (await panelMapState(desktop)) !== 'IsViewable', { what: 'the panel to hide' });
+  });
+
+  test('pause stops capture in the running Orvane and resume starts it again', async () => {
+    assert.equal((await runCli(desktop.env, ['pause'])).code, 0);
+    assert.deepEqual(await sqlSelect(session.driver, "SELECT value FROM settings WHERE key = 'capture_paused'"),
+      [{ value: 'true' }]);
+    await clipboard.copy('copied while paused');
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.ok(!(await listed(desktop.env)).some(([, t]) => t === 'copied while paused'));
+    assert.equal((await runCli(desktop.env, ['resume'])).code, 0);
+    await clipboard.copy('copied after resuming');
+    await waitFor(async () => (await listed(desktop.env)).some(([, t]) => t === 'copied after resuming'), {
+      what: 'the copy after resuming to be stored',
+    });
   });
 
   test('nothing is lost when the command line and a capture write at the same moment', async () => {

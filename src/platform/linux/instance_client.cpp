@@ -35,6 +35,9 @@ class DbusInstanceLink final : public shell::InstanceLink {
   InstanceStatus copy(const std::string& content_type, const std::string& content) override {
     return call("Copy", g_variant_new("(ss)", content_type.c_str(), content.c_str()));
   }
+  InstanceStatus set_capture_paused(bool paused) override {
+    return call("SetCapturePaused", g_variant_new("(b)", paused ? TRUE : FALSE));
+  }
 
  private:
   // The bus daemon answers for the holder of the name even when the holder

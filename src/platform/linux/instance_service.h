@@ -18,6 +18,7 @@ struct InstanceRequests {
   // Runs on the caller's choice of thread and answers through `done`
   // (callable from any thread).
   std::function<void(std::string content_type, std::string content, std::function<void(Status)> done)> copy;
+  std::function<void(bool paused, std::function<void(Status)> done)> set_capture_paused;
 };
 
 // Exports the object on `bus`; the requests must outlive the connection's

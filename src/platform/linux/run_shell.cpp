@@ -244,6 +244,15 @@ void export_instance(ShellState& state, GApplication* application) {
                        done(copy(type, content));
                      });
                    },
+               .set_capture_paused =
+                   [s](bool paused, std::function<void(Status)> done) {
+                     if (!s->app || !s->setup.set_capture_paused) {
+                       done(fail("Orvane is still starting"));
+                       return;
+                     }
+                     s->app->spawn([app = s->app, set = s->setup.set_capture_paused, paused,
+                                    done = std::move(done)] { done(set(app, paused)); });
+                   },
            });
   if (!exported && state.setup.report) state.setup.report("the command line cannot reach Orvane: " + exported.error());
 }
