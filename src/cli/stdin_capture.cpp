@@ -6,17 +6,17 @@
 
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
-#include "clipboard/sha256.h"
-#include "clipboard/utf8.h"
+#include "base/sha256.h"
+#include "base/utf8.h"
 #include "image/png.h"
 
 namespace orvane::cli {
 namespace {
 
 Capture text(std::string content) {
-  content = clipboard::to_valid_utf8(std::move(content));
-  auto preview = clipboard::code_point_prefix_if_longer(content, clipboard::kTextPreviewCodePoints);
-  std::string hash = clipboard::sha256_hex(std::string_view(content));
+  content = base::to_valid_utf8(content);
+  auto preview = base::code_point_prefix_if_longer(content, clipboard::kTextPreviewCodePoints);
+  std::string hash = base::sha256_hex(std::string_view(content));
   return Capture{.content = std::move(content),
                  .content_type = "text",
                  .preview = std::move(preview),

@@ -2,9 +2,13 @@
 
 #include <string>
 
-#include "platform/linux/tray/glib_ptr.h"
+#include "platform/linux/gobject_ptr.h"
 
 namespace orvane::linux_tray {
+
+using platform::GErrorPtr;
+using platform::GObjectPtr;
+using platform::GVariantPtr;
 namespace {
 
 constexpr const char* DBUS_MENU_INTERFACE = "com.canonical.dbusmenu";
