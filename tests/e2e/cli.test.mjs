@@ -10,6 +10,7 @@ import {
   clipboardOf, deadline, panelMapState, solidPng, sqlSelect, startDesktop, startSession, waitFor,
 } from './harness.mjs';
 import { listed, runCli } from './cli.mjs';
+import { historyRows } from './panel.mjs';
 
 function sqlite(env, statement) {
   const child = spawn('sqlite3', [join(env.ORVANE_CONFIG_DIR, 'orvane.db'), statement], { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -172,6 +173,15 @@ describe('with Orvane running', () => {
   test('the panel shows what the command line adds, pins and deletes at once', async () => {
     const id = await add(desktop.env, 'written from a script');
     await waitFor(async () => (await panelText()).includes('written from a script'), { what: 'the panel to list it' });
+    await add(desktop.env, 'written after it');
+    await waitFor(async () => (await historyRows(session.driver))[0]?.label === 'written after it', {
+      what: 'the newer entry on top',
+    });
+    assert.equal((await runCli(desktop.env, ['pin', String(id)])).code, 0);
+    await waitFor(async () => {
+      const [top] = await historyRows(session.driver);
+      return top?.label === 'written from a script' && top.pinned;
+    }, { what: 'the pinned entry on top, marked' });
     assert.equal((await runCli(desktop.env, ['delete', String(id)])).code, 0);
     await waitFor(async () => !(await panelText()).includes('written from a script'), { what: 'the panel to drop it' });
   });
