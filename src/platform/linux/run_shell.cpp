@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,9 @@ struct ShellState {
   std::shared_ptr<LinuxApp> app;
   std::unique_ptr<CommandRouter> router;
   bool started = false;
+  // Web process ends that came soon after the previous reload, in a row.
+  int quick_crashes = 0;
+  gint64 last_reload_us = 0;
 };
 
 void connect_window_events(ShellState& state, const std::shared_ptr<PanelWindow>& window) {
@@ -77,6 +81,9 @@ void connect_window_events(ShellState& state, const std::shared_ptr<PanelWindow>
                    binding);
 }
 
+constexpr gint64 kQuickCrashUs = 10'000'000;
+constexpr guint kMaxReloadDelayMs = 60'000;
+
 const char* termination_reason(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED:
@@ -97,14 +104,27 @@ void watch_web_process(ShellState& state, WebKitWebView* view) {
                    G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
                      auto& state = *static_cast<ShellState*>(data);
                      if (state.app && state.app->bridge()) state.app->bridge()->page_gone();
+                     // A page that takes its process down again and again
+                     // is reloaded less and less often (up to once a
+                     // minute) rather than in a tight loop.
+                     const gint64 now = g_get_monotonic_time();
+                     state.quick_crashes = now - state.last_reload_us < kQuickCrashUs ? state.quick_crashes + 1 : 0;
+                     const guint delay_ms = state.quick_crashes == 0
+                                                ? 0
+                                                : std::min<guint>(kMaxReloadDelayMs, 1000u << std::min(state.quick_crashes - 1, 6));
+                     state.last_reload_us = now + gint64{delay_ms} * 1000;
                      if (state.setup.report) {
-                       state.setup.report(fmt::format("the panel's web process {}; loading the page again",
-                                                      termination_reason(reason)));
+                       state.setup.report(
+                           delay_ms == 0
+                               ? fmt::format("the panel's web process {}; loading the page again",
+                                             termination_reason(reason))
+                               : fmt::format("the panel's web process {} again; loading the page again in {} s",
+                                             termination_reason(reason), delay_ms / 1000));
                      }
                      // Reloading from inside the signal would race the
                      // engine's own clean-up of the dead process.
-                     g_idle_add_full(
-                         G_PRIORITY_DEFAULT_IDLE,
+                     g_timeout_add_full(
+                         G_PRIORITY_DEFAULT_IDLE, delay_ms,
                          +[](gpointer view) -> gboolean {
                            webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
                            return G_SOURCE_REMOVE;
