@@ -40,4 +40,11 @@ Result<uint64_t> unsigned_argument(const nlohmann::json& args, std::string_view 
   return fail(wrong_type(key, command, "a non-negative integer (u64)", v));
 }
 
+Result<bool> bool_argument(const nlohmann::json& args, std::string_view key, std::string_view command) {
+  auto value = find(args, key, command);
+  if (!value) return fail(value.error());
+  if (!(*value)->is_boolean()) return fail(wrong_type(key, command, "a boolean", **value));
+  return (*value)->get<bool>();
+}
+
 }  // namespace orvane::app

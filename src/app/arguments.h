@@ -18,4 +18,7 @@ Result<std::string> string_argument(const nlohmann::json& args, std::string_view
 // fractional part or a decimal point, and non-numbers are refused.
 Result<uint64_t> unsigned_argument(const nlohmann::json& args, std::string_view key, std::string_view command);
 
+// A JSON true or false; anything else (0, "true", null) is refused.
+Result<bool> bool_argument(const nlohmann::json& args, std::string_view key, std::string_view command);
+
 }  // namespace orvane::app

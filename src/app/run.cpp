@@ -11,24 +11,21 @@
 
 #include "app/app_config.h"
 #include "app/command_dispatcher.h"
+#include "app/desktop_commands.h"
 #include "app/facilities.h"
 #include "app/global_shortcut.h"
 #include "app/permissions.h"
 #include "app/setup_step.h"
+#include "commands/copy.h"
 #include "app/window_events.h"
+#include "cli/usage.h"
+#include "desktop/desktop_settings.h"
 #include "shell/shell.h"
+#include "diagnostics/debug_log.h"
 #include "panel/panel.h"
 
 namespace orvane::app {
 namespace {
-
-constexpr std::string_view kUsage =
-    "Usage: orvane [OPTION]\n"
-    "A clipboard manager that lives in the tray.\n\n"
-    "  --toggle       show or hide the panel of the running Orvane\n"
-    "  --automation   let WebDriver drive the panel's page (for tests)\n"
-    "  --version      print the version and exit\n"
-    "  --help         print this help and exit\n";
 
 struct Parsed {
   shell::ShellOptions options;
@@ -43,14 +40,14 @@ Parsed parse_arguments(int argc, char** argv) {
       fmt::print("{} {}\n", kProductName, kVersion);
       parsed.exit_now = 0;
     } else if (arg == "--help" || arg == "-h") {
-      fmt::print("{}", kUsage);
+      fmt::print("{}", cli::kUsage);
       parsed.exit_now = 0;
     } else if (arg == "--toggle") {
       parsed.options.toggle = true;
     } else if (arg == "--automation") {
       parsed.options.automation = true;
     } else {
-      fmt::print(stderr, "orvane: unknown option '{}'\n{}", arg, kUsage);
+      fmt::print(stderr, "orvane: unknown command or option '{}'\nTry 'orvane --help'.\n", arg);
       parsed.exit_now = 2;
     }
     if (parsed.exit_now) break;
@@ -71,9 +68,11 @@ shell::ShellSetup assemble() {
   return {
       .config = make_app_config(),
       .plugins = facilities_with(global_shortcut_plugin(shortcut)),
-      .dispatcher = [bodies = default_command_bodies()](shell::Invocation& invocation) {
-        return dispatch_command(invocation, bodies);
-      },
+      .dispatcher =
+          [bodies = default_command_bodies(), desktop_bodies = default_desktop_command_bodies()](
+              shell::Invocation& invocation) {
+            return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies);
+          },
       .setup = [shortcut](const shell::AppHandle& app) -> Status {
         if (auto ok = setup(app); !ok) return ok;
         start_desktop_keys(app, *shortcut);
@@ -82,6 +81,20 @@ shell::ShellSetup assemble() {
       .on_window_event = on_window_event,
       .is_permitted = is_permitted,
       .on_toggle_request = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
+      .copy_entry =
+          [](const std::string& content_type, const std::string& content) -> Status {
+            if (content_type == "image") return commands::copy_image_to_clipboard(content, 0, 0);
+            return commands::copy_to_clipboard(content, content_type);
+          },
+      .set_capture_paused =
+          [](const shell::AppHandle& app, bool paused) {
+            return desktop::set_capture_paused(app, desktop::process_desktop_paths(), paused);
+          },
+      .report =
+          [](std::string_view message) {
+            fmt::print(stderr, "orvane: {}\n", message);
+            diagnostics::debug_log(message);
+          },
   };
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/facilities.h"
 #include "clipboard/monitor.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/tray_menu.h"
 #include "diagnostics/debug_log.h"
 #include "tray/tray_setup.h"
 
@@ -19,6 +21,11 @@ void report_clipboard(const std::string& line) {
 
 Status setup(const shell::AppHandle& app) {
   if (auto tray = tray::setup_tray(app); !tray) return tray;
+  // Before the monitor's first poll, so a pause kept from the last run holds
+  // from the start.
+  const desktop::DesktopPaths& paths = desktop::process_desktop_paths();
+  desktop::restore_desktop_settings(paths);
+  desktop::refresh_tray(app, paths);
   // The monitor opens the clipboard itself and keeps trying while it cannot
   // (no X server reachable yet); the panel meanwhile works on what is stored.
   if (auto started = clipboard::start_clipboard_monitor(app, clipboard::open_system_clipboard, report_clipboard,

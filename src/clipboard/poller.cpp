@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "clipboard/base64.h"
+#include "clipboard/capture_pause.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
 #include "clipboard/self_write.h"
@@ -36,12 +37,28 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
   // starts after this point changes the serial and is caught below.
   if (SELF_WRITE.load()) return {};
 
+  // Paused: nothing is read. Only the change counter is noted (it is ours,
+  // kept from owner-change reports), and since a change wakes the monitor,
+  // it is noted right after each copy made during the pause.
+  if (CAPTURE_PAUSED.load()) {
+    serial_while_paused_ = clipboard.change_serial();
+    return {};
+  }
+
   const uint64_t serial = clipboard.change_serial();
+  // The first poll after a pause: content still under the counter noted
+  // during the pause was copied then, and is learnt without being announced.
+  // A counter that moved on since means a copy made after the resume.
+  bool copied_during_pause = false;
+  if (serial_while_paused_) {
+    copied_during_pause = *serial_while_paused_ == serial;
+    serial_while_paused_.reset();
+  }
   if (last_read_serial_ == serial) return {};
 
   // Asked before the content is read; should the owner change in between,
   // the serial check at the end discards this read.
-  const bool secret = clipboard.is_marked_secret();
+  const bool secret = clipboard.is_marked_secret() || copied_during_pause;
 
   Fingerprints seen;
   std::vector<shell::Json> announcements;

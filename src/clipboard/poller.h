@@ -16,7 +16,8 @@ namespace orvane::clipboard {
 class ClipboardPoller {
  public:
   // The `clipboard-changed` payloads to emit, in order (text before image);
-  // empty when there is nothing new. Does nothing while SELF_WRITE is raised.
+  // empty when there is nothing new. Does nothing while SELF_WRITE or
+  // CAPTURE_PAUSED is raised.
   // May throw only what the clipboard itself throws; the state is then left
   // as it was, so the next poll simply tries again.
   std::vector<shell::Json> poll(Clipboard& clipboard);
@@ -60,6 +61,12 @@ class ClipboardPoller {
   // The serial whose refusals were noted already.
   std::optional<uint64_t> noted_serial_;
   std::vector<std::string> notes_;
+
+  // change_serial() as the last poll during a pause saw it; cleared by the
+  // first poll after the pause. Content still under that serial was copied
+  // during the pause, so it is remembered without being announced and is
+  // never captured, not even once the pause has ended.
+  std::optional<uint64_t> serial_while_paused_;
 };
 
 }  // namespace orvane::clipboard

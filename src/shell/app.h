@@ -49,6 +49,10 @@ class App {
   virtual bool has_tray(std::string_view id) = 0;
   virtual bool remove_tray_by_id(std::string_view id) = 0;
   virtual Status build_tray(TrayIconOptions options) = 0;
+  // Changes an icon's picture, tooltip and menu. Callable from any thread;
+  // applied on the main thread, in the order of the calls. An unknown id is
+  // reported to stderr and otherwise ignored.
+  virtual void update_tray(std::string_view id, TrayIconAppearance appearance) = 0;
 
   // The 32x32 icon compiled into the application.
   virtual const RgbaImage& default_window_icon() const = 0;

@@ -5,10 +5,24 @@ namespace orvane::shell {
 bool EventBacklog::deliver_or_hold(std::string_view event, const std::string& payload_json) {
   std::lock_guard lock(mutex_);
   if (listened_.contains(event)) return true;
+  hold_locked(event, payload_json);
+  return false;
+}
+
+void EventBacklog::hold(std::string_view event, const std::string& payload_json) {
+  std::lock_guard lock(mutex_);
+  hold_locked(event, payload_json);
+}
+
+void EventBacklog::hold_locked(std::string_view event, const std::string& payload_json) {
   auto& held = held_[std::string(event)];
   if (held.size() == kLimit) held.erase(held.begin());
   held.push_back(payload_json);
-  return false;
+}
+
+void EventBacklog::forget_listeners() {
+  std::lock_guard lock(mutex_);
+  listened_.clear();
 }
 
 std::vector<std::string> EventBacklog::listened(std::string_view event) {

@@ -27,7 +27,16 @@ class EventBacklog {
   // first.
   std::vector<std::string> listened(std::string_view event);
 
+  // Holds a payload whose delivery failed, as if nothing had listened yet.
+  void hold(std::string_view event, const std::string& payload_json);
+
+  // The page went away with all its listeners: hold every event again until
+  // the next page listens.
+  void forget_listeners();
+
  private:
+  void hold_locked(std::string_view event, const std::string& payload_json);
+
   std::mutex mutex_;
   std::set<std::string, std::less<>> listened_;
   std::map<std::string, std::vector<std::string>, std::less<>> held_;

@@ -33,7 +33,18 @@ struct ShellSetup {
   std::function<bool(std::string_view)> is_permitted;
   // Another `orvane --toggle` asked this instance to show or hide the panel.
   std::function<void(const AppHandle&)> on_toggle_request;
+  // `orvane copy` asked this instance to put an entry on the clipboard:
+  // "text" or "image" (base64 of a PNG). Runs on the worker pool.
+  std::function<Status(const std::string& content_type, const std::string& content)> copy_entry;
+  // `orvane pause` / `orvane resume`. Runs on the worker pool.
+  std::function<Status(const AppHandle&, bool paused)> set_capture_paused;
+  // A fault the shell noticed and recovered from (stderr and the log).
+  std::function<void(std::string_view)> report;
 };
+
+// Sent to the page when the history changed behind its back (the command
+// line wrote to the database): it lists the history again.
+inline constexpr std::string_view kHistoryChangedEvent = "history-changed";
 
 struct ShellOptions {
   bool automation = false;  // let WebDriver drive the page

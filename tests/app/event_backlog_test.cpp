@@ -26,5 +26,18 @@ TEST(EventBacklog, KeepsOnlyTheNewestWhileNobodyListens) {
   EXPECT_EQ(held.back(), std::to_string(EventBacklog::kLimit + 4));
 }
 
+TEST(EventBacklog, HoldsAgainAfterThePageWentAwayWithItsListeners) {
+  EventBacklog backlog;
+  backlog.listened("clipboard-changed");
+  EXPECT_TRUE(backlog.deliver_or_hold("clipboard-changed", "sent to the dying page"));
+  // That delivery failed, and the page is gone.
+  backlog.hold("clipboard-changed", "sent to the dying page");
+  backlog.forget_listeners();
+  EXPECT_FALSE(backlog.deliver_or_hold("clipboard-changed", "copied while reloading"));
+  EXPECT_EQ(backlog.listened("clipboard-changed"),
+            (std::vector<std::string>{"sent to the dying page", "copied while reloading"}));
+  EXPECT_TRUE(backlog.deliver_or_hold("clipboard-changed", "after"));
+}
+
 }  // namespace
 }  // namespace orvane::shell

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clipboard/base64.h"
+#include "clipboard/capture_pause.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/self_write.h"
 #include "base/sha256.h"
@@ -21,8 +22,14 @@ using test_support::solid_image;
 
 class ClipboardPollerTest : public ::testing::Test {
  protected:
-  void SetUp() override { SELF_WRITE.store(false); }
-  void TearDown() override { SELF_WRITE.store(false); }
+  void SetUp() override {
+    SELF_WRITE.store(false);
+    CAPTURE_PAUSED.store(false);
+  }
+  void TearDown() override {
+    SELF_WRITE.store(false);
+    CAPTURE_PAUSED.store(false);
+  }
 
   std::vector<Json> poll() { return poller.poll(clipboard); }
 
@@ -141,6 +148,66 @@ TEST_F(ClipboardPollerTest, SelfWriteSkipsThePollWholeAndKeepsTheChangeForLater)
   const std::vector<Json> announced = poll();
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_EQ(announced[0]["content"], "written while raised");
+}
+
+TEST_F(ClipboardPollerTest, WhilePausedNothingIsReadAndWhatWasCopiedThenIsNeverCaptured) {
+  clipboard.offer("before");
+  ASSERT_EQ(poll().size(), 1u);
+  const int text_reads = clipboard.text_reads();
+  const int image_reads = clipboard.image_reads();
+
+  CAPTURE_PAUSED.store(true);
+  clipboard.offer("during the pause", solid_image(2, 2, {9, 9, 9, 255}));
+  EXPECT_TRUE(poll().empty());
+  EXPECT_TRUE(poll().empty());
+  EXPECT_EQ(clipboard.text_reads(), text_reads);
+  EXPECT_EQ(clipboard.image_reads(), image_reads);
+
+  CAPTURE_PAUSED.store(false);
+  EXPECT_TRUE(poll().empty());  // learnt, not announced
+  EXPECT_TRUE(poll().empty());
+
+  clipboard.offer("after");
+  const std::vector<Json> announced = poll();
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0]["content"], "after");
+}
+
+TEST_F(ClipboardPollerTest, APauseWithNothingCopiedLeavesTheNextCopyToBeCaptured) {
+  clipboard.offer("before");
+  ASSERT_EQ(poll().size(), 1u);
+  CAPTURE_PAUSED.store(true);
+  EXPECT_TRUE(poll().empty());
+  CAPTURE_PAUSED.store(false);
+  EXPECT_TRUE(poll().empty());
+
+  clipboard.offer("after");
+  ASSERT_EQ(poll().size(), 1u);
+}
+
+TEST_F(ClipboardPollerTest, ACopyMadeAfterTheResumeIsCapturedEvenBeforeTheFirstPollAfterIt) {
+  clipboard.offer("before");
+  ASSERT_EQ(poll().size(), 1u);
+  CAPTURE_PAUSED.store(true);
+  clipboard.offer("during the pause");
+  EXPECT_TRUE(poll().empty());  // a change wakes the monitor at once
+  CAPTURE_PAUSED.store(false);
+  clipboard.offer("right after resuming");
+  const std::vector<Json> announced = poll();
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0]["content"], "right after resuming");
+}
+
+TEST_F(ClipboardPollerTest, ACopyDuringThePauseOfWhatWasCapturedBeforeIsNotNewAfterIt) {
+  clipboard.offer("A");
+  ASSERT_EQ(poll().size(), 1u);
+  CAPTURE_PAUSED.store(true);
+  clipboard.offer("B");
+  EXPECT_TRUE(poll().empty());
+  CAPTURE_PAUSED.store(false);
+  EXPECT_TRUE(poll().empty());
+  clipboard.offer("A");  // A comes back after B: a change like any other
+  ASSERT_EQ(poll().size(), 1u);
 }
 
 TEST_F(ClipboardPollerTest, AnUnchangedSerialSkipsTheRead) {

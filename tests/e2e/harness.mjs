@@ -174,6 +174,8 @@ export async function startDesktop({ screen, env: extraEnv = {} } = {}) {
     ORVANE_CONFIG_DIR: join(dir, 'config'),
     ORVANE_DEBUG_LOG: join(dir, 'debug.log'),
     XDG_RUNTIME_DIR: dir,
+    // The autostart entry goes here, never into the real user's folder.
+    XDG_CONFIG_HOME: join(dir, 'xdg-config'),
     HOME: dir,
     ...extraEnv,
   };

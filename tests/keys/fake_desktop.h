@@ -8,6 +8,7 @@
 
 #include "keys/accelerator.h"
 #include "shell/app.h"
+#include "support/fake_shell.h"
 
 namespace orvane::test_support {
 
@@ -36,24 +37,12 @@ class FakeDesktopKeys : public shell::DesktopKeys {
   std::vector<std::string> typed;
 };
 
-class KeysApp : public shell::App {
+// The shared fake application, with a desktop that has keys.
+class KeysApp : public FakeApp {
  public:
-  std::shared_ptr<shell::Window> get_window(std::string_view) override { return nullptr; }
-  void emit(std::string_view, const shell::Json&) override {}
-  void exit(int) override {}
-  void spawn(std::function<void()> task) override { task(); }
-  bool has_tray(std::string_view) override { return false; }
-  bool remove_tray_by_id(std::string_view) override { return false; }
-  Status build_tray(shell::TrayIconOptions) override { return {}; }
-  const shell::RgbaImage& default_window_icon() const override { return icon; }
-  void set_accessory_activation_policy() override {}
-  Result<uintptr_t> add_global_pointer_monitor(std::function<void(const shell::PointerEvent&)>) override {
-    return uintptr_t{1};
-  }
   shell::DesktopKeys* desktop_keys() override { return &keys; }
 
   FakeDesktopKeys keys;
-  shell::RgbaImage icon;
 };
 
 }  // namespace orvane::test_support

@@ -37,9 +37,14 @@ class FakeWindow : public shell::Window {
   Result<std::vector<shell::Monitor>> available_monitors() override { return monitors; }
   Result<std::optional<shell::Monitor>> current_monitor() override { return current; }
   Result<shell::Frame> frame() override { return frame_result; }
+  Status set_shape(const std::vector<shell::LogicalRect>& rects) override {
+    shapes.push_back(rects);
+    return shape_result;
+  }
 
   std::vector<std::string> calls;
-  Status show_result, hide_result, focus_result, position_result, size_result;
+  Status show_result, hide_result, focus_result, position_result, size_result, shape_result;
+  std::vector<std::vector<shell::LogicalRect>> shapes;
   Result<std::vector<shell::Monitor>> monitors = std::vector<shell::Monitor>{};
   Result<std::optional<shell::Monitor>> current = std::optional<shell::Monitor>{};
   Result<shell::Frame> frame_result = shell::Frame{};
@@ -118,6 +123,9 @@ class FakeApp : public shell::App {
     trays[options.id] = options;
     return {};
   }
+  void update_tray(std::string_view id, shell::TrayIconAppearance appearance) override {
+    tray_updates.emplace_back(std::string(id), std::move(appearance));
+  }
   const shell::RgbaImage& default_window_icon() const override { return default_icon; }
   void set_accessory_activation_policy() override {}
   Result<uintptr_t> add_global_pointer_monitor(
@@ -138,6 +146,7 @@ class FakeApp : public shell::App {
   std::vector<Emitted> emitted;
   std::vector<int> exit_statuses;
   std::map<std::string, shell::TrayIconOptions> trays;
+  std::vector<std::pair<std::string, shell::TrayIconAppearance>> tray_updates;
   Status build_result;
   shell::RgbaImage default_icon;
   std::vector<std::function<void(const shell::PointerEvent&)>> monitor_handlers;

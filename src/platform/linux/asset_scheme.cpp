@@ -64,6 +64,11 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
     const std::string content_type(asset.mime_type);
     webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    // The policy travels with every asset, so the document is bound by it
+    // whichever file the engine reads it from.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
     return;
   }

@@ -32,6 +32,7 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
   bool has_tray(std::string_view id) override;
   bool remove_tray_by_id(std::string_view id) override;
   Status build_tray(shell::TrayIconOptions options) override;
+  void update_tray(std::string_view id, shell::TrayIconAppearance appearance) override;
   const shell::RgbaImage& default_window_icon() const override { return default_icon_; }
   void set_accessory_activation_policy() override;
   Result<uintptr_t> add_global_pointer_monitor(std::function<void(const shell::PointerEvent&)> handler) override;

@@ -136,6 +136,14 @@ void PageBridge::deliver(const std::string& event, const std::string& payload_js
   call_page(event, payload_json);
 }
 
+void PageBridge::page_gone() {
+  {
+    std::lock_guard lock(listeners_mutex_);
+    listeners_.clear();
+  }
+  backlog_.forget_listeners();
+}
+
 void PageBridge::call_page(const std::string& event, const std::string& payload_json) {
   // The payload travels as an argument, never spliced into script text.
   GVariantDict arguments;
@@ -143,9 +151,25 @@ void PageBridge::call_page(const std::string& event, const std::string& payload_
   g_variant_dict_insert(&arguments, "event", "s", event.c_str());
   g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
   GVariant* packed = g_variant_dict_end(&arguments);
+  // A call that fails never reached a listener (the web process died on
+  // the way): the event is held for the page that replaces it.
+  struct Pending {
+    PageBridge* bridge;
+    std::string event;
+    std::string payload;
+  };
+  auto* pending = new Pending{this, event, payload_json};
   webkit_web_view_call_async_javascript_function(
       view_, "if (window.__orvaneEmit) window.__orvaneEmit(event, payload);", -1, packed, nullptr, nullptr, nullptr,
-      nullptr, nullptr);
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* raw = nullptr;
+        GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+        if (raw == nullptr) return;
+        GErrorPtr error(raw);
+        pending->bridge->backlog_.hold(pending->event, pending->payload);
+      },
+      pending);
 }
 
 }  // namespace orvane::platform

@@ -31,6 +31,10 @@ class PageBridge {
   // first listens to it. Main thread only.
   void deliver(const std::string& event, const std::string& payload_json);
 
+  // The page's web process ended: its listeners are gone. Events are held
+  // until the reloaded page listens again. Main thread only.
+  void page_gone();
+
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self);

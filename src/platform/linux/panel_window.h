@@ -22,6 +22,7 @@ class PanelWindow : public shell::Window {
   Result<std::vector<shell::Monitor>> available_monitors() override;
   Result<std::optional<shell::Monitor>> current_monitor() override;
   Result<shell::Frame> frame() override;
+  Status set_shape(const std::vector<shell::LogicalRect>& rects) override;
 
   GtkWindow* gtk_window() const { return window_; }
 

@@ -5,18 +5,23 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "platform/linux/asset_scheme.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/keys/focus_kept.h"
+#include "platform/linux/instance_client.h"
+#include "platform/linux/instance_service.h"
 #include "platform/linux/linux_app.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/web_engine.h"
 #include "platform/linux/x11_window_id.h"
 #include "shell/command_router.h"
+#include "shell/instance_link.h"
 #include "shell/shell.h"
 
 namespace orvane::shell {
@@ -31,6 +36,9 @@ struct ShellState {
   std::shared_ptr<LinuxApp> app;
   std::unique_ptr<CommandRouter> router;
   bool started = false;
+  // Web process ends that came soon after the previous reload, in a row.
+  int quick_crashes = 0;
+  gint64 last_reload_us = 0;
 };
 
 void connect_window_events(ShellState& state, const std::shared_ptr<PanelWindow>& window) {
@@ -76,6 +84,59 @@ void connect_window_events(ShellState& state, const std::shared_ptr<PanelWindow>
                      return FALSE;
                    }),
                    binding);
+}
+
+constexpr gint64 kQuickCrashUs = 10'000'000;
+constexpr guint kMaxReloadDelayMs = 60'000;
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "was terminated";
+  }
+  return "ended";
+}
+
+// The page stores every capture; without its process nothing would be
+// stored again. The page is loaded anew, and what the core announces in
+// between waits for it to listen.
+void watch_web_process(ShellState& state, WebKitWebView* view) {
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+                     auto& state = *static_cast<ShellState*>(data);
+                     if (state.app && state.app->bridge()) state.app->bridge()->page_gone();
+                     // A page that takes its process down again and again
+                     // is reloaded less and less often (up to once a
+                     // minute) rather than in a tight loop.
+                     const gint64 now = g_get_monotonic_time();
+                     state.quick_crashes = now - state.last_reload_us < kQuickCrashUs ? state.quick_crashes + 1 : 0;
+                     const guint delay_ms = state.quick_crashes == 0
+                                                ? 0
+                                                : std::min<guint>(kMaxReloadDelayMs, 1000u << std::min(state.quick_crashes - 1, 6));
+                     state.last_reload_us = now + gint64{delay_ms} * 1000;
+                     if (state.setup.report) {
+                       state.setup.report(
+                           delay_ms == 0
+                               ? fmt::format("the panel's web process {}; loading the page again",
+                                             termination_reason(reason))
+                               : fmt::format("the panel's web process {} again; loading the page again in {} s",
+                                             termination_reason(reason), delay_ms / 1000));
+                     }
+                     // Reloading from inside the signal would race the
+                     // engine's own clean-up of the dead process.
+                     g_timeout_add_full(
+                         G_PRIORITY_DEFAULT_IDLE, delay_ms,
+                         +[](gpointer view) -> gboolean {
+                           webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
+                           return G_SOURCE_REMOVE;
+                         },
+                         g_object_ref(view), g_object_unref);
+                   }),
+                   &state);
 }
 
 GtkWindow* create_gtk_window(GtkApplication* application, const WindowConfig& config, bool& transparent) {
@@ -131,6 +192,7 @@ void create_windows(ShellState& state, GtkApplication* application) {
           std::move(plugins), state.setup.dispatcher, state.setup.is_permitted,
           [app = state.app](std::function<void()> task) { app->spawn(std::move(task)); });
       platform::automate_with(context, view);
+      watch_web_process(state, view);
     }
     g_object_unref(content);
     platform::load_page(view, config.url);
@@ -173,6 +235,68 @@ void add_toggle_action(ShellState& state, GtkApplication* application) {
   g_object_unref(action);
 }
 
+void export_instance(ShellState& state, GApplication* application) {
+  GDBusConnection* bus = g_application_get_dbus_connection(application);
+  if (!bus) return;
+  // An automated session does not take part in the single-instance check,
+  // but scripts still reach it under the usual name while nobody else holds
+  // it (on a test's private bus).
+  if (state.options.automation) {
+    g_bus_own_name_on_connection(bus, state.setup.config.identifier.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+                                 nullptr, nullptr, nullptr, nullptr);
+  }
+  ShellState* s = &state;
+  auto exported = platform::export_instance_service(
+      bus, platform::InstanceRequests{
+               .toggle =
+                   [s] {
+                     if (s->app && s->setup.on_toggle_request) {
+                       s->app->spawn([app = s->app, toggle = s->setup.on_toggle_request] { toggle(app); });
+                     }
+                   },
+               .history_changed =
+                   [s] {
+                     if (s->app) s->app->emit(kHistoryChangedEvent, Json::object());
+                   },
+               .copy =
+                   [s](std::string type, std::string content, std::function<void(Status)> done) {
+                     if (!s->app || !s->setup.copy_entry) {
+                       done(fail("Orvane is still starting"));
+                       return;
+                     }
+                     s->app->spawn([copy = s->setup.copy_entry, type = std::move(type),
+                                    content = std::move(content), done = std::move(done)] {
+                       done(copy(type, content));
+                     });
+                   },
+               .set_capture_paused =
+                   [s](bool paused, std::function<void(Status)> done) {
+                     if (!s->app || !s->setup.set_capture_paused) {
+                       done(fail("Orvane is still starting"));
+                       return;
+                     }
+                     s->app->spawn([app = s->app, set = s->setup.set_capture_paused, paused,
+                                    done = std::move(done)] { done(set(app, paused)); });
+                   },
+           });
+  if (!exported && state.setup.report) state.setup.report("the command line cannot reach Orvane: " + exported.error());
+}
+
+// Another holder of our name answers within a deadline, or we say why we
+// give up: a frozen instance must not hang the desktop's shortcut.
+std::optional<int> forward_to_running_instance(const ShellSetup& setup, const ShellOptions& options) {
+  if (options.automation) return std::nullopt;
+  auto link = platform::connect_instance_link(setup.config.identifier);
+  const auto answered = options.toggle ? link->toggle_panel() : link->ping();
+  if (answered) {
+    if (!options.toggle) fmt::print("Orvane is already running\n");
+    return 0;
+  }
+  if (answered.error().kind == InstanceError::Kind::NotRunning) return std::nullopt;
+  fmt::print(stderr, "orvane: {}\n", answered.error().message);
+  return 1;
+}
+
 }  // namespace
 
 int run_shell(ShellSetup setup, const ShellOptions& options) {
@@ -180,6 +304,7 @@ int run_shell(ShellSetup setup, const ShellOptions& options) {
   // XWayland): placing the panel beside the tray needs global coordinates,
   // which Wayland does not give. The clipboard has its own Wayland service.
   g_setenv("GDK_BACKEND", "x11", TRUE);
+  if (auto forwarded = forward_to_running_instance(setup, options)) return *forwarded;
   if (!gtk_init_check(nullptr, nullptr)) {
     fmt::print(stderr, "orvane: cannot open a display (is DISPLAY set?)\n");
     return 1;
@@ -211,6 +336,7 @@ int run_shell(ShellSetup setup, const ShellOptions& options) {
     return 0;
   }
 
+  export_instance(*state, G_APPLICATION(application.get()));
   g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), state.get());
   g_application_run(G_APPLICATION(application.get()), 0, nullptr);
   const int status = state->app ? state->app->exit_status() : 0;

@@ -25,7 +25,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-      if (is_own_page(webkit_uri_request_get_uri(request))) {
+      const char* uri = webkit_uri_request_get_uri(request);
+      if (is_own_page(uri) || (uri != nullptr && std::string_view(uri).starts_with("about:"))) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);
@@ -35,6 +36,19 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       webkit_policy_decision_ignore(decision);
       return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // The content policy already keeps the page's own requests home; a
+      // response from anywhere else is not shown either.
+      WebKitURIRequest* request =
+          webkit_response_policy_decision_get_request(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(request);
+      if (is_own_page(uri) || (uri != nullptr && std::string_view(uri).starts_with("about:"))) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
     default:
       return FALSE;
   }

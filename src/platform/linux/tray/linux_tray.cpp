@@ -37,6 +37,13 @@ bool LinuxTray::remove(std::string_view id) {
 
 bool LinuxTray::has(std::string_view id) const { return items_.contains(id); }
 
+bool LinuxTray::update(std::string_view id, const shell::TrayIconAppearance& appearance) {
+  const auto found = items_.find(id);
+  if (found == items_.end()) return false;
+  found->second->update(appearance);
+  return true;
+}
+
 std::optional<TrayBackend> LinuxTray::backend(std::string_view id) const {
   const TrayItem* found = item(id);
   if (found == nullptr) return std::nullopt;

@@ -26,6 +26,8 @@ class LinuxTray {
   Status build(shell::TrayIconOptions options);
   bool remove(std::string_view id);
   bool has(std::string_view id) const;
+  // False for an unknown id.
+  bool update(std::string_view id, const shell::TrayIconAppearance& appearance);
 
   // How an icon was realised; nothing for an unknown id.
   std::optional<TrayBackend> backend(std::string_view id) const;

@@ -17,8 +17,8 @@ namespace {
 constexpr const char* SNI_INTERFACE = "org.kde.StatusNotifierItem";
 constexpr int BUS_CALL_TIMEOUT_MS = 3000;
 
-// Properties a host reads; no Menu, so hosts call ContextMenu on a right
-// click instead of drawing a menu of their own.
+// Properties a host reads. Menu names the dbusmenu the host draws on a right
+// click; hosts that do not draw menus call ContextMenu instead.
 constexpr const char* INTROSPECTION_XML = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
     <property name="Category" type="s" access="read"/>
@@ -35,6 +35,7 @@ constexpr const char* INTROSPECTION_XML = R"xml(<node>
     <property name="AttentionMovieName" type="s" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
     <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
@@ -164,6 +165,10 @@ Status StatusNotifierItem::export_on(platform::GObjectPtr<GDBusConnection> conne
   registration_id_ = g_dbus_connection_register_object(bus, SNI_OBJECT_PATH, interface_info(),
                                                        &vtable, this, nullptr, &error);
   if (registration_id_ == 0) return fail(take_message(error));
+  // Served before the name is taken, so a host never finds the path empty.
+  auto menu = DbusMenu::serve(bus, id_);
+  if (!menu) return fail(menu.error());
+  menu_ = std::move(*menu);
 
   constexpr guint32 DO_NOT_QUEUE = 4;
   constexpr guint32 PRIMARY_OWNER = 1;
@@ -205,6 +210,7 @@ void StatusNotifierItem::register_with_watcher_later() {
 
 StatusNotifierItem::~StatusNotifierItem() {
   if (watcher_watch_id_ != 0) g_bus_unwatch_name(watcher_watch_id_);
+  menu_.reset();
   if (!connection_) return;
   if (registration_id_ != 0) {
     g_dbus_connection_unregister_object(connection_.get(), registration_id_);
@@ -280,7 +286,23 @@ GVariant* StatusNotifierItem::property(const std::string& name) const {
                          title_.c_str(), "");
   }
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+  if (name == "Menu") return g_variant_new_object_path(DBUS_MENU_OBJECT_PATH);
   return nullptr;
+}
+
+void StatusNotifierItem::update(const shell::TrayIconAppearance& appearance) {
+  GDBusConnection* bus = connection_.get();
+  platform::GVariantPtr pixmap(pixmap_variant(appearance.icon));
+  if (!g_variant_equal(pixmap.get(), icon_pixmap_.get())) {
+    icon_pixmap_ = std::move(pixmap);
+    g_dbus_connection_emit_signal(bus, nullptr, SNI_OBJECT_PATH, SNI_INTERFACE, "NewIcon", nullptr, nullptr);
+  }
+  if (appearance.tooltip != title_) {
+    title_ = appearance.tooltip;
+    g_dbus_connection_emit_signal(bus, nullptr, SNI_OBJECT_PATH, SNI_INTERFACE, "NewTitle", nullptr, nullptr);
+    g_dbus_connection_emit_signal(bus, nullptr, SNI_OBJECT_PATH, SNI_INTERFACE, "NewToolTip", nullptr, nullptr);
+  }
+  if (menu_) menu_->set(appearance.menu, appearance.on_menu_choice);
 }
 
 }  // namespace orvane::linux_tray

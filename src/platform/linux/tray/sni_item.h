@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/tray/dbus_menu.h"
 #include "platform/linux/tray/tray_item.h"
 #include "shell/result.h"
 
@@ -32,6 +33,7 @@ class StatusNotifierItem final : public TrayItem {
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
   TrayBackend backend() const override { return TrayBackend::StatusNotifierItem; }
+  void update(const shell::TrayIconAppearance& appearance) override;
   const std::string& bus_name() const { return bus_name_; }
 
  private:
@@ -54,6 +56,7 @@ class StatusNotifierItem final : public TrayItem {
   std::string bus_name_;
   EventRelay relay_;
   platform::GObjectPtr<GDBusConnection> connection_;
+  std::unique_ptr<DbusMenu> menu_;  // served on connection_, so destroyed before it
   guint registration_id_ = 0;
   guint watcher_watch_id_ = 0;
   bool watcher_lost_ = false;

@@ -1,5 +1,7 @@
 #include "platform/linux/tray/tray_item.h"
 
+#include <tuple>
+
 #include "platform/linux/main_thread.h"
 #include "platform/linux/tray/gdk_screen_info.h"
 
@@ -31,6 +33,24 @@ shell::TrayIconEvent click_at_point(const std::string& id, shell::MouseButton bu
                   shell::PhysicalSize{34, 34}};
   }
   return event;
+}
+
+ChoiceRelay::ChoiceRelay(std::function<void(const shell::TrayMenuChoice&)> handler)
+    : handler_(std::make_shared<std::function<void(const shell::TrayMenuChoice&)>>(std::move(handler))) {}
+
+void ChoiceRelay::post(shell::TrayMenuChoice choice) const {
+  if (!handler_) return;
+  platform::post_to_main([weak = std::weak_ptr(handler_), choice = std::move(choice)] {
+    const auto handler = weak.lock();
+    if (handler && *handler) (*handler)(choice);
+  });
+}
+
+shell::TrayMenuChoice choice_at_pointer(const std::string& icon_id, const std::string& item) {
+  double x = 0;
+  double y = 0;
+  if (const auto pointer = pointer_position()) std::tie(x, y) = *pointer;
+  return {.item = item, .click = click_at_point(icon_id, shell::MouseButton::Left, x, y)};
 }
 
 }  // namespace orvane::linux_tray

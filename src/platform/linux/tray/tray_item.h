@@ -14,6 +14,8 @@ class TrayItem {
  public:
   virtual ~TrayItem() = default;
   virtual TrayBackend backend() const = 0;
+  // New picture, tooltip and menu. Main thread only.
+  virtual void update(const shell::TrayIconAppearance& appearance) = 0;
 };
 
 // Hands an icon's events to its handler from the main loop, after the
@@ -27,6 +29,21 @@ class EventRelay {
  private:
   std::shared_ptr<std::function<void(const shell::TrayIconEvent&)>> handler_;
 };
+
+// Hands a menu choice to its handler from the main loop, like EventRelay.
+class ChoiceRelay {
+ public:
+  ChoiceRelay() = default;
+  explicit ChoiceRelay(std::function<void(const shell::TrayMenuChoice&)> handler);
+  void post(shell::TrayMenuChoice choice) const;
+
+ private:
+  std::shared_ptr<std::function<void(const shell::TrayMenuChoice&)>> handler_;
+};
+
+// The choice of menu entry `item`, with the pointer as a left click on the
+// icon at the pointer's position (the host shows its menu by the icon).
+shell::TrayMenuChoice choice_at_pointer(const std::string& icon_id, const std::string& item);
 
 // A click event whose rectangle is derived from the point (see
 // sni_icon_rect.h); used where the host gives no icon geometry.

@@ -64,6 +64,7 @@ Result<std::unique_ptr<XEmbedTrayIcon>> XEmbedTrayIcon::create(
 }
 
 XEmbedTrayIcon::~XEmbedTrayIcon() {
+  if (menu_) gtk_widget_destroy(menu_.get());
   if (!icon_) return;
   g_signal_handlers_disconnect_by_data(icon_.get(), this);
   gtk_status_icon_set_visible(icon_.get(), FALSE);
@@ -77,10 +78,70 @@ std::optional<GdkRectangle> XEmbedTrayIcon::geometry() const {
   return area;
 }
 
+void XEmbedTrayIcon::update(const shell::TrayIconAppearance& appearance) {
+  if (GdkPixbuf* pixbuf = pixbuf_from(appearance.icon)) {
+    gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf);
+    g_object_unref(pixbuf);
+  }
+  gtk_status_icon_set_title(icon_.get(), appearance.tooltip.c_str());
+  gtk_status_icon_set_tooltip_text(icon_.get(), appearance.tooltip.c_str());
+  menu_items_ = appearance.menu;
+  choices_ = ChoiceRelay(appearance.on_menu_choice);
+}
+
+bool XEmbedTrayIcon::popup_menu(GdkEventButton* event) {
+  if (menu_items_.empty()) return false;
+  if (menu_) gtk_widget_destroy(menu_.get());
+  // Made afresh each time from the current entries, so the check marks are
+  // those of the moment.
+  GtkWidget* menu = gtk_menu_new();
+  menu_.reset(GTK_WIDGET(g_object_ref_sink(menu)));
+  for (const shell::TrayMenuItem& entry : menu_items_) {
+    GtkWidget* widget = nullptr;
+    switch (entry.kind) {
+      case shell::TrayMenuItem::Kind::Separator:
+        widget = gtk_separator_menu_item_new();
+        break;
+      case shell::TrayMenuItem::Kind::Check:
+        widget = gtk_check_menu_item_new_with_label(entry.label.c_str());
+        // Before the handler is connected: setting the state activates.
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), entry.checked);
+        break;
+      case shell::TrayMenuItem::Kind::Action:
+        widget = gtk_menu_item_new_with_label(entry.label.c_str());
+        break;
+    }
+    if (entry.kind != shell::TrayMenuItem::Kind::Separator) {
+      g_object_set_data_full(G_OBJECT(widget), "orvane-item", g_strdup(entry.id.c_str()), g_free);
+      g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* widget, gpointer self) {
+                         auto* item = static_cast<XEmbedTrayIcon*>(self);
+                         const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "orvane-item"));
+                         try {
+                           item->choices_.post(choice_at_pointer(item->id_, id));
+                         } catch (...) {
+                           // Out of memory: the choice is lost.
+                         }
+                       }),
+                       this);
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+  }
+  gtk_widget_show_all(menu);
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), reinterpret_cast<GdkEvent*>(event));
+  return true;
+}
+
 gboolean XEmbedTrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
   auto* item = static_cast<XEmbedTrayIcon*>(self);
   const auto button = button_of(event->button);
   if (!button) return FALSE;
+
+  // A right button with a menu opens it on the press, as menus do; its
+  // release then belongs to the menu, not to the icon.
+  if (*button == shell::MouseButton::Right && !item->menu_items_.empty()) {
+    if (event->type == GDK_BUTTON_PRESS) item->popup_menu(event);
+    return TRUE;
+  }
 
   shell::TrayIconEvent out;
   switch (event->type) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/tray/tray_item.h"
@@ -25,6 +26,7 @@ class XEmbedTrayIcon final : public TrayItem {
   XEmbedTrayIcon& operator=(const XEmbedTrayIcon&) = delete;
 
   TrayBackend backend() const override { return TrayBackend::XEmbed; }
+  void update(const shell::TrayIconAppearance& appearance) override;
 
   // Whether a tray has embedded the icon.
   bool is_embedded() const;
@@ -34,10 +36,15 @@ class XEmbedTrayIcon final : public TrayItem {
  private:
   explicit XEmbedTrayIcon(const shell::TrayIconOptions& options);
   static gboolean on_button(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
+  // Pops the menu up at the pointer; false when there is none.
+  bool popup_menu(GdkEventButton* event);
 
   std::string id_;
   EventRelay relay_;
   platform::GObjectPtr<GtkStatusIcon> icon_;
+  std::vector<shell::TrayMenuItem> menu_items_;
+  ChoiceRelay choices_;
+  platform::GObjectPtr<GtkWidget> menu_;  // the one popped up last
 };
 
 }  // namespace orvane::linux_tray

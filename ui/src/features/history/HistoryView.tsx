@@ -1,10 +1,11 @@
-import { useCallback, useEffect } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
 import { resetSelection, selectedIndex, useSelectionStore } from '../../store/listSelection';
 import { VirtualList } from '../../components/VirtualList';
 import { useDebouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
+import { listen } from '../../lib/ipc';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { getClipboardListing, getHistoryReadOnlyReason } from './api';
 import { onCaptureStored } from './captureStorage';
@@ -26,6 +27,24 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
   const storageNote = usePanelStore((s) => s.storageNote);
   const settledQuery = useDebouncedValue(searchQuery);
   const selected = useSelectionStore(selectedIndex);
+  // Bumped when the history changed behind the page's back (the command
+  // line wrote to the database): the list is read again.
+  const [outsideChanges, setOutsideChanges] = useState(0);
+
+  useEffect(() => {
+    let stopped = false;
+    let unlisten: (() => void) | undefined;
+    detach(
+      listen('history-changed', () => setOutsideChanges((n) => n + 1)).then((stop) => {
+        if (stopped) stop();
+        else unlisten = stop;
+      }),
+    );
+    return () => {
+      stopped = true;
+      unlisten?.();
+    };
+  }, []);
 
   useEffect(() => {
     // A load overtaken by a newer one (fast typing) must not overwrite the
@@ -56,7 +75,7 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     return () => {
       overtaken = true;
     };
-  }, [settledQuery]);
+  }, [settledQuery, outsideChanges]);
 
   // Captures are stored elsewhere whatever is shown; while this view is
   // shown it lists each one that matches the search text of that moment.

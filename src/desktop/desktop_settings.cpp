@@ -1,0 +1,107 @@
+#include "desktop/desktop_settings.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "clipboard/capture_pause.h"
+#include "desktop/autostart.h"
+#include "desktop/settings_store.h"
+#include "desktop/tray_menu.h"
+#include "sql/config_dir.h"
+#include "diagnostics/debug_log.h"
+
+namespace orvane::desktop {
+namespace {
+
+// One change at a time, so the stored value, the process and what the tray
+// and the page are told never disagree.
+std::mutex& change_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void report(const std::string& line) {
+  std::fprintf(stderr, "orvane: %s\n", line.c_str());
+  diagnostics::debug_log(line);
+}
+
+bool read_flag(const SettingsStore& store, std::string_view key) {
+  auto value = store.get(key);
+  if (!value) {
+    report(fmt::format("cannot read the setting {}: {}", key, value.error()));
+    return false;
+  }
+  return value->has_value() && setting_is_true(**value);
+}
+
+Status apply_autostart(const DesktopPaths& paths, bool enabled) {
+  if (enabled && paths.executable.empty()) return fail("cannot find the running program for the autostart entry");
+  return make_autostart_agree(enabled, paths.autostart_entry, paths.executable);
+}
+
+}  // namespace
+
+bool setting_is_true(std::string_view value) { return value == "true"; }
+
+const DesktopPaths& process_desktop_paths() {
+  static const DesktopPaths paths = [] {
+    DesktopPaths found{.config_dir = sql::default_config_dir(), .autostart_entry = autostart_entry_path()};
+    if (auto executable = running_executable()) {
+      found.executable = std::move(*executable);
+    } else {
+      report(executable.error());
+    }
+    return found;
+  }();
+  return paths;
+}
+
+void restore_desktop_settings(const DesktopPaths& paths) {
+  std::lock_guard lock(change_mutex());
+  const SettingsStore store(paths.config_dir);
+  clipboard::CAPTURE_PAUSED.store(read_flag(store, kCapturePausedKey));
+  const bool launch = read_flag(store, kLaunchAtLoginKey);
+  LAUNCH_AT_LOGIN.store(launch);
+  if (auto agreed = apply_autostart(paths, launch); !agreed) report(agreed.error());
+}
+
+Status set_capture_paused(const shell::AppHandle& app, const DesktopPaths& paths, bool paused) {
+  std::lock_guard lock(change_mutex());
+  if (auto stored = SettingsStore(paths.config_dir).set(kCapturePausedKey, paused ? "true" : "false"); !stored) {
+    report(fmt::format("cannot store {}: {}", kCapturePausedKey, stored.error()));
+    return stored;
+  }
+  clipboard::CAPTURE_PAUSED.store(paused);
+  diagnostics::debug_log(paused ? "capture paused" : "capture resumed");
+  if (app) {
+    refresh_tray(app, paths);
+    app->emit(kCapturePausedEvent, shell::Json{{"paused", paused}});
+  }
+  return {};
+}
+
+Status set_launch_at_login(const shell::AppHandle& app, const DesktopPaths& paths, bool enabled) {
+  std::lock_guard lock(change_mutex());
+  // The file first: a setting that says "on" with no entry would lie.
+  if (auto applied = apply_autostart(paths, enabled); !applied) {
+    report(applied.error());
+    return applied;
+  }
+  if (auto stored = SettingsStore(paths.config_dir).set(kLaunchAtLoginKey, enabled ? "true" : "false"); !stored) {
+    report(fmt::format("cannot store {}: {}", kLaunchAtLoginKey, stored.error()));
+    // Put the file back as the stored setting has it.
+    if (auto undone = apply_autostart(paths, LAUNCH_AT_LOGIN.load()); !undone) report(undone.error());
+    return stored;
+  }
+  LAUNCH_AT_LOGIN.store(enabled);
+  if (app) {
+    refresh_tray(app, paths);
+    app->emit(kLaunchAtLoginEvent, shell::Json{{"enabled", enabled}});
+  }
+  return {};
+}
+
+}  // namespace orvane::desktop

@@ -1,0 +1,96 @@
+#include "desktop/tray_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "clipboard/capture_pause.h"
+#include "support/fake_shell.h"
+#include "temp_dir.h"
+#include "panel/test_support.h"
+
+namespace orvane::desktop::test {
+namespace {
+
+using orvane::test_support::FakeApp;
+using Kind = shell::TrayMenuItem::Kind;
+
+TEST(TrayMenuItems, HoldOpenPauseStartAtLoginSeparatorQuitWithTheirChecks) {
+  const auto items = tray_menu_items(true, false);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0], (shell::TrayMenuItem{.id = "open", .label = "Open Orvane"}));
+  EXPECT_EQ(items[1], (shell::TrayMenuItem{.id = "pause-capture", .label = "Pause capture", .kind = Kind::Check,
+                                           .checked = true}));
+  EXPECT_EQ(items[2], (shell::TrayMenuItem{.id = "start-at-login", .label = "Start at login", .kind = Kind::Check,
+                                           .checked = false}));
+  EXPECT_EQ(items[3].kind, Kind::Separator);
+  EXPECT_EQ(items[4], (shell::TrayMenuItem{.id = "quit", .label = "Quit"}));
+  EXPECT_FALSE(tray_menu_items(false, true)[1].checked);
+  EXPECT_TRUE(tray_menu_items(false, true)[2].checked);
+}
+
+TEST(PausedIcon, IsGreyAndHalfAsOpaqueWithTheSameSize) {
+  shell::RgbaImage icon{.width = 2, .height = 1, .pixels = {255, 0, 0, 255, 10, 200, 30, 100}};
+  const shell::RgbaImage grey = paused_icon(icon);
+  EXPECT_EQ(grey.width, 2u);
+  EXPECT_EQ(grey.height, 1u);
+  EXPECT_EQ(grey.pixels, (std::vector<uint8_t>{76, 76, 76, 127, 123, 123, 123, 50}));
+}
+
+class TrayMenuChoiceTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    panel::test_support::PanelProbe::reset();
+    paths = {.config_dir = dir / "config", .autostart_entry = dir / "autostart.desktop", .executable = "/bin/true"};
+    clipboard::CAPTURE_PAUSED.store(false);
+  }
+  void TearDown() override {
+    clipboard::CAPTURE_PAUSED.store(false);
+    TempDirTest::TearDown();
+  }
+  shell::TrayMenuChoice choice(std::string item) {
+    shell::TrayMenuChoice made{.item = std::move(item)};
+    made.click.position = {100, 10};
+    made.click.rect = {shell::PhysicalPosition{83, 0}, shell::PhysicalSize{34, 34}};
+    return made;
+  }
+
+  DesktopPaths paths;
+  std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();
+};
+
+TEST_F(TrayMenuChoiceTest, QuitEndsWithStatusZero) {
+  handle_tray_menu_choice(app, paths, choice("quit"));
+  EXPECT_EQ(app->exit_statuses, std::vector<int>{0});
+}
+
+TEST_F(TrayMenuChoiceTest, OpenShowsThePanelAndAgainHidesIt) {
+  handle_tray_menu_choice(app, paths, choice("open"));
+  EXPECT_NE(std::find(app->window->calls.begin(), app->window->calls.end(), "show"), app->window->calls.end());
+  app->window->calls.clear();
+  handle_tray_menu_choice(app, paths, choice("open"));
+  EXPECT_NE(std::find(app->window->calls.begin(), app->window->calls.end(), "hide"), app->window->calls.end());
+}
+
+TEST_F(TrayMenuChoiceTest, PauseCaptureFlipsThePauseEachTime) {
+  handle_tray_menu_choice(app, paths, choice("pause-capture"));
+  EXPECT_TRUE(clipboard::CAPTURE_PAUSED.load());
+  handle_tray_menu_choice(app, paths, choice("pause-capture"));
+  EXPECT_FALSE(clipboard::CAPTURE_PAUSED.load());
+  EXPECT_TRUE(app->exit_statuses.empty());
+}
+
+TEST_F(TrayMenuChoiceTest, TheTrayIsGivenTheMenuAndAChoiceReachesTheHandler) {
+  refresh_tray(app, paths);
+  ASSERT_EQ(app->tray_updates.size(), 1u);
+  const auto& appearance = app->tray_updates[0].second;
+  EXPECT_EQ(appearance.tooltip, "Orvane");
+  EXPECT_EQ(appearance.menu.size(), 5u);
+  ASSERT_TRUE(appearance.on_menu_choice);
+  appearance.on_menu_choice(choice("quit"));
+  EXPECT_EQ(app->exit_statuses, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace orvane::desktop::test

@@ -1,0 +1,94 @@
+// The panel window's X shape in the real application: the rectangles the
+// page reports become the window's bounding and input shape (read back with
+// the Shape extension), and a press on the window's empty part reaches the
+// window beneath it.
+import { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { join } from 'node:path';
+import {
+  startDesktop, startSession, startProcess, stopProcess, waitFor, deadline, testWithin, invoke, showPanel,
+  panelWindowInfo, panelMapState, repoRoot,
+} from './harness.mjs';
+
+const xshape = join(repoRoot, 'tests', 'e2e', 'xshape.py');
+
+let desktop;
+let session;
+
+function run(command, args, ms = 10000) {
+  return deadline(new Promise((resolveRun, reject) => {
+    execFile(command, args, { env: desktop.env }, (error, stdout, stderr) => {
+      if (error) reject(new Error(`${command} failed: ${stderr || error.message}`));
+      else resolveRun(stdout);
+    });
+  }), ms, `${command} ${args.join(' ')}`);
+}
+
+async function panelGeometry() {
+  const text = await panelWindowInfo(desktop.env);
+  const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(text)[1]);
+  return {
+    id: /Window id: (0x[0-9a-f]+)/.exec(text)[1],
+    x: number('Absolute upper-left X'),
+    y: number('Absolute upper-left Y'),
+    width: number('Width'),
+    height: number('Height'),
+  };
+}
+
+async function shapeOf(windowId) {
+  return JSON.parse(await run('/usr/bin/python3', [xshape, 'rects', windowId]));
+}
+
+before(async () => {
+  desktop = await startDesktop();
+  session = await startSession(desktop);
+});
+
+after(async () => {
+  await session?.stop();
+  await desktop?.stop();
+});
+
+testWithin('the reported rectangles become the bounding and the input shape', async () => {
+  const { driver } = session;
+  await showPanel(desktop, driver);
+  const panel = await panelGeometry();
+  const half = Math.floor(panel.width / 2);
+  const answer = await invoke(driver, 'set_window_shape', {
+    rects: [{ x: half, y: 0, width: panel.width - half, height: panel.height }, { x: 10.5, y: 20.25, width: 99.2, height: 30 }],
+  });
+  assert.deepEqual(answer, { ok: null });
+  const expected = [[10, 20, 100, 31], [half, 0, panel.width - half, panel.height]].sort();
+  await waitFor(async () => JSON.stringify((await shapeOf(panel.id)).bounding) === JSON.stringify(expected),
+    { what: 'the bounding shape' });
+  assert.deepEqual((await shapeOf(panel.id)).input, expected);
+
+  const refused = await invoke(driver, 'set_window_shape', { rects: [{ x: 0, y: 0, width: -5, height: 10 }] });
+  assert.match(refused.error, /negative size/);
+  assert.deepEqual((await shapeOf(panel.id)).bounding, expected, 'a refused shape leaves the last one');
+});
+
+testWithin('a press on the empty part of the window reaches the window beneath, and the panel hides', async () => {
+  const { driver } = session;
+  await showPanel(desktop, driver);
+  const panel = await panelGeometry();
+  const half = Math.floor(panel.width / 2);
+  assert.deepEqual(await invoke(driver, 'set_window_shape', {
+    rects: [{ x: half, y: 0, width: panel.width - half, height: panel.height }],
+  }), { ok: null });
+  await waitFor(async () => (await shapeOf(panel.id)).input.length === 1, { what: 'the input shape' });
+
+  const catcher = startProcess('/usr/bin/python3', [xshape, 'catcher', String(panel.x), String(panel.y), '200', '200'],
+    { env: desktop.env, stdio: ['pipe', 'pipe', 'pipe'] });
+  try {
+    await waitFor(() => catcher.output.includes('ready'), { what: 'the window beneath' });
+    await run('xdotool', ['mousemove', String(panel.x + 50), String(panel.y + 60), 'click', '1']);
+    await waitFor(() => /press 50 60/.test(catcher.output), { what: 'the press to reach the window beneath' });
+    await waitFor(async () => (await panelMapState(desktop)) !== 'IsViewable', { what: 'the panel to hide' });
+  } finally {
+    catcher.stdin.end();
+    await stopProcess(catcher);
+  }
+});
