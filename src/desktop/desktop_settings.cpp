@@ -11,7 +11,7 @@
 #include "desktop/settings_store.h"
 #include "desktop/tray_menu.h"
 #include "sql/config_dir.h"
-#include "tray/debug_log.h"
+#include "diagnostics/debug_log.h"
 
 namespace orvane::desktop {
 namespace {
@@ -25,7 +25,7 @@ std::mutex& change_mutex() {
 
 void report(const std::string& line) {
   std::fprintf(stderr, "orvane: %s\n", line.c_str());
-  tray::debug_log(line);
+  diagnostics::debug_log(line);
 }
 
 bool read_flag(const SettingsStore& store, std::string_view key) {
@@ -75,7 +75,7 @@ Status set_capture_paused(const shell::AppHandle& app, const DesktopPaths& paths
     return stored;
   }
   clipboard::CAPTURE_PAUSED.store(paused);
-  tray::debug_log(paused ? "capture paused" : "capture resumed");
+  diagnostics::debug_log(paused ? "capture paused" : "capture resumed");
   if (app) {
     refresh_tray(app, paths);
     app->emit(kCapturePausedEvent, shell::Json{{"paused", paused}});

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "clipboard/capture_pause.h"
-#include "tray/debug_log.h"
+#include "diagnostics/debug_log.h"
 #include "tray/icon_file.h"
-#include "tray/panel.h"
+#include "panel/panel.h"
 #include "tray/tray_setup.h"
 
 namespace orvane::desktop {
@@ -61,9 +61,9 @@ void refresh_tray(const shell::AppHandle& app, const DesktopPaths& paths) {
 
 void handle_tray_menu_choice(const shell::AppHandle& app, const DesktopPaths& paths,
                              const shell::TrayMenuChoice& choice) {
-  tray::debug_log("tray_menu item=" + choice.item);
+  diagnostics::debug_log("tray_menu item=" + choice.item);
   if (choice.item == kMenuOpen) {
-    tray::toggle_window(app, choice.click);
+    panel::toggle_window(app, choice.click);
   } else if (choice.item == kMenuPauseCapture) {
     // Storing waits on the database; keep it off the main loop.
     app->spawn([app, paths] { (void)set_capture_paused(app, paths, !clipboard::CAPTURE_PAUSED.load()); });

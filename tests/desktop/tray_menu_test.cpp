@@ -7,7 +7,7 @@
 #include "clipboard/capture_pause.h"
 #include "support/fake_shell.h"
 #include "temp_dir.h"
-#include "tray/testing.h"
+#include "panel/test_support.h"
 
 namespace orvane::desktop::test {
 namespace {
@@ -41,7 +41,7 @@ class TrayMenuChoiceTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    tray::testing::reset_panel_state();
+    panel::test_support::PanelProbe::reset();
     paths = {.config_dir = dir / "config", .autostart_entry = dir / "autostart.desktop", .executable = "/bin/true"};
     clipboard::CAPTURE_PAUSED.store(false);
   }
