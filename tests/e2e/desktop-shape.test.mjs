@@ -37,6 +37,33 @@ async function panelGeometry() {
   };
 }
 
+// A region in one canonical form: the X server splits a union of rectangles
+// into bands of its own choosing, so regions are compared as bands of
+// covered x-spans, equal neighbouring bands merged.
+function canonical(rects) {
+  const edges = [...new Set(rects.flatMap(([, y, , h]) => [y, y + h]))].sort((a, b) => a - b);
+  const bands = [];
+  for (let i = 0; i + 1 < edges.length; i++) {
+    const [top, bottom] = [edges[i], edges[i + 1]];
+    const spans = rects.filter(([, y, , h]) => y <= top && y + h >= bottom).map(([x, , w]) => [x, x + w])
+      .sort((a, b) => a[0] - b[0]);
+    const merged = [];
+    for (const span of spans) {
+      const last = merged.at(-1);
+      if (last && span[0] <= last[1]) last[1] = Math.max(last[1], span[1]);
+      else merged.push([...span]);
+    }
+    if (merged.length === 0) continue;
+    const previous = bands.at(-1);
+    if (previous && previous.bottom === top && JSON.stringify(previous.spans) === JSON.stringify(merged)) {
+      previous.bottom = bottom;
+    } else {
+      bands.push({ top, bottom, spans: merged });
+    }
+  }
+  return JSON.stringify(bands);
+}
+
 async function shapeOf(windowId) {
   return JSON.parse(await run('/usr/bin/python3', [xshape, 'rects', windowId]));
 }
@@ -60,14 +87,13 @@ testWithin('the reported rectangles become the bounding and the input shape', as
     rects: [{ x: half, y: 0, width: panel.width - half, height: panel.height }, { x: 10.5, y: 20.25, width: 99.2, height: 30 }],
   });
   assert.deepEqual(answer, { ok: null });
-  const expected = [[10, 20, 100, 31], [half, 0, panel.width - half, panel.height]].sort();
-  await waitFor(async () => JSON.stringify((await shapeOf(panel.id)).bounding) === JSON.stringify(expected),
-    { what: 'the bounding shape' });
-  assert.deepEqual((await shapeOf(panel.id)).input, expected);
+  const expected = canonical([[10, 20, 100, 31], [half, 0, panel.width - half, panel.height]]);
+  await waitFor(async () => canonical((await shapeOf(panel.id)).bounding) === expected, { what: 'the bounding shape' });
+  assert.equal(canonical((await shapeOf(panel.id)).input), expected);
 
   const refused = await invoke(driver, 'set_window_shape', { rects: [{ x: 0, y: 0, width: -5, height: 10 }] });
   assert.match(refused.error, /negative size/);
-  assert.deepEqual((await shapeOf(panel.id)).bounding, expected, 'a refused shape leaves the last one');
+  assert.equal(canonical((await shapeOf(panel.id)).bounding), expected, 'a refused shape leaves the last one');
 });
 
 testWithin('a press on the empty part of the window reaches the window beneath, and the panel hides', async () => {
@@ -78,7 +104,8 @@ testWithin('a press on the empty part of the window reaches the window beneath, 
   assert.deepEqual(await invoke(driver, 'set_window_shape', {
     rects: [{ x: half, y: 0, width: panel.width - half, height: panel.height }],
   }), { ok: null });
-  await waitFor(async () => (await shapeOf(panel.id)).input.length === 1, { what: 'the input shape' });
+  const shape = canonical([[half, 0, panel.width - half, panel.height]]);
+  await waitFor(async () => canonical((await shapeOf(panel.id)).input) === shape, { what: 'the input shape' });
 
   const catcher = startProcess('/usr/bin/python3', [xshape, 'catcher', String(panel.x), String(panel.y), '200', '200'],
     { env: desktop.env, stdio: ['pipe', 'pipe', 'pipe'] });
