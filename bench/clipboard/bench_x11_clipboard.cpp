@@ -41,7 +41,7 @@ double median(std::vector<double> values) {
 
 [[noreturn]] void die(const std::string& message) {
   std::fprintf(stderr, "bench_x11_clipboard: %s\n", message.c_str());
-  testing::kill_stray_children();
+  test_support::kill_stray_children();
   std::exit(1);
 }
 
@@ -113,14 +113,14 @@ bool wait_for_text(clipboard::Clipboard& clipboard, uint64_t before, const std::
 
 void capture_latency(clipboard::Clipboard& clipboard) {
   std::vector<double> via_xclip, via_client;
-  auto owner = testing::TestOwner::start({{"UTF8_STRING", {"UTF8_STRING", "from the test client"}}});
+  auto owner = test_support::TestOwner::start({{"UTF8_STRING", {"UTF8_STRING", "from the test client"}}});
   if (!owner) die(owner.error());
   for (int i = 0; i < 20; ++i) {
     const std::string text = "capture " + std::to_string(i);
     const uint64_t before = clipboard.change_serial();
     const auto start = Clock::now();
-    auto xclip = testing::ChildProcess::spawn({"xclip", "-selection", "clipboard", "-quiet", "-i"}, {.stdin_pipe = true});
-    if (!xclip || !xclip->feed_stdin(text, testing::deadline_in(std::chrono::seconds(5)))) die("xclip failed");
+    auto xclip = test_support::ChildProcess::spawn({"xclip", "-selection", "clipboard", "-quiet", "-i"}, {.stdin_pipe = true});
+    if (!xclip || !xclip->feed_stdin(text, test_support::deadline_in(std::chrono::seconds(5)))) die("xclip failed");
     if (!wait_for_text(clipboard, before, text)) die("hung: xclip's text was not captured");
     via_xclip.push_back(ms_since(start));
 
@@ -139,7 +139,7 @@ void capture_latency(clipboard::Clipboard& clipboard) {
 void screenshot_read(clipboard::Clipboard& clipboard, const std::string& png, const shell::RgbaImage& screenshot) {
   std::vector<double> reads, decodes;
   for (int i = 0; i < 10; ++i) {
-    auto owner = testing::XclipOwner::start(png, "image/png");
+    auto owner = test_support::XclipOwner::start(png, "image/png");
     if (!owner) die(owner.error());
     const auto start = Clock::now();
     const auto image = clipboard.get_image();
@@ -157,7 +157,7 @@ void screenshot_read(clipboard::Clipboard& clipboard, const std::string& png, co
 
 void idle_polling(clipboard::Clipboard& clipboard, const std::string& png, pid_t xvfb, int seconds,
                   bool skip_unchanged) {
-  auto owner = testing::XclipOwner::start(png, "image/png");
+  auto owner = test_support::XclipOwner::start(png, "image/png");
   if (!owner) die(owner.error());
   if (!clipboard.get_image()) die("the screenshot could not be read");  // first read happens once
   const double self_before = cpu_seconds_self();
@@ -186,7 +186,7 @@ void idle_polling(clipboard::Clipboard& clipboard, const std::string& png, pid_t
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-  auto server = testing::XvfbServer::start();
+  auto server = test_support::XvfbServer::start();
   if (!server) die(server.error());
   auto opened = x11_clipboard::open_x11_clipboard();
   if (!opened) die(opened.error());
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   capture_latency(clipboard);
 
   const auto screenshot = make_screenshot(3840, 2160);
-  const std::string png = testing::png_bytes(screenshot);
+  const std::string png = test_support::png_bytes(screenshot);
   screenshot_read(clipboard, png, screenshot);
 
   idle_polling(clipboard, png, (*server)->pid(), seconds, false);
@@ -203,6 +203,6 @@ int main(int argc, char** argv) {
 
   opened->reset();
   server->reset();
-  testing::kill_stray_children();
+  test_support::kill_stray_children();
   return 0;
 }

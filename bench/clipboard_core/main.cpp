@@ -13,8 +13,8 @@
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
 #include "clipboard/poller.h"
-#include "clipboard/sha256.h"
-#include "clipboard/utf8.h"
+#include "base/sha256.h"
+#include "base/utf8.h"
 #include "fake_clipboard.h"
 
 namespace {
@@ -70,6 +70,7 @@ RgbaImage screenshot(uint32_t width, uint32_t height) {
 
 int main() {
   using namespace orvane::clipboard;
+  using namespace orvane::base;
 
   const RgbaImage shot = screenshot(3840, 2160);
   std::printf("3840x2160 RGBA screenshot (%.1f MB of pixels), median of %d\n", shot.pixels.size() / 1e6, kRuns);
@@ -83,7 +84,7 @@ int main() {
            (void)generate_thumbnail_base64(shot.pixels, shot.width, shot.height);
          }));
   report("whole poll, new image", median_ms([&] {
-           orvane::testing::FakeClipboard clipboard;
+           orvane::test_support::FakeClipboard clipboard;
            clipboard.offer(std::nullopt, shot);
            ClipboardPoller poller;
            (void)poller.poll(clipboard);
@@ -101,13 +102,13 @@ int main() {
            (void)text_payload(text, hash).dump();
          }));
   report("whole poll, new text (payload not serialised)", median_ms([&] {
-           orvane::testing::FakeClipboard clipboard;
+           orvane::test_support::FakeClipboard clipboard;
            clipboard.offer(text);
            ClipboardPoller poller;
            (void)poller.poll(clipboard);
          }));
   report("poll, unchanged serial", median_ms([&] {
-           orvane::testing::FakeClipboard clipboard;
+           orvane::test_support::FakeClipboard clipboard;
            clipboard.offer(text);
            ClipboardPoller poller;
            (void)poller.poll(clipboard);

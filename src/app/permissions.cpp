@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
+
+#include "base/plugin_command.h"
 
 namespace orvane::app {
 namespace {
@@ -46,15 +49,11 @@ const std::array<FacilityGrant, 15> kGrants{{
 }  // namespace
 
 bool is_permitted(std::string_view command) {
-  constexpr std::string_view kPrefix = "plugin:";
-  if (!command.starts_with(kPrefix)) return false;
-  command.remove_prefix(kPrefix.size());
-  const auto bar = command.find('|');
-  if (bar == std::string_view::npos) return false;
-  const std::string_view facility = command.substr(0, bar);
-  const std::string_view name = command.substr(bar + 1);
+  const std::optional<base::PluginCommand> parsed = base::parse_plugin_command(command);
+  if (!parsed) return false;
   return std::ranges::any_of(kGrants, [&](const FacilityGrant& grant) {
-    return grant.facility == facility && std::ranges::find(grant.commands, name) != grant.commands.end();
+    return grant.facility == parsed->facility &&
+           std::ranges::find(grant.commands, parsed->command) != grant.commands.end();
   });
 }
 

@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "clipboard/base64.h"
-#include "clipboard/sha256.h"
+#include "base/sha256.h"
 #include "image/png.h"
 #include "image/resize.h"
 
@@ -47,7 +47,7 @@ std::optional<std::string> encode_base64_png(const shell::RgbaImage& image, imag
 }  // namespace
 
 std::string compute_image_hash(std::span<const uint8_t> pixels, uint64_t width, uint64_t height) {
-  Sha256 hash;
+  base::Sha256 hash;
   hash.update(little_endian(width));
   hash.update(little_endian(height));
   hash.update(pixels);

@@ -1,12 +1,12 @@
 #include "clipboard/payload.h"
 
-#include "clipboard/utf8.h"
+#include "base/utf8.h"
 
 namespace orvane::clipboard {
 
 shell::Json text_payload(std::string text, std::string content_hash) {
   shell::Json payload = shell::Json::object();
-  std::optional<std::string> preview = code_point_prefix_if_longer(text, kTextPreviewCodePoints);
+  std::optional<std::string> preview = base::code_point_prefix_if_longer(text, kTextPreviewCodePoints);
   payload["preview"] = preview ? shell::Json(std::move(*preview)) : shell::Json(nullptr);
   payload["content"] = std::move(text);
   payload["content_type"] = "text";

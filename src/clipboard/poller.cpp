@@ -5,8 +5,8 @@
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
 #include "clipboard/self_write.h"
-#include "clipboard/sha256.h"
-#include "clipboard/utf8.h"
+#include "base/sha256.h"
+#include "base/utf8.h"
 
 namespace orvane::clipboard {
 
@@ -45,8 +45,8 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
     // Fingerprint what the page will store, so the same text read twice
     // (however it was mangled) gets the same fingerprint, and the JSON
     // writer never meets invalid UTF-8.
-    std::string valid = to_valid_utf8(std::move(*text));
-    std::string hash = sha256_hex(valid);
+    std::string valid = base::is_valid_utf8(*text) ? std::move(*text) : base::to_valid_utf8(*text);
+    std::string hash = base::sha256_hex(valid);
     seen.text = hash;
     if (!secret && !remembered_.contains(hash)) {
       announcements.push_back(text_payload(std::move(valid), std::move(hash)));

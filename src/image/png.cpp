@@ -68,12 +68,12 @@ Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngEffort effort
   return std::vector<uint8_t>(bytes, bytes + size);
 }
 
-Result<RgbaImage> decode_png(std::span<const uint8_t> png) {
+Result<RgbaImage> decode_png(std::span<const uint8_t> png, uint32_t max_side) {
   if (!looks_like_png(png)) return fail("PNG decode: not a PNG image");
   Context ctx(spng_ctx_new(0));
   if (!ctx) return fail("PNG decode: out of memory");
   spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
-  spng_set_image_limits(ctx.get(), 1u << 16, 1u << 16);
+  spng_set_image_limits(ctx.get(), max_side, max_side);
   spng_set_chunk_limits(ctx.get(), 64u << 20, 64u << 20);
   if (int rc = spng_set_png_buffer(ctx.get(), png.data(), png.size())) return fail(describe("PNG decode", rc));
 

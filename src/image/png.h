@@ -21,7 +21,10 @@ Result<std::vector<uint8_t>> encode_png(const RgbaImage& image,
                                         PngEffort effort = PngEffort::Fast);
 
 // Decodes any PNG (palette, grey, 16-bit, interlaced ...) to 8-bit RGBA.
-Result<RgbaImage> decode_png(std::span<const uint8_t> png);
+// Images wider or taller than `max_side` pixels are refused before anything
+// is allocated for their pixels.
+constexpr uint32_t kMaxPngSide = 1u << 16;
+Result<RgbaImage> decode_png(std::span<const uint8_t> png, uint32_t max_side = kMaxPngSide);
 
 // True when the bytes start with the PNG signature.
 bool looks_like_png(std::span<const uint8_t> bytes);

@@ -1,7 +1,10 @@
 #include "shell/command_router.h"
 
 #include <exception>
+#include <optional>
 #include <string>
+
+#include "base/plugin_command.h"
 
 namespace orvane::shell {
 
@@ -27,21 +30,20 @@ void CommandRouter::route(Invocation invocation) const {
 
 void CommandRouter::route_plugin(Invocation& invocation) const {
   const std::string& name = invocation.command;
-  const auto bar = name.find('|');
-  if (bar == std::string::npos || !is_permitted_ || !is_permitted_(name)) {
+  const std::optional<base::PluginCommand> parsed = base::parse_plugin_command(name);
+  if (!parsed || !is_permitted_ || !is_permitted_(name)) {
     invocation.reply(fail(name + " not allowed"));
     return;
   }
-  const std::string_view facility = std::string_view(name).substr(7, bar - 7);
   const Plugin* plugin = nullptr;
   for (const Plugin& candidate : plugins_) {
-    if (candidate.name == facility) plugin = &candidate;
+    if (candidate.name == parsed->facility) plugin = &candidate;
   }
   if (plugin == nullptr || !plugin->handle) {
     invocation.reply(fail(name + " is not available in this version of Orvane"));
     return;
   }
-  spawn_([plugin, command = name.substr(bar + 1), args = std::move(invocation.args),
+  spawn_([plugin, command = std::string(parsed->command), args = std::move(invocation.args),
           reply = std::move(invocation.reply)] {
     Result<Json> answer = fail("internal error");
     try {

@@ -21,7 +21,7 @@ struct Recorded {
 };
 
 struct Dispatch {
-  std::shared_ptr<testing::FakeApp> app = std::make_shared<testing::FakeApp>();
+  std::shared_ptr<test_support::FakeApp> app = std::make_shared<test_support::FakeApp>();
   Recorded recorded;
   CommandBodies bodies{
       .copy_text =

@@ -29,7 +29,7 @@ Routed route(const std::string& command, Json args, std::vector<Plugin> plugins 
   router.route(Invocation{.command = command,
                           .args = std::move(args),
                           .reply = [&routed](Result<Json> answer) { routed.answer = std::move(answer); },
-                          .app = std::make_shared<testing::FakeApp>()});
+                          .app = std::make_shared<test_support::FakeApp>()});
   return routed;
 }
 

@@ -14,8 +14,8 @@ using shell::WindowEvent;
 class WindowEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    main = std::make_shared<testing::FakeWindow>("main");
-    other = std::make_shared<testing::FakeWindow>("other");
+    main = std::make_shared<test_support::FakeWindow>("main");
+    other = std::make_shared<test_support::FakeWindow>("other");
     app.window = main;
     app.other_windows = {other};
     panel::test_support::PanelProbe::set(true, 0);
@@ -24,9 +24,9 @@ class WindowEvents : public ::testing::Test {
 
   static WindowEvent focus_lost() { return {.kind = WindowEvent::Kind::Focused, .focused = false}; }
 
-  testing::FakeApp app;
-  std::shared_ptr<testing::FakeWindow> main;
-  std::shared_ptr<testing::FakeWindow> other;
+  test_support::FakeApp app;
+  std::shared_ptr<test_support::FakeWindow> main;
+  std::shared_ptr<test_support::FakeWindow> other;
 };
 
 TEST_F(WindowEvents, CloseIsPreventedAndHidesTheMainWindowEveryTime) {

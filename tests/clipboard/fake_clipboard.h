@@ -15,7 +15,7 @@
 
 #include "clipboard/clipboard.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 using clipboard::RgbaImage;
 
@@ -142,4 +142,4 @@ inline RgbaImage solid_image(uint32_t width, uint32_t height, std::array<uint8_t
   return image;
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -12,7 +12,7 @@
 namespace orvane::clipboard {
 namespace {
 
-using testing::solid_image;
+using test_support::solid_image;
 
 constexpr char kRedPixelHash[] = "e1ddd6c1a17a9bbae049108c75fb7a98f28c9de857182875a55511ece9fc2870";
 

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "clipboard/payload.h"
-#include "fake_app.h"
 #include "fake_clipboard.h"
+#include "support/fake_shell.h"
 
 namespace orvane::clipboard {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeApp;
-using testing::FakeClipboard;
+using test_support::FakeApp;
+using test_support::FakeClipboard;
 
 // The monitor thread never ends; each test gets its own fakes, which the
 // thread keeps alive.
@@ -25,9 +25,9 @@ TEST(ClipboardMonitor, AnnouncesWhatIsOnTheClipboardAndThenEachChange) {
   clipboard->offer("already there");
   ASSERT_TRUE(start_clipboard_monitor(app, clipboard).has_value());
 
-  std::vector<testing::EmittedEvent> events = app->wait_for_events(1, kDeadline);
+  std::vector<test_support::Emitted> events = app->wait_for_events(1, kDeadline);
   ASSERT_EQ(events.size(), 1u) << "hung: no announcement";
-  EXPECT_EQ(events[0].name, kClipboardChangedEvent);
+  EXPECT_EQ(events[0].event, kClipboardChangedEvent);
   EXPECT_EQ(events[0].payload["content"], "already there");
 
   clipboard->offer("copied later");
@@ -53,7 +53,7 @@ TEST(ClipboardMonitor, SurvivesAClipboardAndAnEventChannelThatThrow) {
   EXPECT_EQ(clipboard->text_reads(), 3);
 
   clipboard->offer("second");
-  const std::vector<testing::EmittedEvent> events = app->wait_for_events(1, kDeadline);
+  const std::vector<test_support::Emitted> events = app->wait_for_events(1, kDeadline);
   ASSERT_EQ(events.size(), 1u) << "hung: the monitor stopped announcing";
   EXPECT_EQ(events[0].payload["content"], "second");
 }

@@ -9,7 +9,7 @@
 #include "clipboard/capture_pause.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/self_write.h"
-#include "clipboard/sha256.h"
+#include "base/sha256.h"
 #include "fake_clipboard.h"
 #include "image/png.h"
 
@@ -17,8 +17,8 @@ namespace orvane::clipboard {
 namespace {
 
 using shell::Json;
-using testing::FakeClipboard;
-using testing::solid_image;
+using test_support::FakeClipboard;
+using test_support::solid_image;
 
 class ClipboardPollerTest : public ::testing::Test {
  protected:
@@ -72,7 +72,7 @@ TEST_F(ClipboardPollerTest, TheSameContentIsAnnouncedOnceAndAReturningOneAgain) 
   clipboard.offer("B");
   EXPECT_EQ(poll().size(), 1u);
   clipboard.offer("A");
-  EXPECT_EQ(poll_hashes(), std::vector<std::string>{sha256_hex(std::string_view("A"))});
+  EXPECT_EQ(poll_hashes(), std::vector<std::string>{base::sha256_hex(std::string_view("A"))});
 }
 
 TEST_F(ClipboardPollerTest, EmptyTextIsNeverAnnouncedButBlanksAre) {
@@ -242,7 +242,7 @@ TEST_F(ClipboardPollerTest, InvalidUtf8IsRepairedBeforeItIsFingerprinted) {
   const std::vector<Json> announced = poll();
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_EQ(announced[0]["content"], repaired);
-  EXPECT_EQ(announced[0]["content_hash"], sha256_hex(repaired));
+  EXPECT_EQ(announced[0]["content_hash"], base::sha256_hex(repaired));
   EXPECT_NO_THROW((void)announced[0].dump());
 
   // The repaired text, offered as such, is the same content.
@@ -263,7 +263,7 @@ TEST_F(ClipboardPollerTest, TextWithAnImageIsAnnouncedOnceTextFirst) {
   const RgbaImage image = solid_image(3, 2, {10, 20, 30, 255});
   clipboard.offer("caption", image);
   const std::vector<std::string> first = poll_hashes();
-  EXPECT_EQ(first, (std::vector<std::string>{sha256_hex(std::string_view("caption")),
+  EXPECT_EQ(first, (std::vector<std::string>{base::sha256_hex(std::string_view("caption")),
                                              compute_image_hash(image.pixels, 3, 2)}));
 
   for (int i = 0; i < 3; ++i) {

@@ -18,8 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using clipboard::SELF_WRITE;
-using testing::FakeClipboard;
-using testing::solid_image;
+using test_support::FakeClipboard;
+using test_support::solid_image;
 
 // Also used while the parameter table is built, outside any test, so it
 // reports a failure by returning nothing decodable.

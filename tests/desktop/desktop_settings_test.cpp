@@ -13,7 +13,7 @@
 namespace orvane::desktop::test {
 namespace {
 
-using orvane::testing::FakeApp;
+using orvane::test_support::FakeApp;
 
 class DesktopSettingsTest : public TempDirTest {
  protected:

@@ -12,7 +12,7 @@
 namespace orvane::desktop::test {
 namespace {
 
-using orvane::testing::FakeApp;
+using orvane::test_support::FakeApp;
 using Kind = shell::TrayMenuItem::Kind;
 
 TEST(TrayMenuItems, HoldOpenPauseStartAtLoginSeparatorQuitWithTheirChecks) {

@@ -60,6 +60,15 @@ TEST(ImagePng, DecodeRejectsWhatIsNotAWholePng) {
   EXPECT_FALSE(decode_png({}).has_value());
 }
 
+TEST(ImagePng, DecodeRefusesImagesBeyondTheCallersSideLimit) {
+  for (const auto& [width, height] : {std::pair{9u, 2u}, std::pair{2u, 9u}}) {
+    Result<std::vector<uint8_t>> png = encode_png(patterned(width, height));
+    ASSERT_TRUE(png.has_value());
+    EXPECT_FALSE(decode_png(*png, 8).has_value()) << width << "x" << height;
+    EXPECT_TRUE(decode_png(*png, 9).has_value()) << width << "x" << height;
+  }
+}
+
 // Other programs put grey, palette and 16-bit PNGs on the clipboard; they
 // all come out as 8-bit RGBA.
 TEST(ImagePng, DecodesGreyToRgba) {

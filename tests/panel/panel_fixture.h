@@ -16,7 +16,7 @@
 #include "support/fake_shell.h"
 
 namespace orvane::panel::test {
-using namespace orvane::testing;
+using namespace orvane::test_support;
 }  // namespace orvane::panel::test
 
 namespace orvane::panel::test {

@@ -1,9 +1,14 @@
-// Recording stand-ins for the shell, for tests of the core logic.
+// Recording stand-ins for the shell, for tests of the core logic. One thread
+// at a time, except where a member says otherwise.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +18,7 @@
 #include "shell/app.h"
 #include "shell/window.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 class FakeWindow : public shell::Window {
  public:
@@ -72,8 +77,36 @@ class FakeApp : public shell::App {
     }
     return nullptr;
   }
+  // Safe from any thread: the clipboard monitor emits from its own.
   void emit(std::string_view event, const shell::Json& payload) override {
+    std::lock_guard lock(emit_mutex_);
+    ++emit_attempts_;
+    if (emits_to_throw_ > 0) {
+      --emits_to_throw_;
+      throw std::runtime_error("fake app: emit exploded");
+    }
     emitted.push_back({std::string(event), payload});
+    emitted_changed_.notify_all();
+  }
+
+  // Each of the next `count` emissions throws (after being counted as
+  // attempted), as a broken event channel might.
+  void throw_on_emits(int count) {
+    std::lock_guard lock(emit_mutex_);
+    emits_to_throw_ = count;
+  }
+
+  int emit_attempts() {
+    std::lock_guard lock(emit_mutex_);
+    return emit_attempts_;
+  }
+
+  // What was emitted once at least `count` events were, or when `deadline`
+  // passed; for events emitted by another thread.
+  std::vector<Emitted> wait_for_events(size_t count, std::chrono::milliseconds deadline) {
+    std::unique_lock lock(emit_mutex_);
+    emitted_changed_.wait_for(lock, deadline, [&] { return emitted.size() >= count; });
+    return emitted;
   }
   void exit(int status) override { exit_statuses.push_back(status); }
   // Runs the task at once, so a test sees its outcome when the call returns.
@@ -118,6 +151,12 @@ class FakeApp : public shell::App {
   shell::RgbaImage default_icon;
   std::vector<std::function<void(const shell::PointerEvent&)>> monitor_handlers;
   Result<uintptr_t> monitor_result = uintptr_t{0xbeef};
+
+ private:
+  std::mutex emit_mutex_;
+  std::condition_variable emitted_changed_;
+  int emits_to_throw_ = 0;
+  int emit_attempts_ = 0;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

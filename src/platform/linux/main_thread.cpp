@@ -2,25 +2,24 @@
 
 #include <glib.h>
 
-#include <exception>
 #include <thread>
+
+#include "platform/linux/guarded_call.h"
 
 namespace orvane::platform {
 namespace {
 
 std::thread::id g_main_thread;
 
+using Work = std::function<void()>;
+
 gboolean run_once(gpointer data) {
-  std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(data));
-  try {
-    (*work)();
-  } catch (const std::exception& e) {
-    g_warning("orvane: main-thread task failed: %s", e.what());
-  } catch (...) {
-    g_warning("orvane: main-thread task failed");
-  }
+  run_guarded(*static_cast<Work*>(data), "main-thread task");
   return G_SOURCE_REMOVE;
 }
+
+// Also frees work whose source is destroyed without running (the loop ended).
+void free_work(gpointer data) { delete static_cast<Work*>(data); }
 
 }  // namespace
 
@@ -31,7 +30,7 @@ bool on_main_thread() { return std::this_thread::get_id() == g_main_thread; }
 void post_to_main(std::function<void()> work) {
   // Default-priority idle sources run in the order they were added, so work
   // posted from one thread keeps its order.
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(work)), nullptr);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new Work(std::move(work)), free_work);
 }
 
 }  // namespace orvane::platform

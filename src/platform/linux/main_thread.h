@@ -6,7 +6,10 @@
 
 namespace orvane::platform {
 
-// Queues work for the main loop; returns at once.
+// Queues work for the main loop; returns at once, even on the main thread, so
+// the work runs later, outside the current callback. Works posted from one
+// thread run in the order they were posted. What the work throws is reported
+// on stderr and goes no further.
 void post_to_main(std::function<void()> work);
 
 // Must be called once from the main thread before any other use.

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include <exception>
+#include "platform/linux/guarded_call.h"
 
 namespace orvane::platform {
 
@@ -10,14 +10,8 @@ struct WorkerPool::Impl {
   GThreadPool* pool = nullptr;
 
   static void run(gpointer data, gpointer) {
-    std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
-    try {
-      (*task)();
-    } catch (const std::exception& e) {
-      g_warning("orvane: worker task failed: %s", e.what());
-    } catch (...) {
-      g_warning("orvane: worker task failed");
-    }
+    const std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+    run_guarded(*task, "worker task");
   }
 };
 

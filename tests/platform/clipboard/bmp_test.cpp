@@ -8,8 +8,8 @@
 namespace orvane::x11_clipboard {
 namespace {
 
-using testing::encode_test_bmp;
-using testing::make_test_image;
+using test_support::encode_test_bmp;
+using test_support::make_test_image;
 
 std::span<const uint8_t> bytes(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -34,7 +34,7 @@ TEST(X11ClipboardBmp, DecodesBottomUp24BitAsOpaque) {
 
 TEST(X11ClipboardBmp, ClipboardDecoderPicksTheFormatFromTheBytes) {
   const auto image = make_test_image(4, 4);
-  const auto from_png = decode_clipboard_image(bytes(testing::png_bytes(image)));
+  const auto from_png = decode_clipboard_image(bytes(test_support::png_bytes(image)));
   const auto from_bmp = decode_clipboard_image(bytes(encode_test_bmp(image, true)));
   ASSERT_TRUE(from_png && from_bmp);
   EXPECT_EQ(from_png->pixels, image.pixels);

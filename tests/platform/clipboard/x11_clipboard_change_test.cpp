@@ -14,7 +14,7 @@
 #include "support/test_images.h"
 #include "support/test_owner.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 class X11ClipboardChange : public ClipboardFixture {
@@ -155,4 +155,4 @@ TEST(X11ClipboardSystem, OneSharedServiceAndAnErrorWithoutDisplay) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

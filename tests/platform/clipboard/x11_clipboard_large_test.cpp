@@ -5,7 +5,7 @@
 #include "support/clipboard_fixture.h"
 #include "support/test_images.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 constexpr auto kDeadline = std::chrono::seconds(50);
@@ -64,4 +64,4 @@ TEST_F(X11ClipboardLarge, A4000By3000ImageCrossesBothWays) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

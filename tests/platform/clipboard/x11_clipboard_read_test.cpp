@@ -8,7 +8,7 @@
 #include "support/test_images.h"
 #include "support/test_owner.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 struct TextCase {
@@ -108,4 +108,4 @@ TEST_F(X11ClipboardRead, ReadFailsWhenNobodyOwnsTheClipboard) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -7,7 +7,7 @@
 #include "support/clipboard_fixture.h"
 #include "support/test_owner.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 constexpr auto kXclipDeadline = std::chrono::seconds(20);
@@ -107,4 +107,4 @@ TEST_F(X11ClipboardResilience, RequestorVanishingMidTransferHarmsNoOne) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

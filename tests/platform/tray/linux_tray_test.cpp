@@ -13,6 +13,8 @@
 namespace orvane::linux_tray::test {
 namespace {
 
+using platform::GVariantPtr;
+
 // One X server, one private session bus and GTK for the whole binary: GTK
 // can be initialised only once per process.
 class Desktop : public ::testing::Environment {

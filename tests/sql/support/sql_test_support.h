@@ -16,7 +16,7 @@
 
 #include "sql/bridge.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 
 // A fresh directory under the system temp dir, removed with its contents.
 class TempDir {
@@ -116,4 +116,4 @@ class LoadedBridgeTest : public ::testing::Test {
   Bridge bridge{dir.path(), {}};
 };
 
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

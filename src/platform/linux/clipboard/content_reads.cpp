@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "platform/linux/clipboard/text_encoding.h"
 
 namespace orvane::x11_clipboard {
@@ -69,7 +70,7 @@ ReadResult<std::string> read_text(XConnection& connection, SelectionReader& read
       continue;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(property->bytes.data()), property->bytes.size());
-    return target == a.string ? latin1_to_utf8(bytes) : sanitize_utf8(bytes);
+    return target == a.string ? latin1_to_utf8(bytes) : base::to_valid_utf8(bytes);
   }
   return std::unexpected(last);
 }

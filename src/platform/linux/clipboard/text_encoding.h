@@ -1,15 +1,11 @@
-// Conversions between the text encodings found on X selections.
+// Conversions between the text encodings found on X selections. UTF-8 text
+// is repaired with base::to_valid_utf8.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace orvane::x11_clipboard {
-
-// Valid UTF-8 comes back unchanged; every maximal ill-formed subsequence is
-// replaced by one U+FFFD, the way browsers and ICU do it, so a stray byte
-// never swallows the valid characters after it.
-std::string sanitize_utf8(std::string_view bytes);
 
 // STRING selections are ISO 8859-1.
 std::string latin1_to_utf8(std::string_view latin1);

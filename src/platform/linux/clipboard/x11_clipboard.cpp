@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <condition_variable>
 
+#include "base/utf8.h"
 #include "image/png.h"
 #include "platform/linux/clipboard/clipboard_session.h"
 #include "platform/linux/clipboard/image_decoding.h"
 #include "platform/linux/clipboard/read_cache.h"
 #include "platform/linux/clipboard/service_loop.h"
-#include "platform/linux/clipboard/text_encoding.h"
 
 namespace orvane::x11_clipboard {
 namespace {
@@ -80,7 +80,7 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   Status set_text(const std::string& text) override {
     // Requestors that ask for UTF8_STRING must get UTF-8.
     OfferedContent content;
-    content.text = std::make_shared<const std::string>(sanitize_utf8(text));
+    content.text = std::make_shared<const std::string>(base::to_valid_utf8(text));
     return loop_.call<void>([this, content]() mutable { return own(std::move(content)); });
   }
 

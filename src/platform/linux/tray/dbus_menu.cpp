@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/linux/tray/glib_ptr.h"
+#include "platform/linux/gobject_ptr.h"
 
 namespace orvane::linux_tray {
 namespace {
@@ -87,7 +87,7 @@ Result<std::unique_ptr<DbusMenu>> DbusMenu::serve(GDBusConnection* connection, s
   menu->registration_id_ = g_dbus_connection_register_object(connection, DBUS_MENU_OBJECT_PATH, interface_info(),
                                                              &vtable, menu.get(), nullptr, &error);
   if (menu->registration_id_ == 0) {
-    const GErrorPtr owned(error);
+    const platform::GErrorPtr owned(error);
     return fail(owned ? owned->message : "cannot export the tray menu");
   }
   return menu;

@@ -59,11 +59,11 @@ GDBusInterfaceInfo* interface_info() {
 }
 
 std::string take_message(GError* raw) {
-  const GErrorPtr error(raw);
+  const platform::GErrorPtr error(raw);
   return error ? error->message : "unknown D-Bus error";
 }
 
-Result<GVariantPtr> call_bus(GDBusConnection* connection, const char* destination,
+Result<platform::GVariantPtr> call_bus(GDBusConnection* connection, const char* destination,
                              const char* path, const char* interface, const char* method,
                              GVariant* parameters, const char* reply_type) {
   GError* error = nullptr;
@@ -72,10 +72,10 @@ Result<GVariantPtr> call_bus(GDBusConnection* connection, const char* destinatio
       reply_type ? G_VARIANT_TYPE(reply_type) : nullptr, G_DBUS_CALL_FLAGS_NONE,
       BUS_CALL_TIMEOUT_MS, nullptr, &error);
   if (reply == nullptr) return fail(take_message(error));
-  return GVariantPtr(reply);
+  return platform::GVariantPtr(reply);
 }
 
-Result<GObjectPtr<GDBusConnection>> open_session_bus() {
+Result<platform::GObjectPtr<GDBusConnection>> open_session_bus() {
   GError* error = nullptr;
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (address == nullptr) return fail(take_message(error));
@@ -88,7 +88,7 @@ Result<GObjectPtr<GDBusConnection>> open_session_bus() {
   if (connection == nullptr) return fail(take_message(error));
   // A lost bus must not end the application; the icon just stops answering.
   g_dbus_connection_set_exit_on_close(connection, FALSE);
-  return GObjectPtr<GDBusConnection>(connection);
+  return platform::GObjectPtr<GDBusConnection>(connection);
 }
 
 GVariant* pixmap_variant(const shell::RgbaImage& icon) {
@@ -153,7 +153,7 @@ Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(
   return item;
 }
 
-Status StatusNotifierItem::export_on(GObjectPtr<GDBusConnection> connection) {
+Status StatusNotifierItem::export_on(platform::GObjectPtr<GDBusConnection> connection) {
   connection_ = std::move(connection);
   GDBusConnection* bus = connection_.get();
 
@@ -294,7 +294,7 @@ GVariant* StatusNotifierItem::property(const std::string& name) const {
 
 void StatusNotifierItem::update(const shell::TrayIconAppearance& appearance) {
   GDBusConnection* bus = connection_.get();
-  GVariantPtr pixmap(pixmap_variant(appearance.icon));
+  platform::GVariantPtr pixmap(pixmap_variant(appearance.icon));
   if (!g_variant_equal(pixmap.get(), icon_pixmap_.get())) {
     icon_pixmap_ = std::move(pixmap);
     g_dbus_connection_emit_signal(bus, nullptr, SNI_OBJECT_PATH, SNI_INTERFACE, "NewIcon", nullptr, nullptr);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/gobject_ptr.h"
 #include "platform/linux/tray/dbus_menu.h"
-#include "platform/linux/tray/glib_ptr.h"
 #include "platform/linux/tray/tray_item.h"
 #include "shell/result.h"
 
@@ -38,7 +38,7 @@ class StatusNotifierItem final : public TrayItem {
 
  private:
   StatusNotifierItem(const shell::TrayIconOptions& options, std::string bus_name);
-  Status export_on(GObjectPtr<GDBusConnection> connection);
+  Status export_on(platform::GObjectPtr<GDBusConnection> connection);
   void register_with_watcher_later();
 
   static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path,
@@ -52,10 +52,10 @@ class StatusNotifierItem final : public TrayItem {
 
   std::string id_;
   std::string title_;
-  GVariantPtr icon_pixmap_;  // a(iiay), built once
+  platform::GVariantPtr icon_pixmap_;  // a(iiay), rebuilt when the picture changes
   std::string bus_name_;
   EventRelay relay_;
-  GObjectPtr<GDBusConnection> connection_;
+  platform::GObjectPtr<GDBusConnection> connection_;
   std::unique_ptr<DbusMenu> menu_;  // served on connection_, so destroyed before it
   guint registration_id_ = 0;
   guint watcher_watch_id_ = 0;

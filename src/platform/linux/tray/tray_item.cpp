@@ -2,8 +2,8 @@
 
 #include <tuple>
 
+#include "platform/linux/main_thread.h"
 #include "platform/linux/tray/gdk_screen_info.h"
-#include "platform/linux/tray/main_loop.h"
 
 namespace orvane::linux_tray {
 
@@ -12,7 +12,7 @@ EventRelay::EventRelay(std::function<void(const shell::TrayIconEvent&)> handler)
           std::move(handler))) {}
 
 void EventRelay::post(shell::TrayIconEvent event) const {
-  run_later_on_main([weak = std::weak_ptr(handler_), event = std::move(event)] {
+  platform::post_to_main([weak = std::weak_ptr(handler_), event = std::move(event)] {
     const auto handler = weak.lock();
     if (handler && *handler) (*handler)(event);
   });
@@ -40,7 +40,7 @@ ChoiceRelay::ChoiceRelay(std::function<void(const shell::TrayMenuChoice&)> handl
 
 void ChoiceRelay::post(shell::TrayMenuChoice choice) const {
   if (!handler_) return;
-  run_later_on_main([weak = std::weak_ptr(handler_), choice = std::move(choice)] {
+  platform::post_to_main([weak = std::weak_ptr(handler_), choice = std::move(choice)] {
     const auto handler = weak.lock();
     if (handler && *handler) (*handler)(choice);
   });

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/tray/glib_ptr.h"
+#include "platform/linux/gobject_ptr.h"
 #include "platform/linux/tray/tray_item.h"
 #include "shell/result.h"
 
@@ -41,10 +41,10 @@ class XEmbedTrayIcon final : public TrayItem {
 
   std::string id_;
   EventRelay relay_;
-  GObjectPtr<GtkStatusIcon> icon_;
+  platform::GObjectPtr<GtkStatusIcon> icon_;
   std::vector<shell::TrayMenuItem> menu_items_;
   ChoiceRelay choices_;
-  GObjectPtr<GtkWidget> menu_;  // the one popped up last
+  platform::GObjectPtr<GtkWidget> menu_;  // the one popped up last
 };
 
 }  // namespace orvane::linux_tray

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 std::mutex& live_mutex() {
@@ -179,4 +179,4 @@ void kill_stray_children() {
   }
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

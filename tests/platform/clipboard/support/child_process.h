@@ -11,7 +11,7 @@
 
 #include "shell/result.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -60,4 +60,4 @@ Result<std::string> run_and_capture(const std::vector<std::string>& argv, const 
 // Kills every child still running (by pid); for the end of a test binary.
 void kill_stray_children();
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

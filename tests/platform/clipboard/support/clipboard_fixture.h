@@ -11,7 +11,7 @@
 #include "support/clipboard_probe.h"
 #include "support/xclip.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 class ClipboardFixture : public ::testing::Test {
  protected:
@@ -37,4 +37,4 @@ class ClipboardFixture : public ::testing::Test {
   std::unique_ptr<ClipboardProbe> probe_;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

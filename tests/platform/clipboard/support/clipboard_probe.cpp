@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 Result<std::unique_ptr<ClipboardProbe>> ClipboardProbe::open() {
   Display* display = XOpenDisplay(nullptr);
@@ -33,4 +33,4 @@ void ClipboardProbe::kill_client_of(Window window) {
   XSync(display_, False);
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -9,7 +9,7 @@
 #include "shell/result.h"
 #include "support/child_process.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 class ClipboardProbe {
  public:
@@ -27,4 +27,4 @@ class ClipboardProbe {
   Atom clipboard_ = None;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -4,7 +4,7 @@
 
 #include "image/png.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 void put_u16(std::string& out, uint16_t v) {
@@ -92,4 +92,4 @@ std::string png_bytes(const shell::RgbaImage& image) {
   return std::string(png->begin(), png->end());
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

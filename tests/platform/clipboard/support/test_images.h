@@ -7,7 +7,7 @@
 
 #include "shell/geometry.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 // `noisy`: grainy pixels that compress poorly, so a PNG of a large image
 // really is large.
@@ -20,4 +20,4 @@ std::string encode_test_bmp(const shell::RgbaImage& image, bool with_alpha);
 // The PNG of `image` as a byte string, for xclip's stdin.
 std::string png_bytes(const shell::RgbaImage& image);
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 Result<std::unique_ptr<TestOwner>> TestOwner::start(std::map<std::string, Answer> answers, Mode mode) {
   std::unique_ptr<TestOwner> owner(new TestOwner);
@@ -92,4 +92,4 @@ void TestOwner::answer(const XSelectionRequestEvent& request) {
   XFlush(display_);
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -13,7 +13,7 @@
 #include "platform/linux/clipboard/xlib.h"
 #include "shell/result.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 class TestOwner {
  public:
@@ -50,4 +50,4 @@ class TestOwner {
   std::thread thread_;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -11,17 +11,17 @@ namespace {
 class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    auto server = orvane::testing::XvfbServer::start();
+    auto server = orvane::test_support::XvfbServer::start();
     ASSERT_TRUE(server) << server.error();
     server_ = std::move(*server);
   }
   void TearDown() override {
     server_.reset();
-    orvane::testing::kill_stray_children();
+    orvane::test_support::kill_stray_children();
   }
 
  private:
-  std::unique_ptr<orvane::testing::XvfbServer> server_;
+  std::unique_ptr<orvane::test_support::XvfbServer> server_;
 };
 
 }  // namespace
@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
   const int result = RUN_ALL_TESTS();
-  orvane::testing::kill_stray_children();
+  orvane::test_support::kill_stray_children();
   return result;
 }

@@ -2,7 +2,7 @@
 
 #include "support/clipboard_probe.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 Result<std::unique_ptr<XclipOwner>> XclipOwner::start(const std::string& data, const std::string& target) {
   auto probe = ClipboardProbe::open();
@@ -22,4 +22,4 @@ Result<std::string> xclip_read(const std::string& target, Deadline deadline) {
   return run_and_capture({"xclip", "-selection", "clipboard", "-o", "-t", target}, "", deadline);
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -7,7 +7,7 @@
 #include "shell/result.h"
 #include "support/child_process.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 // xclip holding `data` as `target` on CLIPBOARD. Run in the foreground so
 // its pid is known; killed when this goes away.
@@ -24,4 +24,4 @@ class XclipOwner {
 // What `xclip -o` prints for `target`.
 Result<std::string> xclip_read(const std::string& target, Deadline deadline);
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 Result<std::unique_ptr<XvfbServer>> XvfbServer::start() {
   constexpr int kDisplayFd = 3;
@@ -33,4 +33,4 @@ Result<std::unique_ptr<XvfbServer>> XvfbServer::start() {
   return server;
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

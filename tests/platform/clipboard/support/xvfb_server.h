@@ -8,7 +8,7 @@
 #include "shell/result.h"
 #include "support/child_process.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 class XvfbServer {
  public:
@@ -23,4 +23,4 @@ class XvfbServer {
   std::string display_;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "sql/utf8.h"
+#include "base/utf8.h"
 
 namespace orvane::sql {
 namespace {
@@ -61,10 +61,10 @@ void append_escaped(std::string& out, std::string_view text) {
 }
 
 void append_string(std::string& out, const std::string& text) {
-  if (is_valid_utf8(text)) {
+  if (base::is_valid_utf8(text)) {
     append_escaped(out, text);
   } else {
-    append_escaped(out, to_valid_utf8(text));
+    append_escaped(out, base::to_valid_utf8(text));
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -105,4 +105,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

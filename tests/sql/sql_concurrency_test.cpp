@@ -8,7 +8,7 @@
 
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -95,4 +95,4 @@ TEST(SqlConcurrentLoadTest, SimultaneousLoadsMigrateOnce) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

@@ -6,7 +6,7 @@
 
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -112,4 +112,4 @@ TEST(SqlLoadTest, ReadOnlyConfigurationDirectoryIsAClearErrorAndChangesNothing) 
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

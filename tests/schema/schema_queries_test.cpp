@@ -9,9 +9,9 @@ namespace orvane::schema {
 namespace {
 
 using nlohmann::json;
-using sql::testing::TempDir;
-using sql::testing::call_error;
-using sql::testing::call_ok;
+using sql::test_support::TempDir;
+using sql::test_support::call_error;
+using sql::test_support::call_ok;
 
 constexpr const char* kUrl = "sqlite:orvane.db";
 constexpr const char* kListing =

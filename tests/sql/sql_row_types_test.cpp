@@ -3,7 +3,7 @@
 
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -66,4 +66,4 @@ TEST_F(SqlExecuteTest, SelectAnswersRowsKeyedByColumnName) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

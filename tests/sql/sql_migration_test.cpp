@@ -11,7 +11,7 @@
 #include "sql/migrator.h"
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 // A process killed in the middle of a long migration leaves either nothing or
@@ -212,4 +212,4 @@ TEST(SqlMigrationCrashTest, KilledMidMigrationLeavesNoHalfSchemaRecorded) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

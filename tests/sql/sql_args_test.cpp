@@ -4,7 +4,7 @@
 
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -80,4 +80,4 @@ TEST_F(SqlStatementTest, AbsentOrNullValuesMeanNoValues) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "sql/checksum.h"
+#include "base/sha256.h"
 #include "sql/statement.h"
 
 namespace orvane::sql {
@@ -130,7 +130,7 @@ Status record_success(sqlite3* db, const Migration& migration, std::chrono::nano
 
 Status apply_one(sqlite3* db, const Migration& migration) {
   const auto name = describe(migration.version, migration.description);
-  if (auto started = record_start(db, migration, script_checksum(migration.sql)); !started) {
+  if (auto started = record_start(db, migration, base::sha256_digest(migration.sql)); !started) {
     return fail("cannot record " + name + ": " + started.error());
   }
   const auto began = std::chrono::steady_clock::now();
@@ -160,7 +160,7 @@ Result<std::vector<const Migration*>> pending_migrations(sqlite3* db,
     if (!entry.success) return fail(name + " is recorded as not completed");
     const Migration* known = find_registered(registered, entry.version);
     if (known == nullptr) return fail(name + " is recorded but not known to this version of Orvane");
-    if (entry.checksum != script_checksum(known->sql)) {
+    if (entry.checksum != base::sha256_digest(known->sql)) {
       return fail(name + " was recorded with a different script than this version registers");
     }
     applied.insert(entry.version);

@@ -15,7 +15,7 @@
 
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -102,4 +102,4 @@ TEST(SqlDriverTest, AnswersEachLineAndSurvivesMalformedOnes) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

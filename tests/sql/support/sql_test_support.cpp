@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 struct Closer {
@@ -230,4 +230,4 @@ int wait_for_exit_of(pid_t pid, std::chrono::seconds limit) {
   return -1;
 }
 
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sql/utf8.h"
+#include "base/utf8.h"
 
 namespace orvane::sql {
 
@@ -17,7 +17,7 @@ nlohmann::json cell_value(sqlite3_stmt* statement, int column) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
       const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
       const std::string_view view(text == nullptr ? "" : text, text == nullptr ? 0 : size);
-      return to_valid_utf8(view);
+      return base::to_valid_utf8(view);
     }
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(statement, column));
@@ -38,7 +38,7 @@ std::vector<std::string> column_names(sqlite3_stmt* statement) {
   names.reserve(static_cast<size_t>(count));
   for (int column = 0; column < count; ++column) {
     const char* name = sqlite3_column_name(statement, column);
-    names.emplace_back(name == nullptr ? "" : to_valid_utf8(name));
+    names.emplace_back(name == nullptr ? "" : base::to_valid_utf8(name));
   }
   return names;
 }

@@ -6,7 +6,7 @@
 
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -56,4 +56,4 @@ TEST(SqlLockedLoadTest, LoadWaitsOutAnotherProcessLockingTheFile) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

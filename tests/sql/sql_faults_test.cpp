@@ -4,7 +4,7 @@
 
 #include "support/sql_test_support.h"
 
-namespace orvane::sql::testing {
+namespace orvane::sql::test_support {
 namespace {
 
 using nlohmann::json;
@@ -66,4 +66,4 @@ TEST(SqlFaultsTest, TruncatedFileIsRefusedAndLeftAsItWas) {
 }
 
 }  // namespace
-}  // namespace orvane::sql::testing
+}  // namespace orvane::sql::test_support

@@ -11,11 +11,11 @@ namespace orvane::schema {
 namespace {
 
 using nlohmann::json;
-using sql::testing::TempDir;
-using sql::testing::TextRows;
-using sql::testing::call_ok;
-using sql::testing::raw_exec;
-using sql::testing::raw_query;
+using sql::test_support::TempDir;
+using sql::test_support::TextRows;
+using sql::test_support::call_ok;
+using sql::test_support::raw_exec;
+using sql::test_support::raw_query;
 
 int statement_count(const std::string& script) {
   sqlite3* db = nullptr;
@@ -154,7 +154,7 @@ TEST_F(SchemaTest, DeletedNewestIdIsNeverReused) {
 TEST_F(SchemaTest, SnippetTitleMayBeEmptyButNotNull) {
   load_fresh_bridge();
   execute("INSERT INTO snippets (title, content, category) VALUES ($1, $2, $3)", {"", "body", nullptr});
-  EXPECT_EQ(sql::testing::call_error(*bridge, "execute",
+  EXPECT_EQ(sql::test_support::call_error(*bridge, "execute",
                                      {{"db", kUrl},
                                       {"query", "INSERT INTO snippets (title, content, category) VALUES ($1, $2, $3)"},
                                       {"values", {nullptr, "body", nullptr}}}),
