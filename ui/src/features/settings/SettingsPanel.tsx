@@ -4,6 +4,7 @@ import { detach } from '../../lib/flow';
 import { clearUnpinnedHistory } from '../../lib/history';
 import { getSetting, setSetting } from '../../lib/settings';
 import { panelActions } from '../../store/panelStore';
+import { LaunchAtLoginSwitch } from '../desktop/LaunchAtLoginSwitch';
 import { limitToStore } from './limitText';
 
 export const SAVED_INDICATOR_MS = 1500;
@@ -100,6 +101,10 @@ export function SettingsPanel() {
             </button>
           </div>
           <p className="settings-help">Maximum clipboard entries to keep (10–5,000)</p>
+        </section>
+        <section className="settings-section-divided">
+          <h2 className="settings-heading settings-heading-desktop">Desktop</h2>
+          <LaunchAtLoginSwitch />
         </section>
         <section className="settings-section-divided">
           <h2 className="settings-heading settings-heading-danger">Danger Zone</h2>

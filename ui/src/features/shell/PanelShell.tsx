@@ -7,6 +7,8 @@ import { useRef } from 'react';
 import { Toast } from '../../components/Toast';
 import { usePanelStore } from '../../store/panelStore';
 import { useCaptureStorage } from '../capture/captureStorage';
+import { PauseBar } from '../desktop/PauseBar';
+import { useWindowShape } from '../desktop/windowShape';
 import { HistoryView } from '../history/HistoryView';
 import { PreviewCard } from '../preview/PreviewCard';
 import { SettingsPanel } from '../settings/SettingsPanel';
@@ -23,11 +25,13 @@ export function PanelShell() {
   useCaptureStorage();
   useShellWindowEvents(searchRef);
   usePointerBridge();
+  useWindowShape();
 
   return (
     <>
       <PreviewCard />
       <div className="panel">
+        <PauseBar />
         <SearchBar inputRef={searchRef} />
         <div className="tab-bar-wrap">
           <TabBar />
