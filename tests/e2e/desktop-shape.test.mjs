@@ -6,15 +6,21 @@ import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { join } from 'node:path';
+import webdriver from 'selenium-webdriver';
 import {
   startDesktop, startSession, startProcess, stopProcess, waitFor, deadline, testWithin, invoke, showPanel,
-  panelWindowInfo, panelMapState, repoRoot,
+  panelWindowInfo, panelMapState, repoRoot, startTrayHost, clipboardOf,
 } from './harness.mjs';
+import { historyRows, hoverRow, previewCard } from './panel.mjs';
+
+const { By } = webdriver;
 
 const xshape = join(repoRoot, 'tests', 'e2e', 'xshape.py');
 
 let desktop;
 let session;
+let tray;
+let clipboard;
 
 function run(command, args, ms = 10000) {
   return deadline(new Promise((resolveRun, reject) => {
@@ -70,13 +76,28 @@ async function shapeOf(windowId) {
 
 before(async () => {
   desktop = await startDesktop();
+  tray = await startTrayHost(desktop);
   session = await startSession(desktop);
+  clipboard = clipboardOf(desktop);
 });
 
 after(async () => {
+  await clipboard?.stop();
   await session?.stop();
+  await tray?.stop();
   await desktop?.stop();
 });
+
+// What the page paints, as the window's shape should hold it: each part's
+// box widened to whole pixels.
+async function paintedParts(driver) {
+  return driver.executeScript(`
+    return [...document.querySelectorAll('.panel, .preview-card, .toast.show')].map((e) => {
+      const b = e.getBoundingClientRect();
+      const x = Math.max(0, Math.floor(b.x)), y = Math.max(0, Math.floor(b.y));
+      return [x, y, Math.ceil(b.x + b.width) - x, Math.ceil(b.y + b.height) - y];
+    });`);
+}
 
 testWithin('the reported rectangles become the bounding and the input shape', async () => {
   const { driver } = session;
@@ -119,3 +140,37 @@ testWithin('a press on the empty part of the window reaches the window beneath, 
     await stopProcess(catcher);
   }
 });
+
+testWithin('the page keeps the shape to the panel, adding the preview card while it shows', async () => {
+  const { driver } = session;
+  await showPanel(desktop, driver);
+  await clipboard.copy('an entry to rest the pointer on');
+  await waitFor(async () => (await historyRows(driver)).some((r) => r.label === 'an entry to rest the pointer on'),
+    { what: 'the capture' });
+  await invoke(driver, 'hide_window', {});
+  await showPanel(desktop, driver, { show: () => tray.click('Activate', 1500, 10) });
+  await waitFor(() => driver.executeScript('return window.innerWidth === 1368'), { what: 'the page 1368 px wide' });
+  const panel = await panelGeometry();
+
+  const shapeFollowsPage = async (what) => {
+    let expected;
+    await waitFor(async () => {
+      expected = canonical(await paintedParts(driver));
+      const shape = await shapeOf(panel.id);
+      return canonical(shape.bounding) === expected && canonical(shape.input) === expected;
+    }, { what });
+    return JSON.parse(expected);
+  };
+
+  const panelOnly = await shapeFollowsPage('the shape of the panel alone');
+  assert.deepEqual(panelOnly.map((band) => band.spans), [[[1368 - 680, 1368]]]);
+
+  await hoverRow(driver, 'an entry to rest the pointer on');
+  await waitFor(() => previewCard(driver), { what: 'the preview card' });
+  const withCard = await shapeFollowsPage('the shape to take the card in');
+  assert.ok(withCard.some((band) => band.spans.length === 2), 'the card is a part of its own, left of the panel');
+
+  await driver.actions().move({ origin: await driver.findElement(By.css('.search-bar')) }).perform();
+  await waitFor(async () => (await previewCard(driver)) === null, { what: 'the card to go' });
+  assert.deepEqual((await shapeFollowsPage('the shape without the card')).map((band) => band.spans), [[[688, 1368]]]);
+}, 90000);
