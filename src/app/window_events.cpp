@@ -28,8 +28,14 @@ void on_window_event_at(shell::App& app, shell::Window& window, const shell::Win
       if (event.focused || window.label() != panel::MAIN_WINDOW_LABEL) return;
       // The focus often moves away for a moment right after a show (the tray
       // host still holds it); such a loss is not the user leaving.
-      if (panel::the_panel().within_show_grace(now_ms)) return;
+      auto& panel = panel::the_panel();
+      if (panel.within_show_grace(now_ms)) return;
+      const bool was_visible = panel.visible();
       hide_main(app);
+      // A press on the tray icon may move the focus to the tray host before
+      // the icon reports its activation; that activation must not show the
+      // panel again. The focus leaving a panel already hidden is our own hide.
+      if (was_visible) panel.hiding_click().hid_panel(now_ms);
       return;
     }
     case shell::WindowEvent::Kind::Other:

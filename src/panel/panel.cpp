@@ -18,7 +18,10 @@ bool Panel::within_show_grace(uint64_t now_ms) const {
 void Panel::show(shell::Window& window, const std::optional<shell::TrayIconEvent>& click) {
   last_window_shown_at_ms_.store(now_unix_ms());
   window_visible_.store(true);
-  if (click) position_window(window, *click);
+  hiding_click_.forget();
+  if (click) {
+    if (const auto icon = position_window(window, *click)) hiding_click_.note_tray_icon(*icon);
+  }
   (void)window.show();
   (void)window.set_focus();
   debug_log("show_panel_window: window.show + set_focus");
@@ -68,6 +71,10 @@ void toggle_window(const shell::AppHandle& app,
     panel.hide(window.get());
     return;
   }
+  if (click && panel.hiding_click().absorbs_activation(now_unix_ms())) {
+    debug_log("toggle_window: the click's press already hid the panel");
+    return;
+  }
   panel.show(*window, click);
 }
 
@@ -89,6 +96,7 @@ namespace test_support {
 void PanelProbe::reset() {
   auto& panel = the_panel();
   set(false, 0, false);
+  panel.hiding_click_.clear();
   panel.app_value_.reset();
   panel.app_cell_.store(Panel::Cell::Empty);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "panel/hiding_click.h"
 #include "shell/app.h"
 #include "shell/tray.h"
 #include "shell/window.h"
@@ -58,6 +59,10 @@ class Panel {
   // Empty until set_app_handle succeeded.
   shell::AppHandle app_handle() const;
 
+  // How the panel was last hidden, so that a tray click whose press hid it
+  // does not show it again on its release.
+  HidingClick& hiding_click() { return hiding_click_; }
+
  private:
   friend struct test_support::PanelProbe;
 
@@ -71,13 +76,16 @@ class Panel {
   enum class Cell : int { Empty, Filling, Filled };
   std::atomic<Cell> app_cell_{Cell::Empty};
   shell::AppHandle app_value_;
+
+  HidingClick hiding_click_;
 };
 
 // The process's one panel.
 Panel& the_panel();
 
 // Hides a visible panel; shows a hidden one, placed under the tray icon when
-// `click` is given, else where it last was. Never fails.
+// `click` is given, else where it last was. A click whose press already hid
+// the panel (HidingClick) leaves it hidden. Never fails.
 void toggle_window(const shell::AppHandle& app,
                    const std::optional<shell::TrayIconEvent>& click);
 

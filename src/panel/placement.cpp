@@ -29,8 +29,9 @@ int32_t round_to_int32(double value) {
 
 bool usable_scale(double scale) { return std::isfinite(scale) && scale > 0; }
 
-void log_error(std::string_view error) {
+std::nullopt_t log_error(std::string_view error) {
   debug_log(fmt::format("position_window error={}", error));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -84,30 +85,46 @@ double monitor_score(const shell::Monitor& monitor, const shell::Rect& tray) {
   return score;
 }
 
+double panel_window_width(double work_width) {
+  if (work_width >= PANEL_WINDOW_WIDTH) return PANEL_WINDOW_WIDTH;
+  if (work_width >= PANEL_WINDOW_WITH_CARD_MIN_WIDTH) return std::floor(work_width);
+  return std::min(PANEL_WIDTH, std::floor(work_width));
+}
+
 Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tray) {
   const double s = monitor.scale_factor;
   const double wx = monitor.work_area.position.x;
   const double wy = monitor.work_area.position.y;
-  const double bottom = wy + monitor.work_area.size.height / s;
-  const double right = wx + monitor.work_area.size.width / s;
+  const double work_width = monitor.work_area.size.width / s;
+  const double work_height = monitor.work_area.size.height / s;
+  const double bottom = wy + work_height;
+  const double right = wx + work_width;
 
-  const double max_y = std::max(bottom - PANEL_MIN_HEIGHT, wy);
+  Placement out;
+  out.width = panel_window_width(work_width);
+
+  // A work area lower than the least height gets the window's whole height.
+  const double min_height = std::min(PANEL_MIN_HEIGHT, work_height);
+  const double max_y = std::max(bottom - min_height, wy);
   // Too little room below the icon: open upward instead.
   const double wanted_y = bottom - (tray.y + tray.height) < PANEL_MIN_HEIGHT
                               ? tray.y - PANEL_MIN_HEIGHT
                               : tray.y + tray.height;
-  Placement out;
   out.y = std::clamp(wanted_y, wy, max_y);
-  out.height = std::max(bottom - out.y, PANEL_MIN_HEIGHT);
+  // Whole logical pixels down, here and for the left edge below, so that the
+  // shell's rounding never pushes the window past the work area's edge.
+  out.height = std::floor(bottom - out.y);
 
-  const double max_x = right - PANEL_WINDOW_WIDTH;
-  out.x = max_x > wx
-              ? std::clamp(tray.x + tray.width / 2 - TRAY_ANCHOR_OFFSET, wx, max_x)
-              : wx;
+  // The panel sits at the window's right edge; its middle goes under the
+  // icon's centre.
+  const double anchor = out.width - std::min(PANEL_WIDTH, out.width) / 2;
+  const double max_x = std::floor(right - out.width);
+  out.x = max_x > wx ? std::clamp(tray.x + tray.width / 2 - anchor, wx, max_x) : wx;
   return out;
 }
 
-void position_window(shell::Window& window, const shell::TrayIconEvent& click) {
+std::optional<LogicalRect> position_window(shell::Window& window,
+                                           const shell::TrayIconEvent& click) {
   const int32_t click_x = round_to_int32(click.position.x);
   const int32_t click_y = round_to_int32(click.position.y);
 
@@ -134,7 +151,7 @@ void position_window(shell::Window& window, const shell::TrayIconEvent& click) {
   const shell::Monitor* chosen = best != nullptr ? best : (*current ? &**current : nullptr);
   if (chosen == nullptr) {
     debug_log("position_window monitor not found");
-    return;
+    return std::nullopt;
   }
 
   const double s = chosen->scale_factor;
@@ -148,23 +165,26 @@ void position_window(shell::Window& window, const shell::TrayIconEvent& click) {
       fixed_number(tray.y, 1), display_number(tray.width), display_number(tray.height),
       work_area.position.x, work_area.position.y, work_area.size.width,
       work_area.size.height, fixed_number(target.x, 1), fixed_number(target.y, 1),
-      display_number(PANEL_WINDOW_WIDTH), fixed_number(target.height, 0)));
+      display_number(target.width), fixed_number(target.height, 0)));
 
   // The shell never reports such geometry; should it, moving the window to
   // NaN or infinity would lose it off screen, so it stays where it was.
   if (!usable_scale(s) || !std::isfinite(target.x) || !std::isfinite(target.y) ||
-      !std::isfinite(target.height)) {
+      !std::isfinite(target.width) || !std::isfinite(target.height) || !(target.width > 0) ||
+      !(target.height > 0)) {
     return log_error(fmt::format("cannot place the window: target=({},{}) height={} scale={}",
                                  fixed_number(target.x, 1), fixed_number(target.y, 1),
                                  fixed_number(target.height, 1), display_number(s)));
   }
 
   if (auto moved = window.set_position({target.x, target.y}); !moved) {
-    return log_error(moved.error());
+    log_error(moved.error());
+    return tray;
   }
-  if (auto sized = window.set_size({PANEL_WINDOW_WIDTH, target.height}); !sized) {
+  if (auto sized = window.set_size({target.width, target.height}); !sized) {
     log_error(sized.error());
   }
+  return tray;
 }
 
 }  // namespace orvane::panel

@@ -12,10 +12,12 @@ using diagnostics::debug_log;
 
 namespace {
 
-void on_outside_press(Panel& panel, shell::Window& window) {
-  if (panel.within_show_grace(now_unix_ms())) return;
+void on_outside_press(Panel& panel, shell::Window& window, const shell::PointerEvent& event) {
+  const uint64_t now = now_unix_ms();
+  if (panel.within_show_grace(now)) return;
   debug_log("global_click_outside: hiding panel");
   panel.hide(&window);
+  panel.hiding_click().press_hid_panel(event.x, event.y, now);
 }
 
 void on_motion(Panel& panel, shell::App& app, shell::Window& window,
@@ -57,14 +59,18 @@ void install_global_click_monitor(shell::AppHandle app) {
 
 void click_outside_handler(const shell::PointerEvent& event) {
   auto& panel = the_panel();
-  if (!panel.visible()) return;
+  if (!panel.visible()) {
+    // A new click begins: whatever it activates, it did not hide the panel.
+    if (event.kind == shell::PointerEvent::Kind::ButtonPress) panel.hiding_click().forget();
+    return;
+  }
   const auto app = panel.app_handle();
   if (!app) return;
   const auto window = app->get_window(MAIN_WINDOW_LABEL);
   if (!window) return;
   switch (event.kind) {
     case shell::PointerEvent::Kind::ButtonPress:
-      on_outside_press(panel, *window);
+      on_outside_press(panel, *window, event);
       return;
     case shell::PointerEvent::Kind::Motion:
       on_motion(panel, *app, *window, event);

@@ -7,13 +7,14 @@
 
 namespace orvane::panel {
 
-// Fills the panel's application handle and installs the monitor, once per process; later calls
-// only log. Never fails.
+// Fills the panel's application handle and installs the monitor, once per
+// process; later calls only log. Never fails.
 void install_global_click_monitor(shell::AppHandle app);
 
 // Called on the main thread for every press and motion that goes to another
 // application, in desktop logical pixels. Acts only while the panel is
-// visible.
+// visible; a press while it is hidden only tells the panel that a new click
+// began (HidingClick).
 void click_outside_handler(const shell::PointerEvent& event);
 
 }  // namespace orvane::panel

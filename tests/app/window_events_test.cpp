@@ -18,6 +18,7 @@ class WindowEvents : public ::testing::Test {
     other = std::make_shared<test_support::FakeWindow>("other");
     app.window = main;
     app.other_windows = {other};
+    panel::test_support::PanelProbe::reset();
     panel::test_support::PanelProbe::set(true, 0);
   }
   void TearDown() override { panel::test_support::PanelProbe::reset(); }
@@ -85,6 +86,25 @@ TEST_F(WindowEvents, AShowStampInTheFutureCountsAsNoTimePassed) {
   on_window_event_at(app, *main, focus_lost(), 0);
   EXPECT_TRUE(main->calls.empty());
   EXPECT_TRUE(panel::the_panel().visible());
+}
+
+TEST_F(WindowEvents, FocusLossThatHidesTheShownPanelAbsorbsTheTrayActivationFollowingIt) {
+  const uint64_t now = 1'700'000'000'000;
+  panel::test_support::PanelProbe::set(true, now - 5000);
+  on_window_event_at(app, *main, focus_lost(), now);
+  EXPECT_FALSE(panel::the_panel().visible());
+  EXPECT_TRUE(panel::the_panel().hiding_click().absorbs_activation(now + 200));
+}
+
+TEST_F(WindowEvents, FocusLossOfTheHiddenPanelLeavesThePressThatHidItInCharge) {
+  // The press on the icon hid the panel; hiding it moved the focus away.
+  const uint64_t now = 1'700'000'000'000;
+  panel::the_panel().hiding_click().note_tray_icon({1500, 0, 34, 24});
+  panel::the_panel().hiding_click().press_hid_panel(1517, 12, now);
+  panel::test_support::PanelProbe::set(false, 0);
+  on_window_event_at(app, *main, focus_lost(), now + 10);
+  EXPECT_TRUE(panel::the_panel().hiding_click().absorbs_activation(now + 5000))
+      << "a long press on the icon still counts";
 }
 
 TEST_F(WindowEvents, FocusGainAndOtherWindowsChangeNothing) {

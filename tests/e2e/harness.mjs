@@ -98,8 +98,8 @@ function readLine(stream, what, ms = 10000) {
   );
 }
 
-export async function startXvfb() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+export async function startXvfb({ screen = '1920x1080' } = {}) {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   child.exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
@@ -127,8 +127,10 @@ export function freePort() {
 
 // A private desktop: its own X server and session bus, a fresh configuration
 // directory and debug log.
-export async function startDesktop() {
-  const x = await startXvfb();
+// `screen`: the X screen's size in pixels; `env`: more variables for the
+// processes started on this desktop (GDK_SCALE, say).
+export async function startDesktop({ screen, env: extraEnv = {} } = {}) {
+  const x = await startXvfb({ screen });
   const bus = await startDbus();
   const dir = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
   const env = {
@@ -141,6 +143,7 @@ export async function startDesktop() {
     // The autostart entry goes here, never into the real user's folder.
     XDG_CONFIG_HOME: join(dir, 'xdg-config'),
     HOME: dir,
+    ...extraEnv,
   };
   delete env.WAYLAND_DISPLAY;
   return {

@@ -101,7 +101,11 @@ testWithin('an image entry shows the picture and its size', async () => {
   await clipboard.copy(solidPng(120, 80, [200, 60, 40]), 'image/png');
   await waitFor(async () => (await historyRows(driver))[0]?.image, { what: 'the image row' });
   await hoverRow(driver, 'Image120×80');
-  const card = await waitFor(() => previewCard(driver), { what: 'the image card' });
+  // The card comes first; its picture follows once its content is read.
+  const card = await waitFor(async () => {
+    const shown = await previewCard(driver);
+    return shown?.image && shown;
+  }, { what: 'the image card with its picture' });
   assert.equal(card.image, 'clipboard image');
   assert.deepEqual(card.factNames, ['Type', 'Size', 'Copied']);
   assert.equal(card.facts.Size, '120 × 80');

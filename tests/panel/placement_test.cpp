@@ -106,18 +106,86 @@ INSTANTIATE_TEST_SUITE_P(
                       {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1040)}, {},
                       physical_click(1800, 600, 34, 24), "set_position(552,80)",
                       "set_size(1368x960)"},
-        PlacementCase{"ShortWorkAreaKeepsMinimumHeight",
+        // Lower than the least height: the window takes the work area's height.
+        PlacementCase{"ShortWorkAreaGivesItsWholeHeight",
                       {monitor(0, 0, 1920, 500, 1, 0, 74, 1920, 400)}, {},
                       physical_click(1800, 0, 34, 24), "set_position(552,74)",
-                      "set_size(1368x520)"},
-        PlacementCase{"NarrowWorkAreaAlignsLeftEdge",
+                      "set_size(1368x400)"},
+        PlacementCase{"ShortWorkAreaAtScaleTwo",
+                      {monitor(0, 0, 2560, 900, 2, 0, 20, 2560, 860)}, {},
+                      physical_click(2400, 0, 68, 40), "set_position(0,20)",
+                      "set_size(1280x430)"},
+        // 1280 logical pixels: too narrow for the widest window, wide enough
+        // for a card beside the panel; the window fills the work area's width.
+        PlacementCase{"ScaleTwoOn2560x1440",
+                      {monitor(0, 0, 2560, 1440, 2, 0, 0, 2560, 1440)}, {},
+                      physical_click(2400, 0, 68, 48), "set_position(0,24)",
+                      "set_size(1280x696)"},
+        PlacementCase{"ScaleTwoWithPanelBeside",
+                      {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1080),
+                       monitor(1920, 0, 2560, 1440, 2, 1920, 30, 2560, 1380)}, {},
+                      physical_click(4300, 0, 68, 60), "set_position(1920,30)",
+                      "set_size(1280x690)"},
+        // No room for a card: the panel alone, its middle under the icon.
+        PlacementCase{"NarrowWorkAreaShowsThePanelAlone",
                       {monitor(0, 0, 1100, 900, 1, 50, 30, 1000, 870)}, {},
-                      physical_click(900, 0, 34, 24), "set_position(50,30)",
-                      "set_size(1368x870)"},
+                      physical_click(600, 0, 34, 24), "set_position(277,30)",
+                      "set_size(680x870)"},
+        PlacementCase{"NarrowWorkAreaKeepsThePanelInside",
+                      {monitor(0, 0, 1100, 900, 1, 50, 30, 1000, 870)}, {},
+                      physical_click(1000, 0, 34, 24), "set_position(370,30)",
+                      "set_size(680x870)"},
+        PlacementCase{"FractionalWidthRoundsDown",
+                      {monitor(0, 0, 2733, 1536, 2.5, 0, 0, 2733, 1536)}, {},
+                      physical_click(2600, 0, 85, 60), "set_position(413,24)",
+                      "set_size(680x590)"},
+        PlacementCase{"NarrowerThanThePanelFillsTheWorkArea",
+                      {monitor(0, 0, 1280, 720, 2, 0, 0, 1280, 720)}, {},
+                      physical_click(1200, 0, 68, 48), "set_position(0,0)",
+                      "set_size(640x360)"},
         PlacementCase{"EmptyListUsesCurrentMonitor", {}, laptop(),
                       physical_click(2800, 0, 68, 48), "set_position(144,74)",
                       "set_size(1368x945)"}),
     [](const auto& info) { return info.param.name; });
+
+// Whatever the monitor, the work area and the icon, the window lies wholly
+// inside the work area and is no taller than it.
+TEST(PanelPlacementFit, WindowStaysInsideTheWorkArea) {
+  const double scales[] = {1, 1.25, 1.5, 1.75, 2, 2.5, 3};
+  const std::pair<uint32_t, uint32_t> sizes[] = {{3840, 2160}, {2560, 1440}, {1920, 1080},
+                                                 {1366, 768},  {1280, 720},  {1024, 600},
+                                                 {800, 480}};
+  const double icon_fractions[] = {0, 0.1, 0.5, 0.9, 1};
+  for (const double scale : scales) {
+    for (const auto [w, h] : sizes) {
+      for (const bool bottom_bar : {false, true}) {
+        const uint32_t bar = static_cast<uint32_t>(30 * scale);
+        const int32_t wy = bottom_bar ? 0 : static_cast<int32_t>(30);
+        const Monitor m = monitor(100, 0, w, h, scale, 100, wy, w, h - bar);
+        for (const double f : icon_fractions) {
+          const LogicalRect icon{100 + f * (w / scale - 34), bottom_bar ? (h - bar) / scale : 0,
+                                 34, 24};
+          const Placement p = place_under_tray(m, icon);
+          const double work_width = w / scale;
+          const double work_height = (h - bar) / scale;
+          SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << w << "x" << h
+                                          << (bottom_bar ? ", bar below" : ", bar above")
+                                          << ", icon at " << f);
+          EXPECT_GE(p.x, 100);
+          EXPECT_LE(p.x + p.width, 100 + work_width + 1e-9);
+          EXPECT_GE(p.y, wy);
+          EXPECT_LE(p.y + p.height, wy + work_height + 1e-9);
+          EXPECT_LE(p.height, work_height + 1e-9);
+          EXPECT_GT(p.height, std::min(PANEL_MIN_HEIGHT, work_height) - 1);  // floored
+          // The card is offered exactly where it fits beside the panel.
+          EXPECT_EQ(p.width >= PANEL_WINDOW_WITH_CARD_MIN_WIDTH,
+                    work_width >= PANEL_WINDOW_WITH_CARD_MIN_WIDTH);
+          EXPECT_GE(p.width, std::min(PANEL_WIDTH, std::floor(work_width)));
+        }
+      }
+    }
+  }
+}
 
 TEST_F(PanelPlacement, WorkedExampleLogsScoreAndTarget) {
   window().monitors = std::vector<Monitor>{laptop()};

@@ -171,6 +171,10 @@ void add_toggle_action(ShellState& state, GtkApplication* application) {
 }  // namespace
 
 int run_shell(ShellSetup setup, const ShellOptions& options) {
+  // The window stays an X11 window on Wayland desktops too (through
+  // XWayland): placing the panel beside the tray needs global coordinates,
+  // which Wayland does not give. The clipboard has its own Wayland service.
+  g_setenv("GDK_BACKEND", "x11", TRUE);
   if (!gtk_init_check(nullptr, nullptr)) {
     fmt::print(stderr, "orvane: cannot open a display (is DISPLAY set?)\n");
     return 1;

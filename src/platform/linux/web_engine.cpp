@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <gdk/gdkx.h>
 
 #include "platform/linux/asset_scheme.h"
+#include "platform/linux/system_clipboard/system_clipboard.h"
 
 namespace orvane::platform {
 namespace {
@@ -85,9 +87,11 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("ORVANE_WEB_CONSOLE") != nullptr);
   webkit_settings_set_enable_page_cache(settings, FALSE);
 
-  const std::string platform_script =
-      fmt::format("window.__ORVANE__ = Object.freeze({{ platform: 'linux', transparent: {} }});",
-                  transparent ? "true" : "false");
+  // What the page needs to know about this desktop before its first render.
+  const auto notice = clipboard_limitation_notice();
+  const std::string platform_script = fmt::format(
+      "window.__ORVANE__ = Object.freeze({{ platform: 'linux', transparent: {}, clipboardNotice: {} }});",
+      transparent ? "true" : "false", notice ? nlohmann::json(*notice).dump() : "null");
   WebKitUserScript* script =
       webkit_user_script_new(platform_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

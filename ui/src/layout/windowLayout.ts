@@ -1,7 +1,9 @@
 // Where the panel and the preview card sit inside the panel window.
 //
 // The core makes the window 1368 px wide while shown from the tray (680 at
-// first). On every platform the panel is PANEL_WIDTH wide at the window's
+// first), narrower where the work area is: the work area's width while a
+// card of the narrowest kind still fits beside the panel, else the panel
+// alone. The width is all the page needs to know whether the card fits. On every platform the panel is PANEL_WIDTH wide at the window's
 // right edge and the card sits to its left, 8 px apart, so the two never
 // overlap. Elsewhere than macOS the card is OTHER_PREVIEW_WIDTH wide with its
 // right edge PANEL_WIDTH + 8 px from the window's right edge; a window too

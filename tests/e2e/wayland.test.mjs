@@ -1,0 +1,124 @@
+// Orvane on a Wayland desktop whose compositor offers data control: a
+// private headless sway beside the X server the window runs on. Copies made
+// with wl-copy are captured, choosing an entry puts it where wl-paste finds
+// it, the clipboard outlives wl-copy, and a secret-hinted copy is left out.
+import { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { join } from 'node:path';
+import {
+  startDesktop, startSession, stopProcess, sqlSelect, invoke, waitFor, deadline, repoRoot,
+  testWithin, solidPng, sleep,
+} from './harness.mjs';
+import { startSway } from './sway.mjs';
+
+let desktop;
+let sway;
+let session;
+const owners = new Set();
+
+function run(command, args, { input, ms = 5000 } = {}) {
+  return deadline(
+    new Promise((resolveRun, reject) => {
+      const child = spawn(command, args, { env: desktop.env, stdio: ['pipe', 'pipe', 'pipe'] });
+      const out = [];
+      let err = '';
+      child.stdout.on('data', (d) => out.push(d));
+      child.stderr.on('data', (d) => (err += d));
+      child.on('error', reject);
+      child.on('exit', (code) => (code === 0 ? resolveRun(Buffer.concat(out))
+        : reject(new Error(`${command} exited with code ${code}: ${err.trim()}`))));
+      child.stdin.end(input ?? '');
+    }),
+    ms,
+    `${command} ${args.join(' ')}`,
+  );
+}
+
+// wl-copy kept in the foreground, so the pid we hold is the owner.
+function wlCopy(data, type) {
+  const child = spawn('wl-copy', ['--foreground', ...(type ? ['--type', type] : [])], {
+    env: desktop.env, stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  child.exited = new Promise((r) => child.on('exit', r));
+  owners.add(child);
+  child.stdin.end(data);
+  return child;
+}
+
+async function kill(child) {
+  child.kill('SIGKILL');
+  await child.exited;
+  owners.delete(child);
+}
+
+const paste = (type) => run('wl-paste', ['--no-newline', ...(type ? ['--type', type] : [])]);
+
+async function storedRow(where, values) {
+  return waitFor(async () => (await sqlSelect(session.driver,
+    `SELECT id, content, content_type FROM clipboard_history WHERE ${where}`, values))[0],
+  { timeout: 15000, what: `a row where ${where}` });
+}
+
+before(async () => {
+  desktop = await startDesktop();
+  sway = await startSway(desktop.dir);
+  desktop.env.WAYLAND_DISPLAY = sway.socket;
+  session = await startSession(desktop);
+});
+
+after(async () => {
+  for (const child of [...owners]) await kill(child);
+  await session?.stop();
+  if (sway) await stopProcess(sway.process);
+  await desktop?.stop();
+});
+
+testWithin('Orvane watches the clipboard through data control', async () => {
+  await waitFor(() => desktop.log().includes('clipboard: Wayland data control'), {
+    what: 'the log line naming the Wayland clipboard',
+  });
+});
+
+testWithin('a text copied with wl-copy is stored', async () => {
+  wlCopy('copied in a Wayland application');
+  const row = await storedRow('content = $1', ['copied in a Wayland application']);
+  assert.equal(row.content_type, 'text');
+});
+
+testWithin('a PNG copied with wl-copy is stored as an image', async () => {
+  wlCopy(solidPng(12, 7, [200, 40, 90]), 'image/png');
+  const row = await storedRow("content_type = 'image' AND preview IS NOT NULL", []);
+  assert.ok(row.content.length > 0);
+});
+
+testWithin('choosing an entry puts it where wl-paste finds it', async () => {
+  const answer = await invoke(session.driver, 'copy_to_clipboard', {
+    content: 'chosen from the history', contentType: 'text',
+  });
+  assert.deepEqual(answer, { ok: null });
+  assert.equal((await paste()).toString(), 'chosen from the history');
+});
+
+testWithin('the clipboard outlives the application that copied', async () => {
+  const copier = wlCopy('kept after wl-copy quits');
+  await storedRow('content = $1', ['kept after wl-copy quits']);
+  await kill(copier);
+  await waitFor(async () => (await paste().catch(() => Buffer.alloc(0))).toString() === 'kept after wl-copy quits', {
+    timeout: 5000, what: 'the clipboard to be offered again',
+  });
+});
+
+testWithin('a copy marked secret is not stored', async () => {
+  const owner = spawn(join(repoRoot, 'build', 'tests', 'platform', 'wayland_clipboard', 'wayland_test_owner'),
+    ['text/plain;charset=utf-8:hunter2-secret', 'x-kde-passwordManagerHint:secret'],
+    { env: desktop.env, stdio: ['ignore', 'pipe', 'ignore'] });
+  owner.exited = new Promise((r) => owner.on('exit', r));
+  owners.add(owner);
+  // Then an ordinary copy, which proves the secret one had its turn.
+  await sleep(1500);
+  wlCopy('after the secret');
+  await storedRow('content = $1', ['after the secret']);
+  const secrets = await sqlSelect(session.driver, "SELECT id FROM clipboard_history WHERE content LIKE '%hunter2%'");
+  assert.deepEqual(secrets, []);
+});

@@ -1,0 +1,109 @@
+// A clipboard owner for the Wayland tests: puts the given types on the
+// clipboard through data control and answers requests for them. Types named
+// with --hang are offered but never answered (the pipe stays open), like an
+// owner that has stopped responding. Prints "ready" once the clipboard is
+// its own and leaves when someone else takes it.
+//
+//   wayland_test_owner [--hang TYPE]... TYPE:VALUE | TYPE:@FILE ...
+// (a colon ends the type: MIME types hold "=", as in charset=utf-8)
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "wlr-data-control-unstable-v1-client-protocol.h"
+
+namespace {
+
+struct Owner {
+  wl_seat* seat = nullptr;
+  zwlr_data_control_manager_v1* manager = nullptr;
+  std::map<std::string, std::string> values;
+  std::set<std::string> hanging;
+  std::vector<int> held;
+  bool done = false;
+};
+
+void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+  auto* owner = static_cast<Owner*>(data);
+  if (std::strcmp(interface, "wl_seat") == 0 && !owner->seat) {
+    owner->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+  } else if (std::strcmp(interface, "zwlr_data_control_manager_v1") == 0) {
+    owner->manager = static_cast<zwlr_data_control_manager_v1*>(
+        wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+  }
+}
+void global_remove(void*, wl_registry*, uint32_t) {}
+
+void send(void* data, zwlr_data_control_source_v1*, const char* type, int32_t fd) {
+  auto* owner = static_cast<Owner*>(data);
+  if (owner->hanging.contains(type)) {
+    owner->held.push_back(fd);
+    return;
+  }
+  const std::string& value = owner->values[type];
+  size_t written = 0;
+  while (written < value.size()) {
+    ssize_t n = ::write(fd, value.data() + written, value.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+void cancelled(void* data, zwlr_data_control_source_v1*) { static_cast<Owner*>(data)->done = true; }
+
+std::string value_of(const std::string& spec) {
+  if (!spec.starts_with("@")) return spec;
+  std::ifstream file(spec.substr(1), std::ios::binary);
+  std::stringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Owner owner;
+  std::vector<std::string> order;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--hang" && i + 1 < argc) {
+      owner.hanging.insert(argv[++i]);
+      order.push_back(argv[i]);
+      continue;
+    }
+    auto equals = arg.find(':');
+    if (equals == std::string::npos) {
+      std::fprintf(stderr, "usage: wayland_test_owner [--hang TYPE]... TYPE:VALUE|TYPE:@FILE ...\n");
+      return 2;
+    }
+    order.push_back(arg.substr(0, equals));
+    owner.values[arg.substr(0, equals)] = value_of(arg.substr(equals + 1));
+  }
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return 3;
+  static const wl_registry_listener registry_listener{&global, &global_remove};
+  wl_registry_add_listener(wl_display_get_registry(display), &registry_listener, &owner);
+  wl_display_roundtrip(display);
+  if (!owner.seat || !owner.manager) return 4;
+  auto* device = zwlr_data_control_manager_v1_get_data_device(owner.manager, owner.seat);
+  auto* source = zwlr_data_control_manager_v1_create_data_source(owner.manager);
+  static const zwlr_data_control_source_v1_listener source_listener{&send, &cancelled};
+  zwlr_data_control_source_v1_add_listener(source, &source_listener, &owner);
+  for (const auto& type : order) zwlr_data_control_source_v1_offer(source, type.c_str());
+  zwlr_data_control_device_v1_set_selection(device, source);
+  wl_display_roundtrip(display);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  while (!owner.done && wl_display_dispatch(display) >= 0) {
+  }
+  return 0;
+}

@@ -1,0 +1,249 @@
+// The Wayland clipboard service against a real compositor (headless sway):
+// reading what wl-copy and our own test owner offer, writing what wl-paste
+// reads back, keeping the clipboard after its owner quits, and the secret
+// hint.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <future>
+#include <thread>
+
+#include "image/png.h"
+#include "platform/linux/wayland_clipboard/wayland_clipboard.h"
+#include "support/child_process.h"
+#include "support/test_images.h"
+
+namespace orvane::test_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 10s;
+
+// Polls `check` until it holds or the patience runs out.
+template <class Check>
+bool eventually(Check check) {
+  const auto give_up = deadline_in(kPatience);
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (check()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+Result<std::string> wl_paste(const std::string& type = "") {
+  std::vector<std::string> argv{"wl-paste", "--no-newline"};
+  if (!type.empty()) {
+    argv.push_back("--type");
+    argv.push_back(type);
+  }
+  return run_and_capture(argv, "", deadline_in(kPatience));
+}
+
+// Starts an owner process and waits until the clipboard is its own.
+Result<ChildProcess> start_owner(std::vector<std::string> argv) {
+  auto owner = ChildProcess::spawn(argv, {.stdout_pipe = true});
+  if (!owner) return owner;
+  char ready[6] = {};
+  size_t got = 0;
+  const auto give_up = deadline_in(kPatience);
+  while (got < 5 && std::chrono::steady_clock::now() < give_up) {
+    ssize_t n = ::read(owner->stdout_fd(), ready + got, 5 - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (std::string(ready) != "ready") return fail("hung: the owner never took the clipboard");
+  return owner;
+}
+
+Result<ChildProcess> wl_copy_foreground(const std::string& text, const std::string& type = "") {
+  std::vector<std::string> argv{"wl-copy", "--foreground"};
+  if (!type.empty()) {
+    argv.push_back("--type");
+    argv.push_back(type);
+  }
+  auto copier = ChildProcess::spawn(argv, {.stdin_pipe = true});
+  if (!copier) return copier;
+  if (auto fed = copier->feed_stdin(text, deadline_in(kPatience)); !fed) return fail(fed.error());
+  return copier;
+}
+
+class WaylandClipboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = wayland_clipboard::open_wayland_clipboard({.read_deadline = 1500ms});
+    ASSERT_TRUE(opened) << opened.error().message;
+    clipboard_ = std::move(*opened);
+  }
+
+  // Waits until the service has seen a new selection, then reads its text.
+  Result<std::string> text_after(uint64_t serial) {
+    if (!eventually([&] { return clipboard_->change_serial() != serial; })) return fail("no new selection seen");
+    return clipboard_->get_text();
+  }
+
+  std::shared_ptr<clipboard::Clipboard> clipboard_;
+};
+
+TEST_F(WaylandClipboard, ReadsTextCopiedInAnotherApplication) {
+  const std::string text = "gr\xC3\xBC\xC3\x9F dich \xE2\x9C\x93\nline two";
+  const uint64_t before = clipboard_->change_serial();
+  auto copier = wl_copy_foreground(text);
+  ASSERT_TRUE(copier) << copier.error();
+  auto read = text_after(before);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, text);
+  EXPECT_FALSE(clipboard_->is_marked_secret());
+  EXPECT_FALSE(clipboard_->get_image());
+}
+
+TEST_F(WaylandClipboard, InvalidUtf8IsRepaired) {
+  const uint64_t before = clipboard_->change_serial();
+  auto owner = start_owner({WAYLAND_TEST_OWNER, "text/plain;charset=utf-8:a\xE2\x82z"});
+  ASSERT_TRUE(owner) << owner.error();
+  auto read = text_after(before);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, "a\xEF\xBF\xBDz");
+}
+
+TEST_F(WaylandClipboard, ReadsAPngImageAndKeepsTheOwnersFile) {
+  const auto image = make_test_image(37, 21);
+  const std::string png = png_bytes(image);
+  const uint64_t before = clipboard_->change_serial();
+  auto copier = wl_copy_foreground(png, "image/png");
+  ASSERT_TRUE(copier) << copier.error();
+  ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
+  auto read = clipboard_->get_image();
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->width, 37u);
+  EXPECT_EQ(read->height, 21u);
+  EXPECT_EQ(read->pixels, image.pixels);
+  auto offered = clipboard_->offered_png();
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(std::string(offered->begin(), offered->end()), png);
+}
+
+TEST_F(WaylandClipboard, WrittenTextAndImagesAreWhatOthersPaste) {
+  ASSERT_TRUE(clipboard_->set_text("from the history \xE2\x9C\x93"));
+  auto pasted = wl_paste();
+  ASSERT_TRUE(pasted) << pasted.error();
+  EXPECT_EQ(*pasted, "from the history \xE2\x9C\x93");
+  // Reading back what we own comes from memory.
+  EXPECT_EQ(clipboard_->get_text().value_or(""), "from the history \xE2\x9C\x93");
+
+  const auto image = make_test_image(64, 48, /*noisy=*/true);
+  ASSERT_TRUE(clipboard_->set_image(image));
+  auto png = wl_paste("image/png");
+  ASSERT_TRUE(png) << png.error();
+  auto decoded = image::decode_png(std::span(reinterpret_cast<const uint8_t*>(png->data()), png->size()));
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->pixels, image.pixels);
+}
+
+TEST_F(WaylandClipboard, ALargeImageCrossesWhole) {
+  const auto image = make_test_image(1920, 1080, /*noisy=*/true);
+  ASSERT_TRUE(clipboard_->set_image(image));
+  auto png = wl_paste("image/png");
+  ASSERT_TRUE(png) << png.error();
+  auto decoded = image::decode_png(std::span(reinterpret_cast<const uint8_t*>(png->data()), png->size()));
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->pixels, image.pixels);
+}
+
+TEST_F(WaylandClipboard, KeepsWhatItReadAfterTheOwnerQuits) {
+  const uint64_t before = clipboard_->change_serial();
+  auto copier = wl_copy_foreground("survives its owner");
+  ASSERT_TRUE(copier) << copier.error();
+  ASSERT_EQ(text_after(before).value_or(""), "survives its owner");
+  copier->kill();
+  std::string pasted;
+  EXPECT_TRUE(eventually([&] {
+    pasted = wl_paste().value_or("");
+    return pasted == "survives its owner";
+  })) << "pasted: " << pasted;
+
+  // Until someone copies again.
+  const uint64_t kept = clipboard_->change_serial();
+  auto next = wl_copy_foreground("the next copy");
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_EQ(text_after(kept).value_or(""), "the next copy");
+  EXPECT_EQ(wl_paste().value_or(""), "the next copy");
+}
+
+TEST_F(WaylandClipboard, KeepsAnImageAfterItsOwnerQuits) {
+  const std::string png = png_bytes(make_test_image(20, 10));
+  const uint64_t before = clipboard_->change_serial();
+  auto copier = wl_copy_foreground(png, "image/png");
+  ASSERT_TRUE(copier) << copier.error();
+  ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
+  ASSERT_TRUE(clipboard_->get_image());
+  copier->kill();
+  EXPECT_TRUE(eventually([&] { return wl_paste("image/png").value_or("") == png; }));
+}
+
+TEST_F(WaylandClipboard, SecretContentIsMarkedAndNotKept) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> owner;
+  };
+  const Case cases[] = {
+      {"hint says secret", {WAYLAND_TEST_OWNER, "text/plain:hunter2", "x-kde-passwordManagerHint:secret"}},
+      // An owner that offers the hint and never answers it is taken at its word.
+      {"hint never answered", {WAYLAND_TEST_OWNER, "text/plain:hunter2", "--hang", "x-kde-passwordManagerHint"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t before = clipboard_->change_serial();
+    auto owner = start_owner(c.owner);
+    ASSERT_TRUE(owner) << owner.error();
+    ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
+    EXPECT_TRUE(clipboard_->is_marked_secret());
+    (void)clipboard_->get_text();
+    owner->kill();
+    // Nothing comes back: the clipboard stays empty.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(wl_paste()) << "a secret was served again";
+  }
+  // A hint that says anything else is no secret.
+  const uint64_t before = clipboard_->change_serial();
+  auto plain = start_owner({WAYLAND_TEST_OWNER, "text/plain:ordinary", "x-kde-passwordManagerHint:public"});
+  ASSERT_TRUE(plain) << plain.error();
+  ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
+  EXPECT_FALSE(clipboard_->is_marked_secret());
+}
+
+TEST_F(WaylandClipboard, ASilentOwnerCostsOneBoundedReadAndNeverHoldsUpAWrite) {
+  const uint64_t before = clipboard_->change_serial();
+  auto owner = start_owner({WAYLAND_TEST_OWNER, "--hang", "text/plain;charset=utf-8"});
+  ASSERT_TRUE(owner) << owner.error();
+  ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
+
+  auto read = std::async(std::launch::async, [&] { return clipboard_->get_text(); });
+  std::this_thread::sleep_for(200ms);
+  // Copying back while the read waits: the write goes first and ends the read.
+  ASSERT_TRUE(clipboard_->set_text("chosen meanwhile"));
+  EXPECT_EQ(read.wait_for(kPatience), std::future_status::ready) << "hung: the read never ended";
+  EXPECT_FALSE(read.get());
+  EXPECT_EQ(wl_paste().value_or(""), "chosen meanwhile");
+}
+
+TEST_F(WaylandClipboard, ASilentOwnerFailsTheReadAtTheDeadline) {
+  const uint64_t before = clipboard_->change_serial();
+  auto owner = start_owner({WAYLAND_TEST_OWNER, "--hang", "text/plain;charset=utf-8"});
+  ASSERT_TRUE(owner) << owner.error();
+  ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
+  auto read = std::async(std::launch::async, [&] { return clipboard_->get_text(); });
+  ASSERT_EQ(read.wait_for(kPatience), std::future_status::ready) << "hung: the read never ended";
+  auto text = read.get();
+  ASSERT_FALSE(text);
+  EXPECT_NE(text.error().find("did not send"), std::string::npos) << text.error();
+}
+
+TEST(WaylandClipboardConnect, NoCompositorIsAnErrorOfItsKind) {
+  auto opened = wayland_clipboard::open_wayland_clipboard({.display_name = "/nonexistent/wayland-9"});
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().kind, wayland_clipboard::ConnectFailure::NoCompositor);
+}
+
+}  // namespace
+}  // namespace orvane::test_support
