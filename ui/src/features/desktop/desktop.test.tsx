@@ -6,7 +6,16 @@ import { LaunchAtLoginSwitch } from './LaunchAtLoginSwitch';
 import { PauseBar } from './PauseBar';
 import { paintedRects } from './windowShape';
 
-vi.mock('../../lib/settings', async () => (await import('../../test/fakeData')).settings);
+vi.mock('../../lib/database', async () => {
+  const { fakeDb } = await import('../../test/fakeData');
+  const db = {
+    select: async (_query: string, [key]: [string]) => {
+      const value = fakeDb.settings.get(key);
+      return value === undefined ? [] : [{ value }];
+    },
+  };
+  return { getDatabase: async () => db };
+});
 
 let postMessage: ReturnType<typeof installFakeChannel>;
 const commands = () => postMessage.mock.calls.map(([message]) => message).filter((m) => m.cmd !== 'plugin:event|listen');

@@ -1,6 +1,6 @@
 // The core's desktop settings and the window shape, as the page reaches them.
+import { getDatabase } from '../../lib/database';
 import { invoke, listen } from '../../lib/ipc';
-import { getSetting } from '../../lib/settings';
 
 export const CAPTURE_PAUSED_EVENT = 'capture-paused-changed';
 export const LAUNCH_AT_LOGIN_EVENT = 'launch-at-login-changed';
@@ -25,8 +25,11 @@ export async function reportWindowShape(rects: ShapeRect[]): Promise<void> {
   await invoke<null>('set_window_shape', { rects });
 }
 
+/** The stored value; the core writes these rows, the page only reads them. */
 export async function readFlag(key: 'capture_paused' | 'launch_at_login'): Promise<boolean> {
-  return (await getSetting(key)) === 'true';
+  const db = await getDatabase();
+  const rows = await db.select<{ value: string }>('SELECT value FROM settings WHERE key = $1', [key]);
+  return rows[0]?.value === 'true';
 }
 
 export function onCapturePausedChanged(handler: (paused: boolean) => void): Promise<() => void> {

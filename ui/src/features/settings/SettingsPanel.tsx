@@ -1,10 +1,8 @@
-import { useEffect, useRef, useState } from 'react';
+import { type ReactNode, useEffect, useRef, useState } from 'react';
 import { CrossIcon } from '../../components/icons';
 import { detach } from '../../lib/flow';
-import { clearUnpinnedHistory } from '../../lib/history';
-import { getSetting, setSetting } from '../../lib/settings';
 import { panelActions } from '../../store/panelStore';
-import { LaunchAtLoginSwitch } from '../desktop/LaunchAtLoginSwitch';
+import { getSetting, setSetting } from './api';
 import { limitToStore } from './limitText';
 
 export const SAVED_INDICATOR_MS = 1500;
@@ -28,7 +26,14 @@ function useOverlayTimers() {
   };
 }
 
-export function SettingsPanel() {
+interface SettingsPanelProps {
+  /** Deletes every unpinned history row; the panel hands it in. */
+  clearUnpinnedHistory: () => Promise<void>;
+  /** The desktop settings' controls (start at login), when the app has them. */
+  desktopControls?: ReactNode;
+}
+
+export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: SettingsPanelProps) {
   const [limitText, setLimitText] = useState('500');
   const [saved, setSaved] = useState(false);
   const [confirming, setConfirming] = useState(false);
@@ -102,10 +107,12 @@ export function SettingsPanel() {
           </div>
           <p className="settings-help">Maximum clipboard entries to keep (10–5,000)</p>
         </section>
-        <section className="settings-section-divided">
-          <h2 className="settings-heading settings-heading-desktop">Desktop</h2>
-          <LaunchAtLoginSwitch />
-        </section>
+        {desktopControls && (
+          <section className="settings-section-divided">
+            <h2 className="settings-heading settings-heading-desktop">Desktop</h2>
+            {desktopControls}
+          </section>
+        )}
         <section className="settings-section-divided">
           <h2 className="settings-heading settings-heading-danger">Danger Zone</h2>
           <button type="button" className={confirming ? 'danger-btn is-armed' : 'danger-btn'} onClick={clearHistory}>
