@@ -8,10 +8,14 @@ export function useDesktopFlag(key: 'capture_paused' | 'launch_at_login'): boole
   const [value, setValue] = useState(false);
   useEffect(() => {
     let live = true;
+    // An announcement is newer than any read begun before it: a read that
+    // answers late must not undo it.
+    let announced = false;
     let stop: (() => void) | undefined;
     const subscribe = key === 'capture_paused' ? onCapturePausedChanged : onLaunchAtLoginChanged;
     detach(
       subscribe((next) => {
+        announced = true;
         if (live) setValue(next);
       }).then((unlisten) => {
         if (live) stop = unlisten;
@@ -20,7 +24,7 @@ export function useDesktopFlag(key: 'capture_paused' | 'launch_at_login'): boole
     );
     detach(
       readFlag(key).then((stored) => {
-        if (live) setValue(stored);
+        if (live && !announced) setValue(stored);
       }),
     );
     return () => {
