@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/linux/main_thread.h"
+#include "platform/linux/x11_window_shape.h"
 
 namespace orvane::platform {
 namespace {
@@ -134,23 +135,17 @@ void PanelWindow::place_under_pointer() {
 }
 
 Status PanelWindow::set_shape(const std::vector<shell::LogicalRect>& rects) {
-  return call_on_main([this, &rects]() -> Status {
-    cairo_region_t* region = cairo_region_create();
-    for (const shell::LogicalRect& rect : rects) {
-      const cairo_rectangle_int_t area{static_cast<int>(rect.x), static_cast<int>(rect.y),
-                                       static_cast<int>(rect.width), static_cast<int>(rect.height)};
-      cairo_region_union_rectangle(region, &area);
-    }
+  std::vector<ShapeRect> whole;
+  whole.reserve(rects.size());
+  for (const shell::LogicalRect& rect : rects) {
+    whole.push_back({static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.width),
+                     static_cast<int>(rect.height)});
+  }
+  return call_on_main([this, &whole]() -> Status {
     // Both shapes: what shows (so nothing outside paints, with or without a
     // compositor) and what takes input (so presses outside reach the window
-    // beneath). GTK keeps them across unmapping and applies them again.
-    const bool ok = cairo_region_status(region) == CAIRO_STATUS_SUCCESS;
-    if (ok) {
-      gtk_widget_shape_combine_region(GTK_WIDGET(window_), region);
-      gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), region);
-    }
-    cairo_region_destroy(region);
-    if (!ok) return fail("cannot build the window shape");
+    // beneath). The server keeps them while the window is unmapped.
+    if (std::string error = set_x11_window_shape(window_, whole); !error.empty()) return fail(error);
     return {};
   });
 }

@@ -355,5 +355,62 @@ TEST_F(LinuxTrayXEmbed, ClickInSystemTrayReportsButtonPointerAndGeometry) {
   EXPECT_EQ(events[3].button_state, shell::MouseButtonState::Up);
 }
 
+// The popped-up menu: the one visible GtkMenu among our windows.
+GtkMenu* shown_menu() {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkMenu* found = nullptr;
+  for (GList* each = toplevels; each != nullptr; each = each->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(each->data));
+    if (gtk_widget_get_visible(GTK_WIDGET(each->data)) && child != nullptr && GTK_IS_MENU(child)) {
+      found = GTK_MENU(child);
+    }
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+TEST_F(LinuxTrayXEmbed, ARightClickShowsTheMenuWhoseEntriesReportTheirChoice) {
+  auto trayer = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                       "--height", "32", "--SetDockType", "true"});
+  ASSERT_TRUE(tray.build(options()));
+  std::vector<std::string> chosen;
+  shell::TrayIconAppearance appearance{.icon = two_pixels(), .tooltip = "Orvane (paused)"};
+  appearance.menu = {{.id = "open", .label = "Open Orvane"},
+                     {.id = "pause-capture", .label = "Pause capture", .kind = shell::TrayMenuItem::Kind::Check,
+                      .checked = true},
+                     {.kind = shell::TrayMenuItem::Kind::Separator},
+                     {.id = "quit", .label = "Quit"}};
+  appearance.on_menu_choice = [&](const shell::TrayMenuChoice& choice) { chosen.push_back(choice.item); };
+  ASSERT_TRUE(tray.update("orvane-tray", appearance));
+  const auto* icon = dynamic_cast<const XEmbedTrayIcon*>(tray.item("orvane-tray"));
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(pump_until([&] { return icon->is_embedded() && icon->geometry().has_value(); }))
+      << "hung: the tray never embedded the icon";
+  pump_until([] { return false; }, std::chrono::milliseconds(300));
+  const GdkRectangle area = *icon->geometry();
+  run_command({"xdotool", "mousemove", "--sync", std::to_string(area.x + area.width / 2),
+               std::to_string(area.y + area.height / 2)},
+              desktop->x.display);
+  run_command({"xdotool", "click", "3"}, desktop->x.display);
+  ASSERT_TRUE(pump_until([&] { return shown_menu() != nullptr; })) << "hung: no menu on a right click";
+  EXPECT_TRUE(events.empty()) << "a right click with a menu is not a click on the icon";
+
+  GList* children = gtk_container_get_children(GTK_CONTAINER(shown_menu()));
+  std::vector<GtkWidget*> entries;
+  for (GList* each = children; each != nullptr; each = each->next) entries.push_back(GTK_WIDGET(each->data));
+  g_list_free(children);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(entries[0])), "Open Orvane");
+  ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(entries[1]));
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(entries[1])));
+  EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(entries[2]));
+  EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(entries[3])), "Quit");
+  EXPECT_TRUE(chosen.empty()) << "setting the check mark chose nothing";
+
+  gtk_menu_item_activate(GTK_MENU_ITEM(entries[3]));
+  ASSERT_TRUE(pump_until([&] { return !chosen.empty(); })) << "hung: the choice never arrived";
+  EXPECT_EQ(chosen, std::vector<std::string>{"quit"});
+}
+
 }  // namespace
 }  // namespace orvane::linux_tray::test

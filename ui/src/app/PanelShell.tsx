@@ -12,6 +12,9 @@ import { clearUnpinnedHistory } from '../features/history/api';
 import { useCaptureStorage } from '../features/history/captureStorage';
 import { HistoryView } from '../features/history/HistoryView';
 import { readListedContent } from '../features/history/keptContent';
+import { LaunchAtLoginSwitch } from '../features/desktop/LaunchAtLoginSwitch';
+import { PauseBar } from '../features/desktop/PauseBar';
+import { useWindowShape } from '../features/desktop/windowShape';
 import { PreviewCard } from '../features/preview/PreviewCard';
 import { SettingsPanel } from '../features/settings/SettingsPanel';
 import { createSnippet } from '../features/snippets/api';
@@ -33,11 +36,13 @@ export function PanelShell() {
   useCaptureStorage();
   useShellWindowEvents(searchRef);
   usePointerBridge();
+  useWindowShape();
 
   return (
     <>
       <PreviewCard readFullContent={readListedContent} />
       <div className="panel">
+        <PauseBar />
         <SearchBar inputRef={searchRef} />
         <div className="tab-bar-wrap">
           <TabBar />
@@ -45,7 +50,7 @@ export function PanelShell() {
         <div className="panel-content">
           {activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} /> : <SnippetsView />}
         </div>
-        {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} />}
+        {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} />}
         <Toast />
       </div>
     </>

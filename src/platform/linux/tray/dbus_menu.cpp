@@ -91,7 +91,7 @@ Result<std::unique_ptr<DbusMenu>> DbusMenu::serve(GDBusConnection* connection, s
   menu->registration_id_ = g_dbus_connection_register_object(connection, DBUS_MENU_OBJECT_PATH, interface_info(),
                                                              &vtable, menu.get(), nullptr, &error);
   if (menu->registration_id_ == 0) {
-    const GErrorPtr owned(error);
+    const platform::GErrorPtr owned(error);
     return fail(owned ? owned->message : "cannot export the tray menu");
   }
   return menu;

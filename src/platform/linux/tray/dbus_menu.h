@@ -31,6 +31,7 @@ class DbusMenu {
   // Replaces the entries and the handler of a choice, and tells hosts the
   // layout changed.
   void set(std::vector<shell::TrayMenuItem> items, std::function<void(const shell::TrayMenuChoice&)> on_choice);
+  bool empty() const { return items_.empty(); }
 
  private:
   DbusMenu(GDBusConnection* connection, std::string id);

@@ -286,7 +286,9 @@ GVariant* StatusNotifierItem::property(const std::string& name) const {
                          title_.c_str(), "");
   }
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
-  if (name == "Menu") return g_variant_new_object_path(DBUS_MENU_OBJECT_PATH);
+  // Named only once there are entries: a host that finds no menu calls
+  // ContextMenu on a right click instead. (GetAll leaves it out then.)
+  if (name == "Menu" && menu_ && !menu_->empty()) return g_variant_new_object_path(DBUS_MENU_OBJECT_PATH);
   return nullptr;
 }
 

@@ -52,7 +52,7 @@ class StatusNotifierItem final : public TrayItem {
 
   std::string id_;
   std::string title_;
-  platform::GVariantPtr icon_pixmap_;  // a(iiay), built once
+  platform::GVariantPtr icon_pixmap_;  // a(iiay), rebuilt when the picture changes
   std::string bus_name_;
   EventRelay relay_;
   platform::GObjectPtr<GDBusConnection> connection_;

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { type ReactNode, useEffect, useRef, useState } from 'react';
 import { CrossIcon } from '../../components/icons';
 import { detach } from '../../lib/flow';
 import { panelActions } from '../../store/panelStore';
@@ -32,9 +32,11 @@ function useOverlayTimers() {
 interface SettingsPanelProps {
   /** Deletes every unpinned history row; the panel hands it in. */
   clearUnpinnedHistory: () => Promise<void>;
+  /** The desktop settings' controls (start at login), when the app has them. */
+  desktopControls?: ReactNode;
 }
 
-export function SettingsPanel({ clearUnpinnedHistory }: SettingsPanelProps) {
+export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: SettingsPanelProps) {
   const [limitText, setLimitText] = useState('500');
   const [saved, setSaved] = useState(false);
   const [confirming, setConfirming] = useState(false);
@@ -111,6 +113,12 @@ export function SettingsPanel({ clearUnpinnedHistory }: SettingsPanelProps) {
         <ShortcutSetting />
         <PasteSetting />
         <ClipboardNotice />
+        {desktopControls && (
+          <section className="settings-section-divided">
+            <h2 className="settings-heading settings-heading-desktop">Desktop</h2>
+            {desktopControls}
+          </section>
+        )}
         <section className="settings-section-divided">
           <h2 className="settings-heading settings-heading-danger">Danger Zone</h2>
           <button type="button" className={confirming ? 'danger-btn is-armed' : 'danger-btn'} onClick={clearHistory}>
