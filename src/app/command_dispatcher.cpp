@@ -9,16 +9,17 @@
 namespace orvane::app {
 namespace {
 
-// Runs a body on the worker pool and answers its outcome; nothing it throws
-// may escape the worker.
+// The edge between the page and the command bodies: runs a body on the
+// worker pool and answers its outcome, including whatever it throws.
 void answer_on_worker(shell::Invocation& invocation, std::function<Status()> body) {
   invocation.app->spawn([body = std::move(body), reply = std::move(invocation.reply)] {
-    Status outcome = fail("internal error");
+    Status outcome;
     try {
       outcome = body();
     } catch (const std::exception& e) {
       outcome = fail(e.what());
     } catch (...) {
+      outcome = fail("internal error");
     }
     if (outcome) {
       reply(nlohmann::json(nullptr));

@@ -1,5 +1,6 @@
 #include "clipboard/monitor.h"
 
+#include <cstdio>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -14,34 +15,38 @@ namespace {
 // already seen, say), the monitor never polls faster than this.
 constexpr std::chrono::milliseconds kMinimumGap{25};
 
-void wait_for_next_poll(Clipboard& clipboard, std::chrono::steady_clock::time_point last_poll) {
+// The edge towards the page: a failed emission loses that one announcement
+// and no other; the content stays remembered so it is not sent again and
+// again.
+void announce(const shell::AppHandle& app, const shell::Json& payload) {
   try {
-    clipboard.wait_for_change(kPollInterval);
+    app->emit(kClipboardChangedEvent, payload);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "orvane: clipboard announcement lost: %s\n", error.what());
   } catch (...) {
-    std::this_thread::sleep_for(kPollInterval);
+    std::fprintf(stderr, "orvane: clipboard announcement lost\n");
   }
-  const auto since_last = std::chrono::steady_clock::now() - last_poll;
-  if (since_last < kMinimumGap) std::this_thread::sleep_for(kMinimumGap - since_last);
 }
 
+// One round: poll, announce, then wait for the clipboard to change.
+void poll_and_wait(const shell::AppHandle& app, Clipboard& clipboard, ClipboardPoller& poller) {
+  const auto polled_at = std::chrono::steady_clock::now();
+  for (const shell::Json& payload : poller.poll(clipboard)) announce(app, payload);
+  clipboard.wait_for_change(kPollInterval);
+  const auto since_poll = std::chrono::steady_clock::now() - polled_at;
+  if (since_poll < kMinimumGap) std::this_thread::sleep_for(kMinimumGap - since_poll);
+}
+
+// The monitor thread's entry: nothing escapes it. A round that fails half-way
+// (the clipboard threw, memory ran out) leaves the poller's state as it was,
+// so after a pause the next round starts over.
 void run_monitor(const shell::AppHandle& app, Clipboard& clipboard) noexcept {
   ClipboardPoller poller;
-  auto last_poll = std::chrono::steady_clock::now();
   for (;;) {
-    wait_for_next_poll(clipboard, last_poll);
-    last_poll = std::chrono::steady_clock::now();
     try {
-      for (const shell::Json& payload : poller.poll(clipboard)) {
-        // A failed emission loses that one announcement; the content stays
-        // remembered so it is not sent again and again.
-        try {
-          app->emit(kClipboardChangedEvent, payload);
-        } catch (...) {
-        }
-      }
+      poll_and_wait(app, clipboard, poller);
     } catch (...) {
-      // The poll failed half-way (the clipboard threw, memory ran out); the
-      // poller kept its state, so the next poll starts over.
+      std::this_thread::sleep_for(kPollInterval);
     }
   }
 }

@@ -29,7 +29,8 @@ class Bridge {
   // command: "load" {db} → the URL; "execute" {db, query, values} →
   // [rowsAffected, lastInsertId]; "select" {db, query, values} → array of
   // row objects; "close" {db?} → true (no db closes every database).
-  // Thread-safe; never throws; errors carry SQLite's own message.
+  // Thread-safe; errors carry SQLite's own message. Only running out of
+  // memory (multi-megabyte rows) throws; the command router answers that.
   Result<nlohmann::json> handle(std::string_view command, const nlohmann::json& args);
 
  private:
