@@ -4,7 +4,7 @@
 
 #include "app/arguments.h"
 #include "commands/copy.h"
-#include "tray/panel.h"
+#include "panel/panel.h"
 
 namespace orvane::app {
 namespace {
@@ -37,8 +37,8 @@ CommandBodies default_command_bodies() {
                       const std::string& content_type) { return commands::copy_to_clipboard(content, content_type); },
       .copy_image = [](const std::string& content, uint64_t width,
                        uint64_t height) { return commands::copy_image_to_clipboard(content, width, height); },
-      .hide_window = [](const shell::AppHandle& app) { tray::hide_window(app); },
-      .toggle_main_window = [](const shell::AppHandle& app) { tray::toggle_main_window(app); },
+      .hide_window = [](const shell::AppHandle& app) { panel::hide_window(app); },
+      .toggle_main_window = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
   };
 }
 

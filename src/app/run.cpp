@@ -16,7 +16,7 @@
 #include "app/setup_step.h"
 #include "app/window_events.h"
 #include "shell/shell.h"
-#include "tray/panel.h"
+#include "panel/panel.h"
 
 namespace orvane::app {
 namespace {
@@ -67,7 +67,7 @@ shell::ShellSetup assemble() {
       .setup = setup,
       .on_window_event = on_window_event,
       .is_permitted = is_permitted,
-      .on_toggle_request = [](const shell::AppHandle& app) { tray::toggle_main_window(app); },
+      .on_toggle_request = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
   };
 }
 

@@ -1,7 +1,7 @@
 #include "app/setup_step.h"
 
 #include "clipboard/monitor.h"
-#include "tray/debug_log.h"
+#include "diagnostics/debug_log.h"
 #include "tray/tray_setup.h"
 
 namespace orvane::app {
@@ -12,10 +12,10 @@ Status setup(const shell::AppHandle& app) {
   // what is stored; the monitor simply has nothing to watch.
   if (auto clipboard = clipboard::open_system_clipboard()) {
     if (auto started = clipboard::start_clipboard_monitor(app, std::move(*clipboard)); !started) {
-      tray::debug_log("clipboard monitor not started: " + started.error());
+      diagnostics::debug_log("clipboard monitor not started: " + started.error());
     }
   } else {
-    tray::debug_log("clipboard unavailable: " + clipboard.error());
+    diagnostics::debug_log("clipboard unavailable: " + clipboard.error());
   }
   app->set_accessory_activation_policy();
   return {};

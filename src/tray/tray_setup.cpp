@@ -4,13 +4,20 @@
 
 #include <fmt/format.h>
 
-#include "tray/debug_log.h"
-#include "tray/debug_text.h"
+#include "diagnostics/debug_log.h"
+#include "diagnostics/debug_text.h"
+#include "panel/panel.h"
+#include "panel/pointer_monitor.h"
 #include "tray/icon_file.h"
-#include "tray/panel.h"
-#include "tray/pointer_monitor.h"
 
 namespace orvane::tray {
+
+using diagnostics::debug_button;
+using diagnostics::debug_log;
+using diagnostics::debug_position;
+using diagnostics::debug_size;
+using diagnostics::debug_string;
+using diagnostics::fixed_number;
 
 namespace {
 
@@ -45,10 +52,10 @@ Status setup_tray(const shell::AppHandle& app) {
   };
   if (auto built = app->build_tray(std::move(options)); !built) return built;
 
-  if (!app->get_window(MAIN_WINDOW_LABEL)) {
+  if (!app->get_window(panel::MAIN_WINDOW_LABEL)) {
     debug_log("setup_tray: main window not found; panel setup skipped");
   }
-  install_global_click_monitor(app);
+  panel::install_global_click_monitor(app);
   return {};
 }
 
@@ -63,7 +70,7 @@ void handle_tray_event(const shell::AppHandle& app, const shell::TrayIconEvent& 
                         debug_position(event.rect.position), debug_size(event.rect.size)));
   switch (event.button) {
     case shell::MouseButton::Left:
-      toggle_window(app, event);
+      panel::toggle_window(app, event);
       return;
     case shell::MouseButton::Right:
       app->exit(0);

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_shell.h"
-#include "tray/panel_state.h"
+#include "panel/panel.h"
+#include "panel/test_support.h"
 
 namespace orvane::app {
 namespace {
@@ -17,8 +18,9 @@ class WindowEvents : public ::testing::Test {
     other = std::make_shared<test_support::FakeWindow>("other");
     app.window = main;
     app.other_windows = {other};
-    tray::WINDOW_VISIBLE.store(true);
+    panel::test_support::PanelProbe::set(true, 0);
   }
+  void TearDown() override { panel::test_support::PanelProbe::reset(); }
 
   static WindowEvent focus_lost() { return {.kind = WindowEvent::Kind::Focused, .focused = false}; }
 
@@ -30,12 +32,11 @@ class WindowEvents : public ::testing::Test {
 TEST_F(WindowEvents, CloseIsPreventedAndHidesTheMainWindowEveryTime) {
   for (int i = 0; i < 2; ++i) {
     bool prevented = false;
-    tray::WINDOW_VISIBLE.store(true);
-    tray::LAST_WINDOW_SHOWN_AT_MS.store(123);
+    panel::test_support::PanelProbe::set(true, 123);
     on_window_event(app, *other, {.kind = WindowEvent::Kind::CloseRequested, .prevent_close = [&] { prevented = true; }});
     EXPECT_TRUE(prevented);
-    EXPECT_FALSE(tray::WINDOW_VISIBLE.load());
-    EXPECT_EQ(tray::LAST_WINDOW_SHOWN_AT_MS.load(), 0u);
+    EXPECT_FALSE(panel::the_panel().visible());
+    EXPECT_EQ(panel::the_panel().shown_at_ms(), 0u);
   }
   EXPECT_EQ(std::count(main->calls.begin(), main->calls.end(), "hide"), 2);
   EXPECT_TRUE(other->calls.empty()) << "a close hides the panel, not the window it was asked of";
@@ -44,10 +45,10 @@ TEST_F(WindowEvents, CloseIsPreventedAndHidesTheMainWindowEveryTime) {
 TEST_F(WindowEvents, CloseWithoutAMainWindowStillResetsTheFlags) {
   app.window = nullptr;
   app.other_windows = {other};
-  tray::LAST_WINDOW_SHOWN_AT_MS.store(5);
+  panel::test_support::PanelProbe::set(true, 5);
   on_window_event(app, *other, {.kind = WindowEvent::Kind::CloseRequested, .prevent_close = [] {}});
-  EXPECT_FALSE(tray::WINDOW_VISIBLE.load());
-  EXPECT_EQ(tray::LAST_WINDOW_SHOWN_AT_MS.load(), 0u);
+  EXPECT_FALSE(panel::the_panel().visible());
+  EXPECT_EQ(panel::the_panel().shown_at_ms(), 0u);
 }
 
 struct GraceCase {
@@ -63,11 +64,11 @@ TEST_P(FocusLoss, RespectsTheShowGracePeriod) {
   const auto [ago, hides] = GetParam();
   const uint64_t now = 1'700'000'000'000;
   const uint64_t shown = ago < 0 ? 0 : now - static_cast<uint64_t>(ago);
-  tray::LAST_WINDOW_SHOWN_AT_MS.store(shown);
+  panel::test_support::PanelProbe::set(true, shown);
   on_window_event_at(app, *main, focus_lost(), now);
   EXPECT_EQ(!main->calls.empty(), hides);
-  EXPECT_EQ(tray::WINDOW_VISIBLE.load(), !hides);
-  EXPECT_EQ(tray::LAST_WINDOW_SHOWN_AT_MS.load(), hides ? 0 : shown);
+  EXPECT_EQ(panel::the_panel().visible(), !hides);
+  EXPECT_EQ(panel::the_panel().shown_at_ms(), hides ? 0 : shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FocusLoss,
@@ -80,19 +81,19 @@ INSTANTIATE_TEST_SUITE_P(Table, FocusLoss,
 
 TEST_F(WindowEvents, AShowStampInTheFutureCountsAsNoTimePassed) {
   // A clock reading before the epoch is 0, so it is "before" any show.
-  tray::LAST_WINDOW_SHOWN_AT_MS.store(1'000);
+  panel::test_support::PanelProbe::set(true, 1'000);
   on_window_event_at(app, *main, focus_lost(), 0);
   EXPECT_TRUE(main->calls.empty());
-  EXPECT_TRUE(tray::WINDOW_VISIBLE.load());
+  EXPECT_TRUE(panel::the_panel().visible());
 }
 
 TEST_F(WindowEvents, FocusGainAndOtherWindowsChangeNothing) {
-  tray::LAST_WINDOW_SHOWN_AT_MS.store(0);
+  panel::test_support::PanelProbe::set(true, 0);
   on_window_event(app, *main, {.kind = WindowEvent::Kind::Focused, .focused = true});
   on_window_event(app, *other, focus_lost());
   on_window_event(app, *main, {.kind = WindowEvent::Kind::Other});
   EXPECT_TRUE(main->calls.empty());
-  EXPECT_TRUE(tray::WINDOW_VISIBLE.load());
+  EXPECT_TRUE(panel::the_panel().visible());
 }
 
 }  // namespace

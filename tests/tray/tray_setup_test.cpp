@@ -3,12 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tray/panel_state.h"
+#include "panel/panel_fixture.h"
 #include "tray/tray_setup.h"
-#include "tray_fixture.h"
 
 namespace orvane::tray::test {
 namespace {
+
+using panel::test::PanelFixture;
 
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
@@ -39,7 +40,7 @@ shell::TrayIconEvent click(shell::MouseButton button,
   return event;
 }
 
-using TraySetup = TrayFixture;
+using TraySetup = PanelFixture;
 
 TEST_F(TraySetup, BuildsTrayIconAndInstallsMonitor) {
   const CurrentDirectory cwd(ORVANE_SOURCE_DIR);
@@ -52,7 +53,7 @@ TEST_F(TraySetup, BuildsTrayIconAndInstallsMonitor) {
   EXPECT_EQ(options.icon.width, 32u);
   EXPECT_EQ(options.icon.height, 32u);
   EXPECT_EQ(options.icon.pixels.size(), 32u * 32u * 4u);
-  EXPECT_EQ(app_handle(), app);
+  EXPECT_EQ(panel().app_handle(), app);
   EXPECT_THAT(log_lines(), ElementsAre(fmt::format("setup_tray pid={}", ::getpid()),
                                        "install_global_click_monitor: monitor=0xbeef"));
 }
@@ -104,7 +105,7 @@ TEST_F(TraySetup, TrayBuildFailureIsReturned) {
   const auto status = setup_tray(app);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error(), "no tray host");
-  EXPECT_EQ(app_handle(), nullptr);
+  EXPECT_EQ(panel().app_handle(), nullptr);
 }
 
 TEST_F(TraySetup, ReleaseOfLeftButtonLogsAndTogglesThroughTheIconHandler) {
@@ -118,7 +119,7 @@ TEST_F(TraySetup, ReleaseOfLeftButtonLogsAndTogglesThroughTheIconHandler) {
             "rect_size=Physical(PhysicalSize { width: 68, height: 48 })");
   EXPECT_EQ(lines[3], "toggle_window: WINDOW_VISIBLE=false");
   EXPECT_EQ(lines.back(), "show_panel_window: window.show + set_focus");
-  EXPECT_TRUE(WINDOW_VISIBLE.load());
+  EXPECT_TRUE(panel().visible());
 }
 
 TEST_F(TraySetup, LogicalRectangleIsLoggedAsLogical) {
@@ -135,7 +136,7 @@ TEST_F(TraySetup, LogicalRectangleIsLoggedAsLogical) {
 }
 
 TEST_F(TraySetup, RightReleaseExitsWithZeroWhateverThePanelState) {
-  WINDOW_VISIBLE.store(true);
+  set_flags(true, clock_ms);
   handle_tray_event(app, click(shell::MouseButton::Right));
   EXPECT_THAT(app->exit_statuses, ElementsAre(0));
   EXPECT_THAT(log_lines(), ElementsAre(StartsWith("tray_click id=\"orvane-tray\" button=Right")));
@@ -149,7 +150,7 @@ struct IgnoredEvent {
 void PrintTo(const IgnoredEvent& c, std::ostream* os) { *os << c.name; }
 
 
-class TrayIgnoredEvents : public TrayFixture,
+class TrayIgnoredEvents : public PanelFixture,
                           public ::testing::WithParamInterface<IgnoredEvent> {};
 
 TEST_P(TrayIgnoredEvents, DoNothing) {

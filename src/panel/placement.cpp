@@ -1,4 +1,4 @@
-#include "tray/placement.h"
+#include "panel/placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,14 @@
 
 #include <fmt/format.h>
 
-#include "tray/debug_log.h"
-#include "tray/debug_text.h"
+#include "diagnostics/debug_log.h"
+#include "diagnostics/debug_text.h"
 
-namespace orvane::tray {
+namespace orvane::panel {
+
+using diagnostics::debug_log;
+using diagnostics::display_number;
+using diagnostics::fixed_number;
 
 namespace {
 
@@ -163,4 +167,4 @@ void position_window(shell::Window& window, const shell::TrayIconEvent& click) {
   }
 }
 
-}  // namespace orvane::tray
+}  // namespace orvane::panel

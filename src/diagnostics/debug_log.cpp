@@ -1,4 +1,4 @@
-#include "tray/debug_log.h"
+#include "diagnostics/debug_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace orvane::tray {
+namespace orvane::diagnostics {
 
 namespace {
 
@@ -74,4 +74,4 @@ void debug_log(std::string_view message) {
   }
 }
 
-}  // namespace orvane::tray
+}  // namespace orvane::diagnostics

@@ -1,4 +1,4 @@
-#include "tray/debug_text.h"
+#include "diagnostics/debug_text.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-namespace orvane::tray {
+namespace orvane::diagnostics {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::string debug_size(const shell::Size& size) {
                      debug_number(l.width), debug_number(l.height));
 }
 
-}  // namespace orvane::tray
+}  // namespace orvane::diagnostics

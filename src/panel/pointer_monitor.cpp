@@ -1,28 +1,25 @@
-#include "tray/pointer_monitor.h"
+#include "panel/pointer_monitor.h"
 
 #include <fmt/format.h>
 
-#include "tray/debug_log.h"
-#include "tray/panel.h"
-#include "tray/panel_state.h"
+#include "diagnostics/debug_log.h"
+#include "panel/panel.h"
+#include "panel/panel_clock.h"
 
-namespace orvane::tray {
+namespace orvane::panel {
+
+using diagnostics::debug_log;
 
 namespace {
 
-void on_outside_press(shell::App& app, shell::Window& window) {
-  if (within_show_grace(LAST_WINDOW_SHOWN_AT_MS.load())) return;
+void on_outside_press(Panel& panel, shell::Window& window) {
+  if (panel.within_show_grace(now_unix_ms())) return;
   debug_log("global_click_outside: hiding panel");
-  (void)window.hide();
-  WINDOW_VISIBLE.store(false);
-  LAST_WINDOW_SHOWN_AT_MS.store(0);
-  MOUSE_INSIDE_WINDOW.store(false);
-  // Sent whether or not the pointer was over the panel: the page drops any
-  // hover state it may still hold.
-  app.emit(NATIVE_MOUSE_LEFT, shell::Json::object());
+  panel.hide(&window);
 }
 
-void on_motion(shell::App& app, shell::Window& window, const shell::PointerEvent& event) {
+void on_motion(Panel& panel, shell::App& app, shell::Window& window,
+               const shell::PointerEvent& event) {
   const auto frame = window.frame();
   if (!frame) return;
   const double px = event.x;
@@ -32,11 +29,10 @@ void on_motion(shell::App& app, shell::Window& window, const shell::PointerEvent
                       frame->y <= py && py <= frame->y + frame->height;
   if (inside) {
     app.emit(NATIVE_MOUSE_MOVED, shell::Json{{"x", px - frame->x}, {"y", py - frame->y}});
-    MOUSE_INSIDE_WINDOW.store(true);
+    panel.note_pointer_inside();
     return;
   }
-  // One exchange, so a leave is announced exactly once.
-  if (MOUSE_INSIDE_WINDOW.exchange(false)) {
+  if (panel.take_pointer_inside()) {
     app.emit(NATIVE_MOUSE_LEFT, shell::Json::object());
   }
 }
@@ -45,7 +41,7 @@ void on_motion(shell::App& app, shell::Window& window, const shell::PointerEvent
 
 void install_global_click_monitor(shell::AppHandle app) {
   if (!app) return;
-  if (!set_app_handle(app)) {
+  if (!the_panel().set_app_handle(app)) {
     debug_log("install_global_click_monitor: already installed; skipping");
     return;
   }
@@ -60,19 +56,20 @@ void install_global_click_monitor(shell::AppHandle app) {
 }
 
 void click_outside_handler(const shell::PointerEvent& event) {
-  if (!WINDOW_VISIBLE.load()) return;
-  const auto app = app_handle();
+  auto& panel = the_panel();
+  if (!panel.visible()) return;
+  const auto app = panel.app_handle();
   if (!app) return;
   const auto window = app->get_window(MAIN_WINDOW_LABEL);
   if (!window) return;
   switch (event.kind) {
     case shell::PointerEvent::Kind::ButtonPress:
-      on_outside_press(*app, *window);
+      on_outside_press(panel, *window);
       return;
     case shell::PointerEvent::Kind::Motion:
-      on_motion(*app, *window, event);
+      on_motion(panel, *app, *window, event);
       return;
   }
 }
 
-}  // namespace orvane::tray
+}  // namespace orvane::panel

@@ -1,10 +1,10 @@
 #include <cmath>
 #include <limits>
 
-#include "tray/placement.h"
-#include "tray_fixture.h"
+#include "panel/placement.h"
+#include "panel_fixture.h"
 
-namespace orvane::tray::test {
+namespace orvane::panel::test {
 namespace {
 
 using shell::LogicalPosition;
@@ -54,10 +54,10 @@ struct PlacementCase {
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 
-class TrayPlacement : public TrayFixture,
+class PanelPlacement : public PanelFixture,
                       public ::testing::WithParamInterface<PlacementCase> {};
 
-TEST_P(TrayPlacement, MovesAndSizesTheWindow) {
+TEST_P(PanelPlacement, MovesAndSizesTheWindow) {
   const auto& c = GetParam();
   window().monitors = c.monitors;
   window().current = c.current;
@@ -66,7 +66,7 @@ TEST_P(TrayPlacement, MovesAndSizesTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TrayPlacement,
+    Cases, PanelPlacement,
     ::testing::Values(
         PlacementCase{"IconAtRightOfRetinaLaptop", {laptop()}, {},
                       physical_click(2800, 0, 68, 48), "set_position(144,74)",
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "set_size(1368x945)"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(TrayPlacement, WorkedExampleLogsScoreAndTarget) {
+TEST_F(PanelPlacement, WorkedExampleLogsScoreAndTarget) {
   window().monitors = std::vector<Monitor>{laptop()};
   position_window(window(), click_at(PhysicalPosition{2800, 0}, PhysicalSize{68, 48},
                                      2816.5, -0.5));
@@ -131,7 +131,7 @@ TEST_F(TrayPlacement, WorkedExampleLogsScoreAndTarget) {
                           "target=(144.0,74.0) win_size=(1368x945)"));
 }
 
-TEST_F(TrayPlacement, WidthMismatchWeighsTenPerLogicalPixel) {
+TEST_F(PanelPlacement, WidthMismatchWeighsTenPerLogicalPixel) {
   window().monitors = std::vector<Monitor>{monitor(0, 0, 4000, 2000, 1, 0, 0, 4000, 2000),
                                            monitor(0, 0, 4000, 2000, 4, 0, 0, 4000, 2000)};
   position_window(window(), physical_click(100, 0, 68, 48));
@@ -141,7 +141,7 @@ TEST_F(TrayPlacement, WidthMismatchWeighsTenPerLogicalPixel) {
   EXPECT_THAT(lines[1], ::testing::EndsWith("score=170.0"));
 }
 
-TEST_F(TrayPlacement, EmptyListWithCurrentMonitorWritesNoScoreLine) {
+TEST_F(PanelPlacement, EmptyListWithCurrentMonitorWritesNoScoreLine) {
   window().current = std::optional<Monitor>{laptop()};
   position_window(window(), physical_click(2800, 0, 68, 48));
   const auto lines = log_lines();
@@ -149,13 +149,13 @@ TEST_F(TrayPlacement, EmptyListWithCurrentMonitorWritesNoScoreLine) {
   EXPECT_THAT(lines[0], ::testing::StartsWith("position_window click="));
 }
 
-TEST_F(TrayPlacement, NoMonitorAtAllLeavesWindowWhereItWas) {
+TEST_F(PanelPlacement, NoMonitorAtAllLeavesWindowWhereItWas) {
   position_window(window(), physical_click(2800, 0, 68, 48));
   EXPECT_THAT(log_lines(), ElementsAre("position_window monitor not found"));
   EXPECT_TRUE(window().calls.empty());
 }
 
-TEST_F(TrayPlacement, AllScoresNaNFallsBackToCurrentMonitor) {
+TEST_F(PanelPlacement, AllScoresNaNFallsBackToCurrentMonitor) {
   window().monitors = std::vector<Monitor>{laptop()};
   window().current = std::optional<Monitor>{monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1080)};
   position_window(window(), click_at(LogicalPosition{std::nan(""), 0}, LogicalSize{34, 24}));
@@ -166,7 +166,7 @@ TEST_F(TrayPlacement, AllScoresNaNFallsBackToCurrentMonitor) {
               ::testing::StartsWith("position_window error=cannot place the window:"));
 }
 
-TEST_F(TrayPlacement, UnusableScaleOnCurrentMonitorDoesNotMoveWindow) {
+TEST_F(PanelPlacement, UnusableScaleOnCurrentMonitorDoesNotMoveWindow) {
   window().current = std::optional<Monitor>{monitor(0, 0, 1920, 1080, 0, 0, 0, 1920, 1080)};
   position_window(window(), physical_click(100, 0, 34, 24));
   EXPECT_TRUE(window().calls.empty());
@@ -184,10 +184,10 @@ struct ShellFailure {
 void PrintTo(const ShellFailure& c, std::ostream* os) { *os << c.name; }
 
 
-class TrayPlacementFailure : public TrayFixture,
+class PanelPlacementFailure : public PanelFixture,
                              public ::testing::WithParamInterface<ShellFailure> {};
 
-TEST_P(TrayPlacementFailure, LogsOneErrorLineAndStops) {
+TEST_P(PanelPlacementFailure, LogsOneErrorLineAndStops) {
   window().monitors = std::vector<Monitor>{laptop()};
   GetParam().break_it(window());
   position_window(window(), physical_click(2800, 0, 68, 48));
@@ -197,7 +197,7 @@ TEST_P(TrayPlacementFailure, LogsOneErrorLineAndStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TrayPlacementFailure,
+    Cases, PanelPlacementFailure,
     ::testing::Values(
         ShellFailure{"MonitorsCannotBeListed",
                      [](FakeWindow& w) { w.monitors = std::unexpected(std::string("boom")); },
@@ -214,4 +214,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace orvane::tray::test
+}  // namespace orvane::panel::test

@@ -10,7 +10,7 @@
 #include "shell/tray.h"
 #include "shell/window.h"
 
-namespace orvane::tray {
+namespace orvane::panel {
 
 // Logical width a tray icon is expected to have; the monitor whose scale
 // factor reads the icon closest to it is the icon's monitor.
@@ -49,4 +49,4 @@ Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tra
 // logged and ends the placement; the caller shows the window regardless.
 void position_window(shell::Window& window, const shell::TrayIconEvent& click);
 
-}  // namespace orvane::tray
+}  // namespace orvane::panel

@@ -5,9 +5,9 @@
 
 #include "shell/app.h"
 
-namespace orvane::tray {
+namespace orvane::panel {
 
-// Fills APP_HANDLE and installs the monitor, once per process; later calls
+// Fills the panel's application handle and installs the monitor, once per process; later calls
 // only log. Never fails.
 void install_global_click_monitor(shell::AppHandle app);
 
@@ -16,4 +16,4 @@ void install_global_click_monitor(shell::AppHandle app);
 // visible.
 void click_outside_handler(const shell::PointerEvent& event);
 
-}  // namespace orvane::tray
+}  // namespace orvane::panel

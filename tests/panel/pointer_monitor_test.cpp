@@ -1,8 +1,7 @@
-#include "tray/panel_state.h"
-#include "tray/pointer_monitor.h"
-#include "tray_fixture.h"
+#include "panel/pointer_monitor.h"
+#include "panel_fixture.h"
 
-namespace orvane::tray::test {
+namespace orvane::panel::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -11,42 +10,41 @@ using Kind = shell::PointerEvent::Kind;
 shell::PointerEvent press() { return {Kind::ButtonPress, 5, 5}; }
 shell::PointerEvent move_to(double x, double y) { return {Kind::Motion, x, y}; }
 
-class TrayPointerMonitor : public TrayFixture {
+class PanelPointerMonitor : public PanelFixture {
  protected:
   void SetUp() override {
-    TrayFixture::SetUp();
+    PanelFixture::SetUp();
     window().frame_result = shell::Frame{100, 200, 1368, 945};
   }
   void show_panel(uint64_t ago_ms) {
-    WINDOW_VISIBLE.store(true);
-    LAST_WINDOW_SHOWN_AT_MS.store(clock_ms - ago_ms);
+    set_flags(true, clock_ms - ago_ms);
   }
 };
 
-TEST_F(TrayPointerMonitor, InstallFillsAppHandleOnceAndLogsMonitorId) {
+TEST_F(PanelPointerMonitor, InstallFillsAppHandleOnceAndLogsMonitorId) {
   install_global_click_monitor(app);
-  EXPECT_EQ(app_handle(), app);
+  EXPECT_EQ(panel().app_handle(), app);
   EXPECT_EQ(app->monitor_handlers.size(), 1u);
 
   install_global_click_monitor(std::make_shared<FakeApp>());
-  EXPECT_EQ(app_handle(), app);
+  EXPECT_EQ(panel().app_handle(), app);
   EXPECT_EQ(app->monitor_handlers.size(), 1u);
   EXPECT_THAT(log_lines(), ElementsAre("install_global_click_monitor: monitor=0xbeef",
                                        "install_global_click_monitor: already installed; skipping"));
 }
 
-TEST_F(TrayPointerMonitor, InstallWithoutPointerFacilityLogsTheReason) {
+TEST_F(PanelPointerMonitor, InstallWithoutPointerFacilityLogsTheReason) {
   app->monitor_result = std::unexpected(std::string("XInput2 is not available"));
   install_global_click_monitor(app);
-  EXPECT_EQ(app_handle(), app);
+  EXPECT_EQ(panel().app_handle(), app);
   EXPECT_THAT(log_lines(), ElementsAre("install_global_click_monitor: XInput2 is not available"));
 }
 
-TEST_F(TrayPointerMonitor, InstalledHandlerReachesClickOutsideHandler) {
+TEST_F(PanelPointerMonitor, InstalledHandlerReachesClickOutsideHandler) {
   install_global_click_monitor(app);
   show_panel(1000);
   app->monitor_handlers.at(0)(press());
-  EXPECT_FALSE(WINDOW_VISIBLE.load());
+  EXPECT_FALSE(panel().visible());
 }
 
 struct GraceCase {
@@ -55,11 +53,11 @@ struct GraceCase {
 };
 void PrintTo(const GraceCase& c, std::ostream* os) { *os << c.shown_ago_ms << "ms"; }
 
-class TrayPointerGrace : public TrayPointerMonitor,
+class PanelPointerGrace : public PanelPointerMonitor,
                          public ::testing::WithParamInterface<GraceCase> {};
 
-TEST_P(TrayPointerGrace, PressHidesOnlyAfterGracePeriod) {
-  ASSERT_TRUE(set_app_handle(app));
+TEST_P(PanelPointerGrace, PressHidesOnlyAfterGracePeriod) {
+  ASSERT_TRUE(panel().set_app_handle(app));
   show_panel(GetParam().shown_ago_ms);
   click_outside_handler(press());
   if (GetParam().hides) {
@@ -67,51 +65,49 @@ TEST_P(TrayPointerGrace, PressHidesOnlyAfterGracePeriod) {
     EXPECT_THAT(window().calls, ElementsAre("hide"));
     // Announced even though the pointer never was over the panel.
     EXPECT_THAT(app->emitted_names(), ElementsAre("native-mouse-left"));
-    EXPECT_FALSE(WINDOW_VISIBLE.load());
-    EXPECT_EQ(LAST_WINDOW_SHOWN_AT_MS.load(), 0u);
+    EXPECT_FALSE(panel().visible());
+    EXPECT_EQ(panel().shown_at_ms(), 0u);
   } else {
     EXPECT_TRUE(log_lines().empty());
     EXPECT_TRUE(window().calls.empty());
     EXPECT_TRUE(app->emitted.empty());
-    EXPECT_TRUE(WINDOW_VISIBLE.load());
+    EXPECT_TRUE(panel().visible());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrayPointerGrace,
+INSTANTIATE_TEST_SUITE_P(Cases, PanelPointerGrace,
                          ::testing::Values(GraceCase{0, false}, GraceCase{99, false},
                                            GraceCase{100, true}, GraceCase{5000, true}),
                          [](const auto& info) {
                            return "ShownAgo" + std::to_string(info.param.shown_ago_ms) + "ms";
                          });
 
-TEST_F(TrayPointerMonitor, PressWithNoRecordedShowHidesAtOnce) {
-  ASSERT_TRUE(set_app_handle(app));
-  WINDOW_VISIBLE.store(true);
-  LAST_WINDOW_SHOWN_AT_MS.store(0);
+TEST_F(PanelPointerMonitor, PressWithNoRecordedShowHidesAtOnce) {
+  ASSERT_TRUE(panel().set_app_handle(app));
+  set_flags(true, 0);
   click_outside_handler(press());
-  EXPECT_FALSE(WINDOW_VISIBLE.load());
+  EXPECT_FALSE(panel().visible());
 }
 
-TEST_F(TrayPointerMonitor, PressWithClockBeforeEpochIsIgnoredDuringAnyShow) {
-  ASSERT_TRUE(set_app_handle(app));
+TEST_F(PanelPointerMonitor, PressWithClockBeforeEpochIsIgnoredDuringAnyShow) {
+  ASSERT_TRUE(panel().set_app_handle(app));
   show_panel(10'000);
   clock_ms = 0;
   click_outside_handler(press());
-  EXPECT_TRUE(WINDOW_VISIBLE.load());
+  EXPECT_TRUE(panel().visible());
 }
 
-TEST_F(TrayPointerMonitor, PressHidesEvenWhenHideFails) {
-  ASSERT_TRUE(set_app_handle(app));
+TEST_F(PanelPointerMonitor, PressHidesEvenWhenHideFails) {
+  ASSERT_TRUE(panel().set_app_handle(app));
   window().hide_result = fail("gone");
-  MOUSE_INSIDE_WINDOW.store(true);
-  show_panel(1000);
+  set_flags(true, clock_ms - 1000, true);
   click_outside_handler(press());
-  EXPECT_FALSE(WINDOW_VISIBLE.load());
-  EXPECT_FALSE(MOUSE_INSIDE_WINDOW.load());
+  EXPECT_FALSE(panel().visible());
+  EXPECT_FALSE(panel().pointer_inside());
 }
 
-TEST_F(TrayPointerMonitor, NothingHappensWhileHidden) {
-  ASSERT_TRUE(set_app_handle(app));
+TEST_F(PanelPointerMonitor, NothingHappensWhileHidden) {
+  ASSERT_TRUE(panel().set_app_handle(app));
   click_outside_handler(press());
   click_outside_handler(move_to(500, 500));
   EXPECT_TRUE(log_lines().empty());
@@ -119,23 +115,23 @@ TEST_F(TrayPointerMonitor, NothingHappensWhileHidden) {
   EXPECT_TRUE(app->emitted.empty());
 }
 
-TEST_F(TrayPointerMonitor, NothingHappensBeforeAppHandle) {
+TEST_F(PanelPointerMonitor, NothingHappensBeforeAppHandle) {
   show_panel(1000);
   click_outside_handler(press());
-  EXPECT_TRUE(WINDOW_VISIBLE.load());
+  EXPECT_TRUE(panel().visible());
   EXPECT_TRUE(app->emitted.empty());
 }
 
-TEST_F(TrayPointerMonitor, NothingHappensWithoutMainWindow) {
-  ASSERT_TRUE(set_app_handle(app));
+TEST_F(PanelPointerMonitor, NothingHappensWithoutMainWindow) {
+  ASSERT_TRUE(panel().set_app_handle(app));
   app->window.reset();
   show_panel(1000);
   click_outside_handler(press());
-  EXPECT_TRUE(WINDOW_VISIBLE.load());
+  EXPECT_TRUE(panel().visible());
 }
 
-TEST_F(TrayPointerMonitor, CornersMapToZeroAndFrameSize) {
-  ASSERT_TRUE(set_app_handle(app));
+TEST_F(PanelPointerMonitor, CornersMapToZeroAndFrameSize) {
+  ASSERT_TRUE(panel().set_app_handle(app));
   show_panel(1000);
   click_outside_handler(move_to(100, 200));
   click_outside_handler(move_to(1468, 1145));
@@ -145,14 +141,13 @@ TEST_F(TrayPointerMonitor, CornersMapToZeroAndFrameSize) {
   EXPECT_EQ(app->emitted[1].payload, (shell::Json{{"x", 1368.0}, {"y", 945.0}}));
 }
 
-TEST_F(TrayPointerMonitor, MotionWithoutFrameIsIgnored) {
-  ASSERT_TRUE(set_app_handle(app));
+TEST_F(PanelPointerMonitor, MotionWithoutFrameIsIgnored) {
+  ASSERT_TRUE(panel().set_app_handle(app));
   window().frame_result = std::unexpected(std::string("unmapped"));
-  show_panel(1000);
-  MOUSE_INSIDE_WINDOW.store(true);
+  set_flags(true, clock_ms - 1000, true);
   click_outside_handler(move_to(0, 0));
   EXPECT_TRUE(app->emitted.empty());
-  EXPECT_TRUE(MOUSE_INSIDE_WINDOW.load());
+  EXPECT_TRUE(panel().pointer_inside());
 }
 
 struct MotionCase {
@@ -166,22 +161,21 @@ struct MotionCase {
 void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.name; }
 
 
-class TrayPointerState : public TrayPointerMonitor,
+class PanelPointerState : public PanelPointerMonitor,
                          public ::testing::WithParamInterface<MotionCase> {};
 
-TEST_P(TrayPointerState, FollowsThePointer) {
+TEST_P(PanelPointerState, FollowsThePointer) {
   const auto& c = GetParam();
-  ASSERT_TRUE(set_app_handle(app));
-  show_panel(1000);
-  MOUSE_INSIDE_WINDOW.store(c.was_inside);
+  ASSERT_TRUE(panel().set_app_handle(app));
+  set_flags(true, clock_ms - 1000, c.was_inside);
   click_outside_handler(move_to(c.x, c.y));
   EXPECT_EQ(app->emitted_names(), c.emitted);
-  EXPECT_EQ(MOUSE_INSIDE_WINDOW.load(), c.inside_after);
-  EXPECT_TRUE(WINDOW_VISIBLE.load());
+  EXPECT_EQ(panel().pointer_inside(), c.inside_after);
+  EXPECT_TRUE(panel().visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TrayPointerState,
+    Cases, PanelPointerState,
     ::testing::Values(
         MotionCase{"OutsideToInside", false, 500, 500, {"native-mouse-moved"}, true},
         MotionCase{"InsideToInside", true, 500, 500, {"native-mouse-moved"}, true},
@@ -191,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         MotionCase{"NaNPositionIsOutside", true, std::nan(""), 500, {"native-mouse-left"}, false}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(TrayPointerMonitor, OneLeaveEmitsExactlyOneLeftEvent) {
-  ASSERT_TRUE(set_app_handle(app));
+TEST_F(PanelPointerMonitor, OneLeaveEmitsExactlyOneLeftEvent) {
+  ASSERT_TRUE(panel().set_app_handle(app));
   show_panel(1000);
   click_outside_handler(move_to(500, 500));
   click_outside_handler(move_to(600, 600));
@@ -204,4 +198,4 @@ TEST_F(TrayPointerMonitor, OneLeaveEmitsExactlyOneLeftEvent) {
 }
 
 }  // namespace
-}  // namespace orvane::tray::test
+}  // namespace orvane::panel::test

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "tray/debug_text.h"
+#include "diagnostics/debug_text.h"
 
-namespace orvane::tray {
+namespace orvane::diagnostics {
 namespace {
 
 TEST(TrayDebugText, NumbersInPlainForm) {
@@ -38,4 +38,4 @@ TEST(TrayDebugText, StringsAreQuotedAndEscaped) {
 }
 
 }  // namespace
-}  // namespace orvane::tray
+}  // namespace orvane::diagnostics

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::tray {
+namespace orvane::diagnostics {
 
 inline constexpr std::string_view DEBUG_LOG_PATH = "/tmp/orvane_debug.log";
 
@@ -15,4 +15,4 @@ std::string debug_log_path();
 // written is dropped.
 void debug_log(std::string_view message);
 
-}  // namespace orvane::tray
+}  // namespace orvane::diagnostics

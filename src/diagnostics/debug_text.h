@@ -9,7 +9,7 @@
 #include "shell/geometry.h"
 #include "shell/tray.h"
 
-namespace orvane::tray {
+namespace orvane::diagnostics {
 
 // Shortest exact decimal, never an exponent: 2 -> "2", 1.5 -> "1.5";
 // "NaN", "inf", "-inf".
@@ -29,4 +29,4 @@ std::string debug_position(const shell::Position& position);
 // "Physical(PhysicalSize { width: 68, height: 48 })", Logical analogous.
 std::string debug_size(const shell::Size& size);
 
-}  // namespace orvane::tray
+}  // namespace orvane::diagnostics
