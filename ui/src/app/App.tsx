@@ -1,4 +1,4 @@
-import { PanelShell } from '../features/shell/PanelShell';
+import { PanelShell } from './PanelShell';
 
 export function App() {
   return <PanelShell />;

@@ -93,3 +93,10 @@ export function driverInvoke<T>(cmd: string, args: Record<string, unknown> = {})
   if (!current) return Promise.reject('no SQL driver started');
   return current.request(cmd, args) as Promise<T>;
 }
+
+/**
+ * Stands in for lib/ipc: commands go to the driver, events nowhere. Tests
+ * mock lib/ipc with it straight from this module, which imports nothing of
+ * the page: a mock that loaded the database client would wait on itself.
+ */
+export const driverIpc = { invoke: driverInvoke, listen: async () => () => undefined };

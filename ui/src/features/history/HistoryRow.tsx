@@ -1,15 +1,19 @@
-import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { memo } from 'react';
 import { BinIcon, BookmarkIcon, PinFilledIcon, PinOutlineIcon } from '../../components/icons';
-import { copyEntryBack } from '../../lib/copyBack';
+import { ItemRow, RowAction, removeRow } from '../../components/ItemRow';
 import { detach } from '../../lib/flow';
-import { deleteClipboardEntry, readFullContent, toggleClipboardPin } from '../../lib/history';
-import { createSnippet } from '../../lib/snippets';
 import { showToast } from '../../lib/toast';
 import type { ClipboardEntry } from '../../lib/types';
 import { panelActions } from '../../store/panelStore';
+import { deleteClipboardEntry, readFullContent, toggleClipboardPin } from './api';
+import { copyEntryBack } from './copyEntryBack';
+
+/** Stores a content as a new snippet; the panel hands it in. */
+export type SaveToSnippets = (content: string) => Promise<void>;
 
 interface HistoryRowProps {
   entry: ClipboardEntry;
+  saveToSnippets: SaveToSnippets;
 }
 
 function Thumbnail({ preview }: { preview: string | null }) {
@@ -33,112 +37,39 @@ function Label({ entry }: { entry: ClipboardEntry }) {
   return <span className="row-label row-label-text">{entry.preview || entry.content}</span>;
 }
 
-// Buttons sit inside the row: their clicks must not also activate it. Their
-// keys are left to travel: the row ignores keys aimed at its buttons, and the
-// panel's shortcuts (Escape, Ctrl+1 ...) listen on the window, so a button
-// that keeps the focus after a click must not swallow them.
-function stop(event: MouseEvent) {
-  event.stopPropagation();
-}
-
-export const HistoryRow = memo(function HistoryRow({ entry }: HistoryRowProps) {
-  const [hovered, setHovered] = useState(false);
+export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets }: HistoryRowProps) {
   const pinned = Boolean(entry.is_pinned);
 
-  const activate = () => detach(copyEntryBack(entry));
+  const togglePin = () => detach(toggleClipboardPin(entry.id).then(() => panelActions().toggleEntryPin(entry.id)));
 
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.target !== event.currentTarget) return;
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      activate();
-    }
-  };
-
-  const onPointerEnter = (event: MouseEvent<HTMLDivElement>) => {
-    setHovered(true);
-    const { setHoveredItem, setHoveredItemY } = panelActions();
-    setHoveredItem({ type: 'clipboard', entry });
-    setHoveredItemY(event.currentTarget.getBoundingClientRect().top);
-  };
-
-  const onPointerLeave = () => {
-    setHovered(false);
-    panelActions().setHoveredItem(null);
-  };
-
-  const togglePin = (event: MouseEvent) => {
-    stop(event);
-    detach(toggleClipboardPin(entry.id).then(() => panelActions().toggleEntryPin(entry.id)));
-  };
-
-  const saveToSnippets = (event: MouseEvent) => {
-    stop(event);
+  const save = () =>
     detach(
       readFullContent(entry)
-        .then((content) => createSnippet('', content))
+        .then(saveToSnippets)
         .then(() => showToast('Saved to Snippets')),
     );
-  };
 
-  const remove = (event: MouseEvent) => {
-    stop(event);
-    detach(
-      deleteClipboardEntry(entry.id).then(() => {
-        const { removeClipboardEntry, setHoveredItem } = panelActions();
-        removeClipboardEntry(entry.id);
-        // The card and the keyboard shortcuts must not keep acting on a
-        // row that no longer exists.
-        setHoveredItem(null);
-      }),
-    );
-  };
+  const remove = () => removeRow(deleteClipboardEntry(entry.id), () => panelActions().removeClipboardEntry(entry.id));
+
+  const actions = (
+    <>
+      <RowAction label={pinned ? 'Unpin' : 'Pin'} className={pinned ? 'action-btn action-btn-pinned' : 'action-btn'} onClick={togglePin}>
+        <PinOutlineIcon size={13} />
+      </RowAction>
+      <RowAction label="Save to Snippets" className="action-btn action-btn-accent" onClick={save}>
+        <BookmarkIcon size={13} />
+      </RowAction>
+      <RowAction label="Delete" className="action-btn action-btn-danger" onClick={remove}>
+        <BinIcon size={13} />
+      </RowAction>
+    </>
+  );
 
   return (
-    <div
-      role="button"
-      tabIndex={0}
-      data-hover-item="true"
-      className={hovered ? 'item-row is-hovered' : 'item-row'}
-      onClick={activate}
-      onKeyDown={onKeyDown}
-      onMouseEnter={onPointerEnter}
-      onMouseLeave={onPointerLeave}
-    >
+    <ItemRow item={{ type: 'clipboard', entry }} onActivate={() => detach(copyEntryBack(entry))} actions={actions}>
       {pinned && <PinFilledIcon size={9} className="row-pin-mark" />}
       {entry.content_type === 'image' && <Thumbnail preview={entry.preview} />}
       <Label entry={entry} />
-      {hovered && (
-        <span className="row-actions">
-          <button
-            type="button"
-            className={pinned ? 'action-btn action-btn-pinned' : 'action-btn'}
-            aria-label={pinned ? 'Unpin' : 'Pin'}
-            title={pinned ? 'Unpin' : 'Pin'}
-            onClick={togglePin}
-          >
-            <PinOutlineIcon size={13} />
-          </button>
-          <button
-            type="button"
-            className="action-btn action-btn-accent"
-            aria-label="Save to Snippets"
-            title="Save to Snippets"
-            onClick={saveToSnippets}
-          >
-            <BookmarkIcon size={13} />
-          </button>
-          <button
-            type="button"
-            className="action-btn action-btn-danger"
-            aria-label="Delete"
-            title="Delete"
-            onClick={remove}
-          >
-            <BinIcon size={13} />
-          </button>
-        </span>
-      )}
-    </div>
+    </ItemRow>
   );
 });

@@ -4,19 +4,20 @@ import { emitFromCore, installFakeChannel, settle } from '../../test/fakeChannel
 import { commands, fakeDb, history, snippets } from '../../test/fakeData';
 import { setToastSlot } from '../../lib/toast';
 import { initialPanelState, usePanelStore } from '../../store/panelStore';
-import { useCaptureStorage } from '../capture/captureStorage';
+import { useCaptureStorage } from './captureStorage';
 import { HistoryView } from './HistoryView';
 
-vi.mock('../../lib/history', async () => (await import('../../test/fakeData')).history);
-vi.mock('../../lib/snippets', async () => (await import('../../test/fakeData')).snippets);
+vi.mock('./api', async () => (await import('../../test/fakeData')).history);
 vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
 
-// What the shell provides around the view: the always-on capture storage and
-// the tab switch that mounts and unmounts the view.
+const saveToSnippets = (content: string) => snippets.createSnippet('', content);
+
+// What the shell provides around the view: the always-on capture storage,
+// the tab switch that mounts and unmounts the view, and the snippet store.
 function Host() {
   useCaptureStorage();
-  const { activeTab } = usePanelStore();
-  return activeTab === 'history' ? <HistoryView /> : <p>snippets tab</p>;
+  const activeTab = usePanelStore((s) => s.activeTab);
+  return activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} /> : <p>snippets tab</p>;
 }
 
 async function renderHost() {

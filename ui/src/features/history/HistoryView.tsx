@@ -4,17 +4,22 @@ import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
 import { VirtualList } from '../../components/VirtualList';
 import { debouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
-import { getClipboardListing } from '../../lib/history';
 import { panelActions, usePanelStore } from '../../store/panelStore';
-import { onCaptureStored } from '../capture/captureStorage';
-import { HistoryRow } from './HistoryRow';
+import { getClipboardListing } from './api';
+import { onCaptureStored } from './captureStorage';
+import { HistoryRow, type SaveToSnippets } from './HistoryRow';
 import { matchesLiveFilter } from './liveFilter';
 
 export const HISTORY_LOAD_LIMIT = 200;
 const ESTIMATED_ROW_HEIGHT = 52;
 
-export function HistoryView() {
-  const { clipboardHistory, searchQuery } = usePanelStore();
+interface HistoryViewProps {
+  saveToSnippets: SaveToSnippets;
+}
+
+export function HistoryView({ saveToSnippets }: HistoryViewProps) {
+  const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
+  const searchQuery = usePanelStore((s) => s.searchQuery);
   const settledQuery = debouncedValue(searchQuery);
 
   useEffect(() => {
@@ -46,9 +51,9 @@ export function HistoryView() {
   const renderRow = useCallback(
     (index: number) => {
       const entry = clipboardHistory[index];
-      return entry ? <HistoryRow entry={entry} /> : null;
+      return entry ? <HistoryRow entry={entry} saveToSnippets={saveToSnippets} /> : null;
     },
-    [clipboardHistory],
+    [clipboardHistory, saveToSnippets],
   );
 
   if (clipboardHistory.length === 0) {

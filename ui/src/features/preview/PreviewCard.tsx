@@ -8,7 +8,7 @@ import { isMac } from '../../store/platform';
 import { useWindowWidth } from '../../hooks/windowWidth';
 import { PANEL_CARD_GAP, PANEL_WIDTH, cardFits, previewWidth } from '../../layout/windowLayout';
 import { previewTopFor } from './placement';
-import { PreviewContent } from './PreviewContent';
+import { PreviewContent, type ContentReader } from './PreviewContent';
 
 export const PREVIEW_DELAY_MS = 600;
 
@@ -25,8 +25,14 @@ export function withLivePin(item: HoveredItem | null, list: readonly ClipboardEn
   return { type: 'clipboard', entry: { ...item.entry, is_pinned: live.is_pinned } };
 }
 
-export function PreviewCard() {
-  const { hoveredItem, hoveredItemY, clipboardHistory } = usePanelStore();
+interface PreviewCardProps {
+  readFullContent: ContentReader;
+}
+
+export function PreviewCard({ readFullContent }: PreviewCardProps) {
+  const hoveredItem = usePanelStore((s) => s.hoveredItem);
+  const hoveredItemY = usePanelStore((s) => s.hoveredItemY);
+  const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
   const [previewVisible, setPreviewVisible] = useState(false);
   const [previewTop, setPreviewTop] = useState(0);
   const cardRef = useRef<HTMLDivElement>(null);
@@ -65,7 +71,7 @@ export function PreviewCard() {
       className={place.className}
       style={{ ...place.style, top: previewTop, width: previewWidth, maxHeight: window.innerHeight - previewTop }}
     >
-      <PreviewContent item={withLivePin(hoveredItem, clipboardHistory)} />
+      <PreviewContent item={withLivePin(hoveredItem, clipboardHistory)} readFullContent={readFullContent} />
     </div>
   );
 }

@@ -1,11 +1,13 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { detach } from '../../lib/flow';
-import { readFullContent } from '../../lib/history';
 import type { ClipboardEntry, Snippet } from '../../lib/types';
 import { altKeyLabel, deleteKeyLabel } from '../../store/platform';
 import type { HoveredItem } from '../../store/panelStore';
 import { formatTimestamp } from './formatTimestamp';
 import { MetaRow } from './MetaRow';
+
+/** Reads back the whole content of a history row that the listing left out. */
+export type ContentReader = (entry: ClipboardEntry) => Promise<string>;
 
 /** Length in UTF-16 units, grouped the user's way: "1,234 characters". */
 export function characterCount(text: string): string {
@@ -20,7 +22,7 @@ function Key({ children }: { children: ReactNode }) {
  * The entry's whole content: at once when the entry holds it, else (an image
  * row of the listing) once it has been read back; null until then.
  */
-function useFullContent(entry: ClipboardEntry): string | null {
+function useFullContent(entry: ClipboardEntry, readFullContent: ContentReader): string | null {
   const [read, setRead] = useState<{ entry: ClipboardEntry; content: string } | null>(null);
   useEffect(() => {
     if (!entry.content_omitted) return;
@@ -33,15 +35,15 @@ function useFullContent(entry: ClipboardEntry): string | null {
     return () => {
       wanted = false;
     };
-  }, [entry]);
+  }, [entry, readFullContent]);
   if (!entry.content_omitted) return entry.content;
   return read?.entry === entry ? read.content : null;
 }
 
-export function HistoryPreview({ entry }: { entry: ClipboardEntry }) {
+export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEntry; readFullContent: ContentReader }) {
   const image = entry.content_type === 'image';
   const sized = entry.width !== undefined && entry.height !== undefined;
-  const content = useFullContent(entry);
+  const content = useFullContent(entry, readFullContent);
   return (
     <>
       <div className="preview-body">
@@ -98,8 +100,8 @@ export function SnippetPreview({ snippet }: { snippet: Snippet }) {
   );
 }
 
-export function PreviewContent({ item }: { item: HoveredItem | null }) {
-  if (item?.type === 'clipboard') return <HistoryPreview entry={item.entry} />;
+export function PreviewContent({ item, readFullContent }: { item: HoveredItem | null; readFullContent: ContentReader }) {
+  if (item?.type === 'clipboard') return <HistoryPreview entry={item.entry} readFullContent={readFullContent} />;
   if (item?.type === 'snippet') return <SnippetPreview snippet={item.snippet} />;
   return null;
 }

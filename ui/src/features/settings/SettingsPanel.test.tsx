@@ -7,8 +7,7 @@ import { initialPanelState, usePanelStore } from '../../store/panelStore';
 import { limitToStore } from './limitText';
 import { SettingsPanel } from './SettingsPanel';
 
-vi.mock('../../lib/history', async () => (await import('../../test/fakeData')).history);
-vi.mock('../../lib/settings', async () => (await import('../../test/fakeData')).settings);
+vi.mock('./api', async () => (await import('../../test/fakeData')).settings);
 
 describe('limitToStore', () => {
   it.each([
@@ -31,7 +30,7 @@ const field = () => screen.getByLabelText('History Limit') as HTMLInputElement;
 const dangerButton = () => screen.getByRole('button', { name: /Clear All History|Click Again/ });
 
 async function open() {
-  render(<SettingsPanel />);
+  render(<SettingsPanel clearUnpinnedHistory={history.clearUnpinnedHistory} />);
   await act(settle);
 }
 

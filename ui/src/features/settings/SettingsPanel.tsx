@@ -1,9 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { CrossIcon } from '../../components/icons';
 import { detach } from '../../lib/flow';
-import { clearUnpinnedHistory } from '../../lib/history';
-import { getSetting, setSetting } from '../../lib/settings';
 import { panelActions } from '../../store/panelStore';
+import { getSetting, setSetting } from './api';
 import { limitToStore } from './limitText';
 
 export const SAVED_INDICATOR_MS = 1500;
@@ -27,7 +26,12 @@ function useOverlayTimers() {
   };
 }
 
-export function SettingsPanel() {
+interface SettingsPanelProps {
+  /** Deletes every unpinned history row; the panel hands it in. */
+  clearUnpinnedHistory: () => Promise<void>;
+}
+
+export function SettingsPanel({ clearUnpinnedHistory }: SettingsPanelProps) {
   const [limitText, setLimitText] = useState('500');
   const [saved, setSaved] = useState(false);
   const [confirming, setConfirming] = useState(false);

@@ -1,15 +1,15 @@
 import { useEffect, useRef, useState } from 'react';
 import { CrossIcon } from '../../components/icons';
 import { detach } from '../../lib/flow';
-import { createSnippet, updateSnippet } from '../../lib/snippets';
 import { panelActions, usePanelStore } from '../../store/panelStore';
+import { createSnippet, updateSnippet } from './api';
 
 interface SnippetEditorProps {
   onSaved: () => void;
 }
 
 export function SnippetEditor({ onSaved }: SnippetEditorProps) {
-  const { editingSnippet } = usePanelStore();
+  const editingSnippet = usePanelStore((s) => s.editingSnippet);
   const [title, setTitle] = useState('');
   const [content, setContent] = useState('');
   const [category, setCategory] = useState('');

@@ -1,97 +1,42 @@
-import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { memo } from 'react';
 import { BinIcon, PencilSheetIcon } from '../../components/icons';
+import { ItemRow, RowAction, removeRow } from '../../components/ItemRow';
 import { copyTextBack } from '../../lib/copyBack';
 import { detach } from '../../lib/flow';
-import { deleteSnippet } from '../../lib/snippets';
 import type { Snippet } from '../../lib/types';
 import { panelActions } from '../../store/panelStore';
+import { deleteSnippet } from './api';
 
 interface SnippetRowProps {
   snippet: Snippet;
 }
 
-// A button's click must not also activate the row; its keys travel on to
-// the panel's shortcuts (the row ignores keys aimed at its buttons).
-function stop(event: MouseEvent) {
-  event.stopPropagation();
-}
-
 export const SnippetRow = memo(function SnippetRow({ snippet }: SnippetRowProps) {
-  const [hovered, setHovered] = useState(false);
+  const edit = () => panelActions().setEditingSnippet(snippet);
+  const remove = () => removeRow(deleteSnippet(snippet.id), () => panelActions().removeSnippet(snippet.id));
 
-  const activate = () => detach(copyTextBack(snippet.content));
-
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.target !== event.currentTarget) return;
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      activate();
-    }
-  };
-
-  const onPointerEnter = (event: MouseEvent<HTMLDivElement>) => {
-    setHovered(true);
-    const { setHoveredItem, setHoveredItemY } = panelActions();
-    setHoveredItem({ type: 'snippet', snippet });
-    setHoveredItemY(event.currentTarget.getBoundingClientRect().top);
-  };
-
-  const onPointerLeave = () => {
-    setHovered(false);
-    panelActions().setHoveredItem(null);
-  };
-
-  const edit = (event: MouseEvent) => {
-    stop(event);
-    panelActions().setEditingSnippet(snippet);
-  };
-
-  const remove = (event: MouseEvent) => {
-    stop(event);
-    detach(
-      deleteSnippet(snippet.id).then(() => {
-        const { removeSnippet, setHoveredItem } = panelActions();
-        removeSnippet(snippet.id);
-        // As the keyboard delete does: nothing may keep acting on a snippet
-        // that no longer exists.
-        setHoveredItem(null);
-      }),
-    );
-  };
+  const actions = (
+    <>
+      <RowAction label="Edit snippet" className="action-btn" onClick={edit}>
+        <PencilSheetIcon size={13} />
+      </RowAction>
+      <RowAction label="Delete snippet" className="action-btn action-btn-danger" onClick={remove}>
+        <BinIcon size={13} />
+      </RowAction>
+    </>
+  );
 
   return (
-    <div
-      role="button"
-      tabIndex={0}
-      data-hover-item="true"
-      className={hovered ? 'item-row is-hovered' : 'item-row'}
-      onClick={activate}
-      onKeyDown={onKeyDown}
-      onMouseEnter={onPointerEnter}
-      onMouseLeave={onPointerLeave}
+    <ItemRow
+      item={{ type: 'snippet', snippet }}
+      onActivate={() => detach(copyTextBack(snippet.content))}
+      actions={actions}
+      idle={snippet.category && <span className="badge">{snippet.category}</span>}
     >
       <span className="snippet-text">
         <span className="snippet-title">{snippet.title}</span>
         <span className="snippet-content">{snippet.content}</span>
       </span>
-      {hovered ? (
-        <span className="row-actions">
-          <button type="button" className="action-btn" aria-label="Edit snippet" title="Edit snippet" onClick={edit}>
-            <PencilSheetIcon size={13} />
-          </button>
-          <button
-            type="button"
-            className="action-btn action-btn-danger"
-            aria-label="Delete snippet"
-            title="Delete snippet"
-            onClick={remove}
-          >
-            <BinIcon size={13} />
-          </button>
-        </span>
-      ) : (
-        snippet.category && <span className="badge">{snippet.category}</span>
-      )}
-    </div>
+    </ItemRow>
   );
 });

@@ -6,7 +6,7 @@ import { setToastSlot } from '../../lib/toast';
 import { initialPanelState, usePanelStore } from '../../store/panelStore';
 import { SnippetsView } from './SnippetsView';
 
-vi.mock('../../lib/snippets', async () => (await import('../../test/fakeData')).snippets);
+vi.mock('./api', async () => (await import('../../test/fakeData')).snippets);
 vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
 
 async function renderView() {

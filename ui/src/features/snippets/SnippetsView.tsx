@@ -4,15 +4,17 @@ import { CardsIcon, MagnifierIcon } from '../../components/icons';
 import { VirtualList } from '../../components/VirtualList';
 import { debouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
-import { getSnippets } from '../../lib/snippets';
 import { panelActions, usePanelStore } from '../../store/panelStore';
+import { getSnippets } from './api';
 import { SnippetEditor } from './SnippetEditor';
 import { SnippetRow } from './SnippetRow';
 
 const ESTIMATED_ROW_HEIGHT = 54;
 
 export function SnippetsView() {
-  const { snippets, searchQuery, showSnippetEditor } = usePanelStore();
+  const snippets = usePanelStore((s) => s.snippets);
+  const searchQuery = usePanelStore((s) => s.searchQuery);
+  const showSnippetEditor = usePanelStore((s) => s.showSnippetEditor);
   const settledQuery = debouncedValue(searchQuery);
   const lastLoad = useRef(0);
 

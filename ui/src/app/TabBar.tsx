@@ -1,4 +1,4 @@
-import { panelActions, usePanelStore, type TabId } from '../../store/panelStore';
+import { panelActions, usePanelStore, type TabId } from '../store/panelStore';
 
 export const TABS: ReadonlyArray<{ id: TabId; label: string }> = [
   { id: 'history', label: 'History' },
@@ -6,7 +6,7 @@ export const TABS: ReadonlyArray<{ id: TabId; label: string }> = [
 ];
 
 export function TabBar() {
-  const { activeTab } = usePanelStore();
+  const activeTab = usePanelStore((s) => s.activeTab);
   return (
     <div className="tab-bar">
       <div className="tab-track" role="tablist">

@@ -1,15 +1,15 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { App } from '../../app/App';
-import { emitFromCore, installFakeChannel, settle } from '../../test/fakeChannel';
-import { commands, fakeDb } from '../../test/fakeData';
-import { entry } from '../../test/records';
-import { initialPanelState, usePanelStore } from '../../store/panelStore';
+import { App } from './App';
+import { emitFromCore, installFakeChannel, settle } from '../test/fakeChannel';
+import { commands, fakeDb } from '../test/fakeData';
+import { entry } from '../test/records';
+import { initialPanelState, usePanelStore } from '../store/panelStore';
 
-vi.mock('../../lib/history', async () => (await import('../../test/fakeData')).history);
-vi.mock('../../lib/snippets', async () => (await import('../../test/fakeData')).snippets);
-vi.mock('../../lib/settings', async () => (await import('../../test/fakeData')).settings);
-vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
+vi.mock('../features/history/api', async () => (await import('../test/fakeData')).history);
+vi.mock('../features/snippets/api', async () => (await import('../test/fakeData')).snippets);
+vi.mock('../features/settings/api', async () => (await import('../test/fakeData')).settings);
+vi.mock('../lib/commands', async () => (await import('../test/fakeData')).commands);
 
 async function renderApp() {
   const view = render(<App />);

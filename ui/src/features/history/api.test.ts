@@ -1,9 +1,8 @@
 // @vitest-environment node
-// The data layer against the real SQL bridge: the driver binary runs the
-// bridge over a SQLite file in a temporary directory of its own.
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startDriver, type SqlDriver } from '../test/sqlDriver';
-import { getDatabase } from './database';
+// The history's data functions against the real SQL bridge: the driver
+// binary runs the bridge over a SQLite file in a temporary directory of its own.
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { run, sql, storeSetting, useBridgeDatabase } from '../../test/bridgeDatabase';
 import {
   clearUnpinnedHistory,
   deleteClipboardEntry,
@@ -12,22 +11,9 @@ import {
   readFullContent,
   toggleClipboardPin,
   upsertClipboardEntry,
-} from './history';
-import { createSnippet, deleteSnippet, getSnippets, updateSnippet } from './snippets';
-import { getSetting, setSetting } from './settings';
+} from './api';
 
-vi.mock('./ipc', async () => {
-  const { driverInvoke } = await import('../test/sqlDriver');
-  return { invoke: driverInvoke, listen: async () => () => undefined };
-});
-
-async function sql<Row>(query: string, values: unknown[] = []): Promise<Row[]> {
-  return (await getDatabase()).select<Row>(query, values);
-}
-
-async function run(query: string, values: unknown[] = []): Promise<void> {
-  await (await getDatabase()).execute(query, values);
-}
+vi.mock('../../lib/ipc', async () => (await import('../../test/sqlDriver')).driverIpc);
 
 async function countHistory(where = '1'): Promise<number> {
   const rows = await sql<{ n: number }>(`SELECT COUNT(*) AS n FROM clipboard_history WHERE ${where}`);
@@ -44,19 +30,11 @@ async function seedOldRows(n: number, pinned = 0, prefix = 'old'): Promise<void>
   );
 }
 
-describe('data access against the real SQL bridge', () => {
-  let driver: SqlDriver;
-
-  beforeAll(() => {
-    driver = startDriver();
-  });
-  afterAll(async () => {
-    await driver.stop();
-  });
+describe('history data against the real SQL bridge', () => {
+  useBridgeDatabase();
   beforeEach(async () => {
     await run('DELETE FROM clipboard_history');
-    await run('DELETE FROM snippets');
-    await setSetting('history_limit', '500');
+    await storeSetting('history_limit', '500');
   });
 
   describe('upsertClipboardEntry', () => {
@@ -101,9 +79,9 @@ describe('data access against the real SQL bridge', () => {
     });
 
     it('keeps serving captures after one has failed', async () => {
-      await setSetting('history_limit', 'abc');
+      await storeSetting('history_limit', 'abc');
       await expect(upsertClipboardEntry('x', 'text', null, 'fails')).rejects.toBeTypeOf('string');
-      await setSetting('history_limit', '500');
+      await storeSetting('history_limit', '500');
       await expect(upsertClipboardEntry('y', 'text', null, 'works')).resolves.toMatchObject({ content: 'y' });
     });
   });
@@ -122,7 +100,7 @@ describe('data access against the real SQL bridge', () => {
     });
 
     it('does not trim when it only refreshes a stored row', async () => {
-      await setSetting('history_limit', '10');
+      await storeSetting('history_limit', '10');
       await seedOldRows(20);
       await upsertClipboardEntry('old 5', 'text', null, 'old-hash-5');
       expect(await countHistory()).toBe(20);
@@ -135,7 +113,7 @@ describe('data access against the real SQL bridge', () => {
       ['a decimal fraction', '12.5', 12],
     ])('reads the limit from %s', async (_, stored, expected) => {
       if (stored === null) await run("DELETE FROM settings WHERE key = 'history_limit'");
-      else await setSetting('history_limit', stored);
+      else await storeSetting('history_limit', stored);
       await seedOldRows(expected + 5);
 
       await upsertClipboardEntry('fresh', 'text', null, 'fresh-hash');
@@ -145,7 +123,7 @@ describe('data access against the real SQL bridge', () => {
     });
 
     it('fails after the insert when the limit does not begin with a number, and the row stays', async () => {
-      await setSetting('history_limit', 'abc');
+      await storeSetting('history_limit', 'abc');
       await seedOldRows(3);
 
       await expect(upsertClipboardEntry('kept', 'text', null, 'kept-hash')).rejects.toBeTypeOf('string');
@@ -255,59 +233,6 @@ describe('data access against the real SQL bridge', () => {
       await clearUnpinnedHistory();
       expect(await countHistory()).toBe(2);
       expect(await countHistory('is_pinned = 1')).toBe(2);
-    });
-  });
-
-  describe('snippets', () => {
-    it.each([
-      ['an empty category', ''],
-      ['no category', undefined],
-    ])('stores %s as NULL', async (_, category) => {
-      await createSnippet('t', 'c', category);
-      const [row] = await getSnippets();
-      expect(row!.category).toBeNull();
-    });
-
-    it('stores title and content exactly and lists the latest change first', async () => {
-      await createSnippet('  first  ', 'one', 'Code');
-      await createSnippet('second', 'two');
-      await run("UPDATE snippets SET updated_at = datetime('2020-01-01', '+' || id || ' seconds')");
-      const first = (await getSnippets()).find((s) => s.content === 'one')!;
-      expect(first).toMatchObject({ title: '  first  ', category: 'Code' });
-
-      await updateSnippet(first.id, 'first!', 'uno', '');
-
-      const listed = await getSnippets();
-      expect(listed.map((s) => s.title)).toEqual(['first!', 'second']);
-      expect(listed[0]).toMatchObject({ content: 'uno', category: null });
-    });
-
-    it('searches title and content with LIKE', async () => {
-      await createSnippet('Address', 'Main street 1');
-      await createSnippet('Mail', 'me@example.com');
-      expect((await getSnippets('main')).map((s) => s.title)).toEqual(['Address']);
-      expect((await getSnippets('MAIL')).map((s) => s.title)).toEqual(['Mail']);
-      expect(await getSnippets('   ')).toHaveLength(2);
-    });
-
-    it('deleting a snippet twice succeeds both times', async () => {
-      await createSnippet('t', 'c');
-      const [row] = await getSnippets();
-      await deleteSnippet(row!.id);
-      await expect(deleteSnippet(row!.id)).resolves.toBeUndefined();
-      expect(await getSnippets()).toEqual([]);
-    });
-  });
-
-  describe('settings', () => {
-    it('answers null for a key that has no row', async () => {
-      expect(await getSetting('no_such_key')).toBeNull();
-    });
-
-    it('reads the seeded limit and replaces it', async () => {
-      expect(await getSetting('history_limit')).toBe('500');
-      await setSetting('history_limit', '1000');
-      expect(await getSetting('history_limit')).toBe('1000');
     });
   });
 });

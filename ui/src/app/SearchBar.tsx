@@ -1,14 +1,15 @@
 import { useEffect, type RefObject } from 'react';
-import { CrossIcon, GearIcon, MagnifierIcon } from '../../components/icons';
-import { modKeyLabel } from '../../store/platform';
-import { panelActions, usePanelStore } from '../../store/panelStore';
+import { CrossIcon, GearIcon, MagnifierIcon } from '../components/icons';
+import { modKeyLabel } from '../store/platform';
+import { panelActions, usePanelStore } from '../store/panelStore';
 
 interface SearchBarProps {
   inputRef: RefObject<HTMLInputElement | null>;
 }
 
 export function SearchBar({ inputRef }: SearchBarProps) {
-  const { searchQuery, showSettings } = usePanelStore();
+  const searchQuery = usePanelStore((s) => s.searchQuery);
+  const showSettings = usePanelStore((s) => s.showSettings);
 
   useEffect(() => {
     inputRef.current?.focus();

@@ -3,11 +3,12 @@
 // handling; only the ones that act on rows or the panel suppress the key's
 // default action. Shortcuts that act on the hovered row stand back while the
 // user is typing, so Alt+Backspace edits the text instead of deleting a row.
-import { detach } from '../../lib/flow';
-import { deleteClipboardEntry, toggleClipboardPin } from '../../lib/history';
-import { hidePanel } from '../../lib/commands';
-import { deleteSnippet } from '../../lib/snippets';
-import { usePanelStore } from '../../store/panelStore';
+import { removeRow } from '../components/ItemRow';
+import { deleteClipboardEntry, toggleClipboardPin } from '../features/history/api';
+import { deleteSnippet } from '../features/snippets/api';
+import { hidePanel } from '../lib/commands';
+import { detach } from '../lib/flow';
+import { usePanelStore } from '../store/panelStore';
 
 export function isTyping(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
@@ -30,20 +31,10 @@ export function handleShellKey(event: KeyboardEvent, focusSearch: () => void): v
     event.preventDefault();
     if (hovered.type === 'clipboard') {
       const { id } = hovered.entry;
-      detach(
-        deleteClipboardEntry(id).then(() => {
-          usePanelStore.getState().removeClipboardEntry(id);
-          usePanelStore.getState().setHoveredItem(null);
-        }),
-      );
+      removeRow(deleteClipboardEntry(id), () => usePanelStore.getState().removeClipboardEntry(id));
     } else {
       const { id } = hovered.snippet;
-      detach(
-        deleteSnippet(id).then(() => {
-          usePanelStore.getState().removeSnippet(id);
-          usePanelStore.getState().setHoveredItem(null);
-        }),
-      );
+      removeRow(deleteSnippet(id), () => usePanelStore.getState().removeSnippet(id));
     }
     return;
   }

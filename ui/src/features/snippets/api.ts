@@ -1,6 +1,6 @@
 // Reads and writes of the snippets table.
-import { getDatabase } from './database';
-import type { Snippet } from './types';
+import { getDatabase } from '../../lib/database';
+import type { Snippet } from '../../lib/types';
 
 // An empty or absent category is stored as NULL, never as ''.
 function categoryOrNull(category?: string | null): string | null {

@@ -1,7 +1,7 @@
 // Reads and writes of the clipboard history table.
-import { DatabaseClient, getDatabase } from './database';
-import { parseLeadingInteger } from './leadingInteger';
-import type { ClipboardEntry } from './types';
+import { DatabaseClient, getDatabase } from '../../lib/database';
+import { parseLeadingInteger } from '../../lib/leadingInteger';
+import type { ClipboardEntry } from '../../lib/types';
 
 const DEFAULT_HISTORY_LIMIT = 500;
 

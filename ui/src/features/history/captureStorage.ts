@@ -4,7 +4,7 @@
 // tab was open would be lost.
 import { useEffect } from 'react';
 import { detach } from '../../lib/flow';
-import { upsertClipboardEntry } from '../../lib/history';
+import { upsertClipboardEntry } from './api';
 import { listen } from '../../lib/ipc';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
 

@@ -1,5 +1,5 @@
 // The settings table. The page reads and writes history_limit only.
-import { getDatabase } from './database';
+import { getDatabase } from '../../lib/database';
 
 export async function getSetting(key: string): Promise<string | null> {
   const db = await getDatabase();

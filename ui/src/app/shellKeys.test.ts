@@ -1,13 +1,13 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { settle } from '../../test/fakeChannel';
-import { commands, fakeDb, history, snippets } from '../../test/fakeData';
-import { entry, snippet } from '../../test/records';
-import { initialPanelState, usePanelStore, type PanelState } from '../../store/panelStore';
+import { settle } from '../test/fakeChannel';
+import { commands, fakeDb, history, snippets } from '../test/fakeData';
+import { entry, snippet } from '../test/records';
+import { initialPanelState, usePanelStore, type PanelState } from '../store/panelStore';
 import { handleShellKey } from './shellKeys';
 
-vi.mock('../../lib/history', async () => (await import('../../test/fakeData')).history);
-vi.mock('../../lib/snippets', async () => (await import('../../test/fakeData')).snippets);
-vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
+vi.mock('../features/history/api', async () => (await import('../test/fakeData')).history);
+vi.mock('../features/snippets/api', async () => (await import('../test/fakeData')).snippets);
+vi.mock('../lib/commands', async () => (await import('../test/fakeData')).commands);
 
 const focusSearch = vi.fn();
 const hoveredEntry = entry(1, { is_pinned: 0 });

@@ -1,9 +1,9 @@
 // Window-wide listeners of the shell: keys, presses outside the panel and
 // the card, and focus loss.
 import { useEffect, type RefObject } from 'react';
-import { hidePanel } from '../../lib/commands';
-import { detach } from '../../lib/flow';
-import { panelActions } from '../../store/panelStore';
+import { hidePanel } from '../lib/commands';
+import { detach } from '../lib/flow';
+import { panelActions } from '../store/panelStore';
 import { handleShellKey } from './shellKeys';
 
 /** A press that lands on neither the panel nor the card hides the panel. */

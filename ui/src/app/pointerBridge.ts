@@ -4,8 +4,8 @@
 // follow the pointer either way. Events carry no related element, which the
 // rows read as the pointer entering from, or leaving to, outside the window.
 import { useEffect } from 'react';
-import { listen } from '../../lib/ipc';
-import { panelActions } from '../../store/panelStore';
+import { listen } from '../lib/ipc';
+import { panelActions } from '../store/panelStore';
 
 export const HOVER_ITEM_SELECTOR = '[data-hover-item="true"]';
 

@@ -1,0 +1,52 @@
+// The page's frame, and the one place where the features meet: each
+// feature gets what it needs of another (saving a history row as a snippet,
+// clearing the history from the settings) handed in here. Layout inside the
+// panel window (see layout/windowLayout.ts): the panel is 680 px wide at the
+// window's right edge; the preview card sits to its left with an 8 px gap
+// and is left out when the window is too narrow to hold it (the 680 px
+// window the core starts with); without a compositor the window's remaining
+// area takes the panel background.
+import { useRef } from 'react';
+import { Toast } from '../components/Toast';
+import { clearUnpinnedHistory, readFullContent } from '../features/history/api';
+import { useCaptureStorage } from '../features/history/captureStorage';
+import { HistoryView } from '../features/history/HistoryView';
+import { PreviewCard } from '../features/preview/PreviewCard';
+import { SettingsPanel } from '../features/settings/SettingsPanel';
+import { createSnippet } from '../features/snippets/api';
+import { SnippetsView } from '../features/snippets/SnippetsView';
+import { usePanelStore } from '../store/panelStore';
+import { usePointerBridge } from './pointerBridge';
+import { SearchBar } from './SearchBar';
+import { TabBar } from './TabBar';
+import { useShellWindowEvents } from './windowEvents';
+
+/** A history row saved to the snippets gets no title. */
+const saveToSnippets = (content: string) => createSnippet('', content);
+
+export function PanelShell() {
+  const activeTab = usePanelStore((s) => s.activeTab);
+  const showSettings = usePanelStore((s) => s.showSettings);
+  const searchRef = useRef<HTMLInputElement>(null);
+
+  useCaptureStorage();
+  useShellWindowEvents(searchRef);
+  usePointerBridge();
+
+  return (
+    <>
+      <PreviewCard readFullContent={readFullContent} />
+      <div className="panel">
+        <SearchBar inputRef={searchRef} />
+        <div className="tab-bar-wrap">
+          <TabBar />
+        </div>
+        <div className="panel-content">
+          {activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} /> : <SnippetsView />}
+        </div>
+        {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} />}
+        <Toast />
+      </div>
+    </>
+  );
+}
