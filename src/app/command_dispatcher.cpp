@@ -11,7 +11,8 @@
 namespace orvane::app {
 namespace {
 
-// A body that answers its outcome; nothing it throws escapes.
+// The edge between the page and the command bodies: a body that answers its
+// outcome, including whatever it throws.
 std::function<void()> answering(std::function<Status()> body, shell::Reply reply) {
   return [body = std::move(body), reply = std::move(reply)] {
     Status outcome = fail("internal error");
@@ -20,6 +21,7 @@ std::function<void()> answering(std::function<Status()> body, shell::Reply reply
     } catch (const std::exception& e) {
       outcome = fail(e.what());
     } catch (...) {
+      outcome = fail("internal error");
     }
     if (outcome) {
       reply(nlohmann::json(nullptr));

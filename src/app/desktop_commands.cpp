@@ -53,7 +53,7 @@ DesktopCommandBodies default_desktop_command_bodies() {
           },
       .set_window_shape =
           [](const shell::AppHandle& app, const std::vector<shell::LogicalRect>& rects) -> Status {
-            const auto window = app->get_window(panel::MAIN_WINDOW_LABEL);
+            const auto window = app->get_window(panel::kMainWindowLabel);
             if (!window) return fail("no panel window");
             return window->set_shape(rects);
           },

@@ -9,7 +9,7 @@ namespace {
 // Without a main window there is nothing to hide, but the panel still counts
 // as hidden afterwards.
 void hide_main(shell::App& app) {
-  panel::the_panel().hide(app.get_window(panel::MAIN_WINDOW_LABEL).get());
+  panel::the_panel().hide(app.get_window(panel::kMainWindowLabel).get());
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ void on_window_event_at(shell::App& app, shell::Window& window, const shell::Win
       hide_main(app);
       return;
     case shell::WindowEvent::Kind::Focused: {
-      if (event.focused || window.label() != panel::MAIN_WINDOW_LABEL) return;
+      if (event.focused || window.label() != panel::kMainWindowLabel) return;
       // The focus often moves away for a moment right after a show (the tray
       // host still holds it); such a loss is not the user leaving.
       auto& panel = panel::the_panel();

@@ -1,5 +1,6 @@
 #include "clipboard/monitor.h"
 
+#include <cstdio>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -22,10 +23,8 @@ void wait_for_next_poll(Clipboard* clipboard, std::chrono::steady_clock::time_po
       std::this_thread::sleep_for(kPollInterval);
     }
   } catch (...) {
-    std::this_thread::sleep_for(kPollInterval);
+    std::fprintf(stderr, "orvane: clipboard announcement lost\n");
   }
-  const auto since_last = std::chrono::steady_clock::now() - last_poll;
-  if (since_last < kMinimumGap) std::this_thread::sleep_for(kMinimumGap - since_last);
 }
 
 void tell(const MonitorReport& report, const std::string& line) noexcept {

@@ -1,26 +1,11 @@
 #include "commands/copy.h"
 
-#include <exception>
-
 #include "clipboard/base64.h"
 #include "commands/self_write_hold.h"
 #include "image/png.h"
 
 namespace orvane::commands {
 namespace {
-
-// The commands run on the worker pool; whatever a clipboard or the decoder
-// throws becomes the answer instead of escaping the worker.
-template <class Body>
-Status answer(Body&& body) {
-  try {
-    return body();
-  } catch (const std::exception& error) {
-    return fail(error.what());
-  } catch (...) {
-    return fail("clipboard write failed");
-  }
-}
 
 Result<std::shared_ptr<clipboard::Clipboard>> open_checked(const ClipboardOpener& open_clipboard) {
   Result<std::shared_ptr<clipboard::Clipboard>> opened = open_clipboard();
@@ -35,27 +20,23 @@ Status copy_to_clipboard(const std::string& content, const std::string& content_
   // Raised before the clipboard is touched; the reset starts when `hold`
   // goes, after the handle has been released.
   SelfWriteHold hold;
-  return answer([&]() -> Status {
-    Result<std::shared_ptr<clipboard::Clipboard>> clipboard = open_checked(open_clipboard);
-    if (!clipboard) return fail(std::move(clipboard.error()));
-    if (content_type == "text") return (*clipboard)->set_text(content);
-    if (content_type == "image") return fail(kUseImageCommand);
-    return fail(kUnknownContentType);
-  });
+  Result<std::shared_ptr<clipboard::Clipboard>> clipboard = open_checked(open_clipboard);
+  if (!clipboard) return fail(std::move(clipboard.error()));
+  if (content_type == "text") return (*clipboard)->set_text(content);
+  if (content_type == "image") return fail(kUseImageCommand);
+  return fail(kUnknownContentType);
 }
 
 Status copy_image_to_clipboard(const std::string& content, [[maybe_unused]] uint64_t width,
                                [[maybe_unused]] uint64_t height, const ClipboardOpener& open_clipboard) {
   SelfWriteHold hold;
-  return answer([&]() -> Status {
-    Result<std::shared_ptr<clipboard::Clipboard>> clipboard = open_checked(open_clipboard);
-    if (!clipboard) return fail(std::move(clipboard.error()));
-    Result<std::vector<uint8_t>> encoded = clipboard::base64_decode(content);
-    if (!encoded) return fail(std::move(encoded.error()));
-    Result<image::RgbaImage> decoded = image::decode_png(*encoded);
-    if (!decoded) return fail(std::move(decoded.error()));
-    return (*clipboard)->set_image(*decoded);
-  });
+  Result<std::shared_ptr<clipboard::Clipboard>> clipboard = open_checked(open_clipboard);
+  if (!clipboard) return fail(std::move(clipboard.error()));
+  Result<std::vector<uint8_t>> encoded = clipboard::base64_decode(content);
+  if (!encoded) return fail(std::move(encoded.error()));
+  Result<image::RgbaImage> decoded = image::decode_png(*encoded);
+  if (!decoded) return fail(std::move(decoded.error()));
+  return (*clipboard)->set_image(*decoded);
 }
 
 }  // namespace orvane::commands

@@ -1,6 +1,7 @@
 // The commands that put a history entry or a snippet back on the clipboard.
 // They answer nothing or a message for the page. Arguments arrive already
-// extracted and type-checked by the dispatcher.
+// extracted and type-checked by the dispatcher, which also answers whatever
+// a clipboard or the decoder throws; the self-write flag drops either way.
 #pragma once
 
 #include <cstdint>

@@ -49,7 +49,7 @@ void refresh_tray(const shell::AppHandle& app, const DesktopPaths& paths) {
   shell::TrayIconAppearance appearance;
   const shell::RgbaImage icon = base_icon(*app);
   appearance.icon = paused ? paused_icon(icon) : icon;
-  appearance.tooltip = std::string(paused ? kPausedTooltip : tray::TRAY_TOOLTIP);
+  appearance.tooltip = std::string(paused ? kPausedTooltip : tray::kTrayTooltip);
   appearance.menu = tray_menu_items(paused, LAUNCH_AT_LOGIN.load());
   // The shell owns the icon and so this handler; a weak reference keeps the
   // application from owning itself.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace orvane::diagnostics {
@@ -70,7 +71,9 @@ void debug_log(std::string_view message) {
     line.push_back('\n');
     write_all(fd.get(), line);
   } catch (...) {
-    // Out of memory while building the line: the line is dropped.
+    // Out of memory while building the line: the line is dropped, and said so
+    // where it still can be.
+    std::fputs("orvane: a debug log line was dropped\n", stderr);
   }
 }
 

@@ -34,7 +34,7 @@ void Panel::hide(shell::Window* window) {
   if (const auto app = app_handle()) {
     // Sent whether or not the pointer was over the panel: the page drops any
     // hover state it may still hold.
-    app->emit(NATIVE_MOUSE_LEFT, shell::Json::object());
+    app->emit(kNativeMouseLeft, shell::Json::object());
   }
   mouse_inside_window_.store(false);
   if (window != nullptr) (void)window->hide();
@@ -63,7 +63,7 @@ Panel& the_panel() {
 void toggle_window(const shell::AppHandle& app,
                    const std::optional<shell::TrayIconEvent>& click) {
   if (!app) return;
-  const auto window = app->get_window(MAIN_WINDOW_LABEL);
+  const auto window = app->get_window(kMainWindowLabel);
   if (!window) return;
 
   auto& panel = the_panel();
@@ -89,7 +89,7 @@ void toggle_main_window(const shell::AppHandle& app) { toggle_window(app, std::n
 
 void hide_window(const shell::AppHandle& app) {
   if (!app) return;
-  const auto window = app->get_window(MAIN_WINDOW_LABEL);
+  const auto window = app->get_window(kMainWindowLabel);
   if (!window) return;
   the_panel().hide(window.get());
 }

@@ -23,9 +23,9 @@ namespace test_support {
 struct PanelProbe;
 }  // namespace test_support
 
-inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
-inline constexpr std::string_view NATIVE_MOUSE_MOVED = "native-mouse-moved";
-inline constexpr std::string_view NATIVE_MOUSE_LEFT = "native-mouse-left";
+inline constexpr std::string_view kMainWindowLabel = "main";
+inline constexpr std::string_view kNativeMouseMoved = "native-mouse-moved";
+inline constexpr std::string_view kNativeMouseLeft = "native-mouse-left";
 
 class Panel {
  public:

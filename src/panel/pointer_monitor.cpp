@@ -30,18 +30,18 @@ void on_motion(Panel& panel, shell::App& app, shell::Window& window,
   const bool inside = frame->x <= px && px <= frame->x + frame->width &&
                       frame->y <= py && py <= frame->y + frame->height;
   if (inside) {
-    app.emit(NATIVE_MOUSE_MOVED, shell::Json{{"x", px - frame->x}, {"y", py - frame->y}});
+    app.emit(kNativeMouseMoved, shell::Json{{"x", px - frame->x}, {"y", py - frame->y}});
     panel.note_pointer_inside();
     return;
   }
   if (panel.take_pointer_inside()) {
-    app.emit(NATIVE_MOUSE_LEFT, shell::Json::object());
+    app.emit(kNativeMouseLeft, shell::Json::object());
   }
 }
 
 }  // namespace
 
-void install_global_click_monitor(shell::AppHandle app) {
+void install_global_click_monitor(const shell::AppHandle& app) {
   if (!app) return;
   if (!the_panel().set_app_handle(app)) {
     debug_log("install_global_click_monitor: already installed; skipping");
@@ -66,7 +66,7 @@ void click_outside_handler(const shell::PointerEvent& event) {
   }
   const auto app = panel.app_handle();
   if (!app) return;
-  const auto window = app->get_window(MAIN_WINDOW_LABEL);
+  const auto window = app->get_window(kMainWindowLabel);
   if (!window) return;
   switch (event.kind) {
     case shell::PointerEvent::Kind::ButtonPress:

@@ -7,9 +7,9 @@
 
 namespace orvane::panel {
 
-// Fills the panel's application handle and installs the monitor, once per
-// process; later calls only log. Never fails.
-void install_global_click_monitor(shell::AppHandle app);
+// Fills the panel's application handle and installs the monitor, once per process; later calls
+// only log. Never fails.
+void install_global_click_monitor(const shell::AppHandle& app);
 
 // Called on the main thread for every press and motion that goes to another
 // application, in desktop logical pixels. Acts only while the panel is

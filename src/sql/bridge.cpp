@@ -1,7 +1,5 @@
 #include "sql/bridge.h"
 
-#include <exception>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,19 +32,11 @@ Bridge::Bridge(std::filesystem::path config_dir, MigrationList migrations, std::
 Bridge::~Bridge() = default;
 
 Result<nlohmann::json> Bridge::handle(std::string_view command, const nlohmann::json& args) {
-  try {
-    if (command == "load") return load(args);
-    if (command == "execute" || command == "select") return run(command, args);
-    if (command == "close") return close(args);
-    if (command == "status") return status(args);
-    return fail("unknown SQL command: " + std::string(command));
-  } catch (const std::exception& error) {
-    // Allocation failures with multi-megabyte rows, mostly; the worker that
-    // called us must live on.
-    return fail(std::string("SQL bridge failed: ") + error.what());
-  } catch (...) {
-    return fail("SQL bridge failed");
-  }
+  if (command == "load") return load(args);
+  if (command == "execute" || command == "select") return run(command, args);
+  if (command == "close") return close(args);
+  if (command == "status") return status(args);
+  return fail("unknown SQL command: " + std::string(command));
 }
 
 Result<nlohmann::json> Bridge::load(const nlohmann::json& args) {

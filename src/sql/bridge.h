@@ -34,7 +34,8 @@ class Bridge {
   // [rowsAffected, lastInsertId]; "select" {db, query, values} → array of
   // row objects; "close" {db?} → true (no db closes every database);
   // "status" {db} → {read_only: why nothing can be written, or null}.
-  // Thread-safe; never throws; errors carry SQLite's own message.
+  // Thread-safe; errors carry SQLite's own message. Only running out of
+  // memory (multi-megabyte rows) throws; the command router answers that.
   Result<nlohmann::json> handle(std::string_view command, const nlohmann::json& args);
 
  private:

@@ -44,7 +44,7 @@ Status setup_tray(const shell::AppHandle& app) {
   options.id = std::string(TRAY_ID);
   options.icon = tray_icon_image(*app);
   options.icon_as_template = true;
-  options.tooltip = std::string(TRAY_TOOLTIP);
+  options.tooltip = std::string(kTrayTooltip);
   // The shell owns the tray icon and with it this handler; a weak reference
   // keeps the application from owning itself.
   options.on_event = [weak = std::weak_ptr<shell::App>(app)](const shell::TrayIconEvent& event) {
@@ -52,7 +52,7 @@ Status setup_tray(const shell::AppHandle& app) {
   };
   if (auto built = app->build_tray(std::move(options)); !built) return built;
 
-  if (!app->get_window(panel::MAIN_WINDOW_LABEL)) {
+  if (!app->get_window(panel::kMainWindowLabel)) {
     debug_log("setup_tray: main window not found; panel setup skipped");
   }
   panel::install_global_click_monitor(app);

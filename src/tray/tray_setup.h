@@ -15,7 +15,7 @@ inline constexpr std::string_view TRAY_ID = "orvane-tray";
 inline constexpr std::string_view DEFAULT_TRAY_ID = "main";
 // Relative to the current directory, like a developer's checkout.
 inline constexpr std::string_view TRAY_ICON_PATH = "icons/32x32.png";
-inline constexpr std::string_view TRAY_TOOLTIP = "Orvane";
+inline constexpr std::string_view kTrayTooltip = "Orvane";
 
 // Creates the tray icon and installs the pointer monitor. Fails only when the
 // shell cannot build the tray icon.

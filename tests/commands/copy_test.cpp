@@ -143,12 +143,18 @@ const auto copy_image = [](std::string content) {
 };
 const auto refuse = [](FakeClipboard& clipboard) { clipboard.refuse_writes("selection owner refused"); };
 
+// The dispatcher answers the exception; the flag must still come down.
+TEST_F(CommandsCopy, AThrowingClipboardLeavesItForTheCallerAndTheFlagDropped) {
+  EXPECT_THROW((void)copy_to_clipboard("x", "text", kOpenerThrows), std::runtime_error);
+  EXPECT_EQ(clipboard->text(), "before");
+  expect_flag_raised_then_dropped();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandsCopyFails,
     ::testing::Values(
         Failure{"TextClipboardCannotOpen", copy_text("x", "text"), {}, is("cannot open display :9"), kNoDisplay},
         Failure{"ImageClipboardCannotOpen", copy_image(valid_png()), {}, is("cannot open display :9"), kNoDisplay},
-        Failure{"OpenerThrows", copy_text("x", "text"), {}, is("clipboard service crashed"), kOpenerThrows},
         Failure{"ContentTypeImage", copy_text("x", "image"), {}, is("Use copy_image_to_clipboard for images"), {}},
         Failure{"ContentTypeCapitalised", copy_text("x", "Text"), {}, is("Unknown content type"), {}},
         Failure{"ContentTypeEmpty", copy_text("x", ""), {}, is("Unknown content type"), {}},

@@ -11,7 +11,7 @@ namespace orvane::linux_tray::test {
 
 namespace {
 
-constexpr const char* WATCHER_XML = R"xml(<node>
+constexpr const char* kWatcherXml = R"xml(<node>
   <interface name="org.kde.StatusNotifierWatcher">
     <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
     <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
@@ -65,7 +65,7 @@ void serve(const std::string& address, TestWatcher::State* state, std::promise<v
   guint object = 0;
   bool owned = false;
   if (connection != nullptr) {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(WATCHER_XML, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
     static const GDBusInterfaceVTable vtable = {on_call, on_property, nullptr, {}};
     object = g_dbus_connection_register_object(connection, "/StatusNotifierWatcher",
                                                node->interfaces[0], &vtable, state, nullptr,

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* DBUS_MENU_INTERFACE = "com.canonical.dbusmenu";
 
-constexpr const char* INTROSPECTION_XML = R"xml(<node>
+constexpr const char* kIntrospectionXml = R"xml(<node>
   <interface name="com.canonical.dbusmenu">
     <property name="Version" type="u" access="read"/>
     <property name="TextDirection" type="s" access="read"/>
@@ -72,7 +72,7 @@ constexpr const char* INTROSPECTION_XML = R"xml(<node>
 
 GDBusInterfaceInfo* interface_info() {
   static GDBusInterfaceInfo* info = [] {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(INTROSPECTION_XML, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospectionXml, nullptr);
     return g_dbus_interface_info_ref(node->interfaces[0]);
   }();
   return info;

@@ -18,6 +18,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/linux/guarded_call.h"
+
 namespace orvane::linux_tray {
 
 namespace {
@@ -115,13 +117,13 @@ class ClientFinder {
 
   // Breadth first and shallow: frames nest the client one or two levels down.
   uint32_t search(xcb_window_t top) {
-    constexpr int MAX_DEPTH = 3;
+    constexpr int kMaxDepth = 3;
     std::vector<xcb_window_t> level{top};
-    for (int depth = 0; depth <= MAX_DEPTH && !level.empty(); ++depth) {
+    for (int depth = 0; depth <= kMaxDepth && !level.empty(); ++depth) {
       std::vector<xcb_window_t> next;
       for (const xcb_window_t window : level) {
         if (has_wm_state(window)) return window;
-        if (depth < MAX_DEPTH) {
+        if (depth < kMaxDepth) {
           const auto below = children(window);
           next.insert(next.end(), below.begin(), below.end());
         }
@@ -241,11 +243,8 @@ Status open_connection(const std::string& display, PointerSource::Connection& c)
 }
 
 gboolean dispatch_pending(gpointer data) {
-  try {
-    (*static_cast<std::shared_ptr<PointerSource::Shared>*>(data))->dispatch();
-  } catch (...) {
-    // Nothing may unwind through GLib's dispatcher.
-  }
+  platform::run_guarded([data] { (*static_cast<std::shared_ptr<PointerSource::Shared>*>(data))->dispatch(); },
+                        "pointer event dispatch");
   return G_SOURCE_REMOVE;
 }
 
@@ -300,13 +299,8 @@ void PointerSource::Shared::dispatch() {
     const shell::PointerEvent out{event.kind, event.x / scale, event.y / scale};
     // A copy: a handler may add or remove handlers.
     const auto current = handlers;
-    for (const auto& [id, handler] : current) {
-      try {
-        handler(out);
-      } catch (...) {
-        // One failing handler must not starve the others.
-      }
-    }
+    // One failing handler must not starve the others.
+    for (const auto& [id, handler] : current) platform::run_guarded([&] { handler(out); }, "pointer handler");
   }
 }
 
@@ -326,11 +320,8 @@ Result<std::unique_ptr<PointerSource>> PointerSource::start(PointerSourceOptions
   try {
     source->thread_ = std::thread([connection = source->connection_.get(),
                                    wake = source->wake_read_, shared = source->shared_] {
-      try {
-        Watcher(*connection, wake, shared).run();
-      } catch (...) {
-        // The source just ends; the panel then hides by the other paths.
-      }
+      // On failure the source just ends; the panel then hides by the other paths.
+      platform::run_guarded([&] { Watcher(*connection, wake, shared).run(); }, "pointer thread");
       shared->running.store(false);
     });
   } catch (const std::system_error& error) {

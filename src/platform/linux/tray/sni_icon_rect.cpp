@@ -28,7 +28,7 @@ shell::Rect icon_rect_from_point(double px, double py, const MonitorArea& m) {
   const double monitor_bottom = m.y + m.height;
 
   double top = 0;
-  double height = SNI_ICON_BOX;
+  double height = kSniIconBox;
   if (y < m.work_y && m.work_y > m.y) {
     top = m.y;
     height = m.work_y - m.y;
@@ -36,13 +36,13 @@ shell::Rect icon_rect_from_point(double px, double py, const MonitorArea& m) {
     top = work_bottom;
     height = monitor_bottom - work_bottom;
   } else {
-    top = std::max(m.y, std::min(y - SNI_ICON_BOX / 2, monitor_bottom - SNI_ICON_BOX));
+    top = std::max(m.y, std::min(y - kSniIconBox / 2, monitor_bottom - kSniIconBox));
   }
 
   shell::Rect rect;
-  rect.position = shell::PhysicalPosition{to_int32((x - SNI_ICON_BOX / 2) * scale),
+  rect.position = shell::PhysicalPosition{to_int32((x - kSniIconBox / 2) * scale),
                                           to_int32(top * scale)};
-  rect.size = shell::PhysicalSize{to_uint32(SNI_ICON_BOX * scale),
+  rect.size = shell::PhysicalSize{to_uint32(kSniIconBox * scale),
                                   std::max<uint32_t>(1, to_uint32(height * scale))};
   return rect;
 }

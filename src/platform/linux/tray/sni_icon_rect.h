@@ -18,7 +18,7 @@ struct MonitorArea {
 
 // Logical width and height of the derived icon box: the width a tray icon is
 // expected to have, so the placement's monitor scoring picks this monitor.
-inline constexpr double SNI_ICON_BOX = 34;
+inline constexpr double kSniIconBox = 34;
 
 // The icon's rectangle, in physical pixels, for a click at physical point
 // (px, py) on `monitor`. Horizontally a 34-wide box centred on the point.

@@ -8,18 +8,19 @@
 
 #include <fmt/format.h>
 
+#include "platform/linux/guarded_call.h"
 #include "platform/linux/tray/gdk_screen_info.h"
 
 namespace orvane::linux_tray {
 
 namespace {
 
-constexpr const char* SNI_INTERFACE = "org.kde.StatusNotifierItem";
-constexpr int BUS_CALL_TIMEOUT_MS = 3000;
+constexpr const char* kSniInterface = "org.kde.StatusNotifierItem";
+constexpr int kBusCallTimeoutMs = 3000;
 
 // Properties a host reads. Menu names the dbusmenu the host draws on a right
 // click; hosts that do not draw menus call ContextMenu instead.
-constexpr const char* INTROSPECTION_XML = R"xml(<node>
+constexpr const char* kIntrospectionXml = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
     <property name="Category" type="s" access="read"/>
     <property name="Id" type="s" access="read"/>
@@ -52,7 +53,7 @@ constexpr const char* INTROSPECTION_XML = R"xml(<node>
 GDBusInterfaceInfo* interface_info() {
   // Parsed once and kept for the life of the process.
   static GDBusInterfaceInfo* info = [] {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(INTROSPECTION_XML, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospectionXml, nullptr);
     return g_dbus_interface_info_ref(node->interfaces[0]);
   }();
   return info;
@@ -70,7 +71,7 @@ Result<platform::GVariantPtr> call_bus(GDBusConnection* connection, const char* 
   GVariant* reply = g_dbus_connection_call_sync(
       connection, destination, path, interface, method, parameters,
       reply_type ? G_VARIANT_TYPE(reply_type) : nullptr, G_DBUS_CALL_FLAGS_NONE,
-      BUS_CALL_TIMEOUT_MS, nullptr, &error);
+      kBusCallTimeoutMs, nullptr, &error);
   if (reply == nullptr) return fail(take_message(error));
   return platform::GVariantPtr(reply);
 }
@@ -137,7 +138,7 @@ Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(
 
   auto has_watcher =
       call_bus(connection->get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-               "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", SNI_WATCHER_NAME),
+               "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", kSniWatcherName),
                "(b)");
   if (!has_watcher) return fail(has_watcher.error());
   gboolean present = FALSE;
@@ -162,7 +163,7 @@ Status StatusNotifierItem::export_on(platform::GObjectPtr<GDBusConnection> conne
                                               nullptr,
                                               {}};
   GError* error = nullptr;
-  registration_id_ = g_dbus_connection_register_object(bus, SNI_OBJECT_PATH, interface_info(),
+  registration_id_ = g_dbus_connection_register_object(bus, kSniObjectPath, interface_info(),
                                                        &vtable, this, nullptr, &error);
   if (registration_id_ == 0) return fail(take_message(error));
   // Served before the name is taken, so a host never finds the path empty.
@@ -170,24 +171,24 @@ Status StatusNotifierItem::export_on(platform::GObjectPtr<GDBusConnection> conne
   if (!menu) return fail(menu.error());
   menu_ = std::move(*menu);
 
-  constexpr guint32 DO_NOT_QUEUE = 4;
-  constexpr guint32 PRIMARY_OWNER = 1;
+  constexpr guint32 kDoNotQueue = 4;
+  constexpr guint32 kPrimaryOwner = 1;
   auto owned = call_bus(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                         "org.freedesktop.DBus", "RequestName",
-                        g_variant_new("(su)", bus_name_.c_str(), DO_NOT_QUEUE), "(u)");
+                        g_variant_new("(su)", bus_name_.c_str(), kDoNotQueue), "(u)");
   if (!owned) return fail(owned.error());
   guint32 outcome = 0;
   g_variant_get(owned->get(), "(u)", &outcome);
-  if (outcome != PRIMARY_OWNER) return fail(fmt::format("the bus name {} is taken", bus_name_));
+  if (outcome != kPrimaryOwner) return fail(fmt::format("the bus name {} is taken", bus_name_));
 
-  auto registered = call_bus(bus, SNI_WATCHER_NAME, "/StatusNotifierWatcher", SNI_WATCHER_NAME,
+  auto registered = call_bus(bus, kSniWatcherName, "/StatusNotifierWatcher", kSniWatcherName,
                              "RegisterStatusNotifierItem",
                              g_variant_new("(s)", bus_name_.c_str()), nullptr);
   if (!registered) return fail(registered.error());
 
   // A panel that restarts brings a new watcher, which knows nothing of us.
   watcher_watch_id_ = g_bus_watch_name_on_connection(
-      bus, SNI_WATCHER_NAME, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      bus, kSniWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
         auto* item = static_cast<StatusNotifierItem*>(self);
         if (item->watcher_lost_) item->register_with_watcher_later();
@@ -201,10 +202,10 @@ Status StatusNotifierItem::export_on(platform::GObjectPtr<GDBusConnection> conne
 }
 
 void StatusNotifierItem::register_with_watcher_later() {
-  g_dbus_connection_call(connection_.get(), SNI_WATCHER_NAME, "/StatusNotifierWatcher",
-                         SNI_WATCHER_NAME, "RegisterStatusNotifierItem",
+  g_dbus_connection_call(connection_.get(), kSniWatcherName, "/StatusNotifierWatcher",
+                         kSniWatcherName, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name_.c_str()), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, BUS_CALL_TIMEOUT_MS, nullptr, nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMs, nullptr, nullptr,
                          nullptr);
 }
 
@@ -240,11 +241,8 @@ void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gc
     if (x == 0 && y == 0) {
       if (const auto pointer = pointer_position()) std::tie(px, py) = *pointer;
     }
-    try {
-      item->relay_.post(click_at_point(item->id_, *button, px, py));
-    } catch (...) {
-      // Out of memory: the click is lost.
-    }
+    // Out of memory here loses the click.
+    platform::run_guarded([&] { item->relay_.post(click_at_point(item->id_, *button, px, py)); }, "tray click");
     return;
   }
   if (name == "Scroll") {
@@ -297,12 +295,12 @@ void StatusNotifierItem::update(const shell::TrayIconAppearance& appearance) {
   platform::GVariantPtr pixmap(pixmap_variant(appearance.icon));
   if (!g_variant_equal(pixmap.get(), icon_pixmap_.get())) {
     icon_pixmap_ = std::move(pixmap);
-    g_dbus_connection_emit_signal(bus, nullptr, SNI_OBJECT_PATH, SNI_INTERFACE, "NewIcon", nullptr, nullptr);
+    g_dbus_connection_emit_signal(bus, nullptr, kSniObjectPath, kSniInterface, "NewIcon", nullptr, nullptr);
   }
   if (appearance.tooltip != title_) {
     title_ = appearance.tooltip;
-    g_dbus_connection_emit_signal(bus, nullptr, SNI_OBJECT_PATH, SNI_INTERFACE, "NewTitle", nullptr, nullptr);
-    g_dbus_connection_emit_signal(bus, nullptr, SNI_OBJECT_PATH, SNI_INTERFACE, "NewToolTip", nullptr, nullptr);
+    g_dbus_connection_emit_signal(bus, nullptr, kSniObjectPath, kSniInterface, "NewTitle", nullptr, nullptr);
+    g_dbus_connection_emit_signal(bus, nullptr, kSniObjectPath, kSniInterface, "NewToolTip", nullptr, nullptr);
   }
   if (menu_) menu_->set(appearance.menu, appearance.on_menu_choice);
 }

@@ -16,8 +16,8 @@
 
 namespace orvane::linux_tray {
 
-inline constexpr const char* SNI_OBJECT_PATH = "/StatusNotifierItem";
-inline constexpr const char* SNI_WATCHER_NAME = "org.kde.StatusNotifierWatcher";
+inline constexpr const char* kSniObjectPath = "/StatusNotifierItem";
+inline constexpr const char* kSniWatcherName = "org.kde.StatusNotifierWatcher";
 
 class StatusNotifierItem final : public TrayItem {
  public:

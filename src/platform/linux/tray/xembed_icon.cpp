@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/linux/guarded_call.h"
 #include "platform/linux/tray/gdk_screen_info.h"
 
 // GtkStatusIcon is deprecated in GTK 3 in favour of StatusNotifierItem, which
@@ -172,11 +173,8 @@ gboolean XEmbedTrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpoint
   } else {
     out.rect = click_at_point(item->id_, *button, out.position.x, out.position.y).rect;
   }
-  try {
-    item->relay_.post(std::move(out));
-  } catch (...) {
-    // Out of memory: the click is lost.
-  }
+  // Out of memory here loses the click.
+  platform::run_guarded([&] { item->relay_.post(std::move(out)); }, "tray click");
   return TRUE;
 }
 
