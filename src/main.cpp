@@ -27,7 +27,7 @@ std::filesystem::path panel_binary() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return kPanelBinary;
-  const auto beside = self.parent_path() / kPanelBinary;
+  auto beside = self.parent_path() / kPanelBinary;
   if (std::filesystem::exists(beside, error)) return beside;
   return self.parent_path().parent_path() / "libexec" / "orvane" / kPanelBinary;
 }
@@ -36,9 +36,8 @@ std::filesystem::path panel_binary() {
 
 int main(int argc, char** argv) {
   const std::span<char* const> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));
-  if (auto status = orvane::cli::run_cli(args, [] {
-        return orvane::platform::connect_instance_link(std::string(orvane::app::kIdentifier));
-      })) {
+  if (auto status = orvane::cli::run_cli(
+          args, [] { return orvane::platform::connect_instance_link(std::string(orvane::app::kIdentifier)); })) {
     return *status;
   }
   // Answered here, so they need no display and load no toolkit.

@@ -38,9 +38,9 @@ std::vector<uint8_t> compress(const std::vector<uint8_t>& data) {
 
 std::string mime_type(const fs::path& path) {
   static const std::map<std::string, std::string> kTypes{
-      {".html", "text/html"}, {".js", "text/javascript"}, {".mjs", "text/javascript"}, {".css", "text/css"},
-      {".svg", "image/svg+xml"}, {".png", "image/png"}, {".json", "application/json"}, {".woff2", "font/woff2"},
-      {".ico", "image/x-icon"}};
+      {".html", "text/html"},        {".js", "text/javascript"}, {".mjs", "text/javascript"},
+      {".css", "text/css"},          {".svg", "image/svg+xml"},  {".png", "image/png"},
+      {".json", "application/json"}, {".woff2", "font/woff2"},   {".ico", "image/x-icon"}};
   const auto it = kTypes.find(path.extension().string());
   return it == kTypes.end() ? "application/octet-stream" : it->second;
 }

@@ -78,7 +78,8 @@ void measure(const char* what, double content_bytes, const std::string& path, co
   reset_peak();
   size_t serialised = 0;
   {
-    auto announced = test_support::poll_until_announced(poller, clipboard, test_support::deadline_in(std::chrono::seconds(60)));
+    auto announced =
+        test_support::poll_until_announced(poller, clipboard, test_support::deadline_in(std::chrono::seconds(60)));
     if (announced.empty()) die(std::string("hung: the ") + what + " was not captured");
     for (const auto& payload : announced) serialised += payload.dump().size();
   }
@@ -101,10 +102,11 @@ int main() {
     const std::string line = "The quick brown fox jumps over the lazy dog \xC3\xA9\xE2\x82\xAC 0123456789\n";
     for (size_t written = 0; written + line.size() <= kTextBytes; written += line.size()) out << line;
   });
-  make_file_apart(shot_path,
-                  [](std::ofstream& out) { out << test_support::png_bytes(test_support::make_test_image(3840, 2160)); });
-  make_file_apart(noisy_path,
-                  [](std::ofstream& out) { out << test_support::png_bytes(test_support::make_test_image(3840, 2160, true)); });
+  make_file_apart(
+      shot_path, [](std::ofstream& out) { out << test_support::png_bytes(test_support::make_test_image(3840, 2160)); });
+  make_file_apart(noisy_path, [](std::ofstream& out) {
+    out << test_support::png_bytes(test_support::make_test_image(3840, 2160, true));
+  });
 
   auto server = test_support::XvfbServer::start();
   if (!server) die(server.error());

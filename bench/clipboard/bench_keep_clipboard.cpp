@@ -61,7 +61,8 @@ int main() {
     auto owner = test_support::XclipOwner::start(text);
     if (!owner) die(owner.error());
     xclip_owns.push_back(ms_since(copied_at));
-    if (test_support::poll_until_announced(poller, clipboard, test_support::deadline_in(std::chrono::seconds(10))).empty()) {
+    if (test_support::poll_until_announced(poller, clipboard, test_support::deadline_in(std::chrono::seconds(10)))
+            .empty()) {
       die("hung: the copy was not captured");
     }
     const auto start = Clock::now();

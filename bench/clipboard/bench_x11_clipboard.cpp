@@ -119,7 +119,8 @@ void capture_latency(clipboard::Clipboard& clipboard) {
     const std::string text = "capture " + std::to_string(i);
     const uint64_t before = clipboard.change_serial();
     const auto start = Clock::now();
-    auto xclip = test_support::ChildProcess::spawn({"xclip", "-selection", "clipboard", "-quiet", "-i"}, {.stdin_pipe = true});
+    auto xclip =
+        test_support::ChildProcess::spawn({"xclip", "-selection", "clipboard", "-quiet", "-i"}, {.stdin_pipe = true});
     if (!xclip || !xclip->feed_stdin(text, test_support::deadline_in(std::chrono::seconds(5)))) die("xclip failed");
     if (!wait_for_text(clipboard, before, text)) die("hung: xclip's text was not captured");
     via_xclip.push_back(ms_since(start));
@@ -127,7 +128,8 @@ void capture_latency(clipboard::Clipboard& clipboard) {
     const uint64_t before_client = clipboard.change_serial();
     const auto start_client = Clock::now();
     if (!(*owner)->retake()) die("the test client could not take the clipboard");
-    if (!wait_for_text(clipboard, before_client, "from the test client")) die("hung: the client's text was not captured");
+    if (!wait_for_text(clipboard, before_client, "from the test client"))
+      die("hung: the client's text was not captured");
     via_client.push_back(ms_since(start_client));
   }
   std::printf("capture latency, xclip started -> wait_for_change + get_text (median of 20): %.2f ms\n",
@@ -178,8 +180,8 @@ void idle_polling(clipboard::Clipboard& clipboard, const std::string& png, pid_t
   const double self = cpu_seconds_self() - self_before;
   std::printf("%d s polling every 500 ms with the screenshot held, %s: %d get_image calls\n", seconds,
               skip_unchanged ? "get_image only when the serial moved" : "get_image every poll", polls);
-  std::printf("  CPU: this process %.3f s (%.2f%% of one core), Xvfb %.3f s, xclip %.3f s\n", self,
-              100 * self / wall, cpu_seconds_of(xvfb) - xvfb_before, cpu_seconds_of((*owner)->pid()) - xclip_before);
+  std::printf("  CPU: this process %.3f s (%.2f%% of one core), Xvfb %.3f s, xclip %.3f s\n", self, 100 * self / wall,
+              cpu_seconds_of(xvfb) - xvfb_before, cpu_seconds_of((*owner)->pid()) - xclip_before);
 }
 
 }  // namespace

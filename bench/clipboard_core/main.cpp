@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
+#include "base/utf8.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
 #include "clipboard/poller.h"
-#include "base/sha256.h"
-#include "base/utf8.h"
 #include "fake_clipboard.h"
 
 namespace {
@@ -76,13 +76,11 @@ int main() {
   std::printf("3840x2160 RGBA screenshot (%.1f MB of pixels), median of %d\n", shot.pixels.size() / 1e6, kRuns);
   report("compute_image_hash", median_ms([&] { (void)compute_image_hash(shot.pixels, shot.width, shot.height); }));
   size_t png_chars = 0;
-  report("rgba_to_png_base64 (Fast)", median_ms([&] {
-           png_chars = rgba_to_png_base64(shot.pixels, shot.width, shot.height).value_or("").size();
-         }));
+  report("rgba_to_png_base64 (Fast)",
+         median_ms([&] { png_chars = rgba_to_png_base64(shot.pixels, shot.width, shot.height).value_or("").size(); }));
   std::printf("%-44s %9.1f MB\n", "  base64 PNG size", png_chars / 1e6);
-  report("generate_thumbnail_base64", median_ms([&] {
-           (void)generate_thumbnail_base64(shot.pixels, shot.width, shot.height);
-         }));
+  report("generate_thumbnail_base64",
+         median_ms([&] { (void)generate_thumbnail_base64(shot.pixels, shot.width, shot.height); }));
   report("whole poll, new image", median_ms([&] {
            orvane::test_support::FakeClipboard clipboard;
            clipboard.offer(std::nullopt, shot);

@@ -22,9 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_text.h"
 #include "schema/migrations.h"
 #include "sql/bridge.h"
-#include "base/json_text.h"
 
 namespace {
 
@@ -101,9 +101,10 @@ struct Summary {
     answer_bytes = t.answer_bytes;
   }
   void print(const char* name) const {
-    std::printf("%-46s %8.2f ms  (parse %6.2f, bridge %7.2f, to_json_text %6.2f [dump() %7.2f]; answer %5.1f MB; n=%zu)\n",
-                name, median(total), median(parse), median(bridge), median(dump), median(nlohmann_dump),
-                answer_bytes / 1e6, total.size());
+    std::printf(
+        "%-46s %8.2f ms  (parse %6.2f, bridge %7.2f, to_json_text %6.2f [dump() %7.2f]; answer %5.1f MB; n=%zu)\n",
+        name, median(total), median(parse), median(bridge), median(dump), median(nlohmann_dump), answer_bytes / 1e6,
+        total.size());
   }
 };
 
@@ -115,8 +116,9 @@ std::string utf8_prefix(const std::string& text, size_t size) {
 }
 
 std::string random_text(std::mt19937& rng, size_t size, bool with_needle) {
-  static const std::vector<std::string> kWords = {"clipboard", "orange", "terminal", "meeting", "notes",
-                                                  "https://example.org/path", "the", "and", "copy", "résumé"};
+  static const std::vector<std::string> kWords = {
+      "clipboard", "orange", "terminal", "meeting", "notes", "https://example.org/path",
+      "the",       "and",    "copy",     "résumé"};
   std::string text = with_needle ? "needle " : "";
   while (text.size() < size) text += kWords[rng() % kWords.size()] + ' ';
   return utf8_prefix(text, size);
@@ -198,13 +200,14 @@ struct UpsertSummary {
 
 void upsert_new(UpsertSummary& summary, orvane::sql::Bridge& bridge, const std::string& content,
                 const std::string& type, const std::string& preview, const std::string& hash) {
-  const auto lookup = call(bridge, "select",
-                           request("SELECT id, is_pinned FROM clipboard_history WHERE content_hash = $1 LIMIT 1", {hash}));
+  const auto lookup = call(
+      bridge, "select", request("SELECT id, is_pinned FROM clipboard_history WHERE content_hash = $1 LIMIT 1", {hash}));
   const auto insert = call(
       bridge, "execute",
       request("INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ($1, $2, $3, $4)",
               {content, type, preview, hash}));
-  const auto read_limit = call(bridge, "select", request("SELECT value FROM settings WHERE key = 'history_limit'", json::array()));
+  const auto read_limit =
+      call(bridge, "select", request("SELECT value FROM settings WHERE key = 'history_limit'", json::array()));
   const auto trim = call(bridge, "execute",
                          request("DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN ( SELECT id FROM"
                                  " clipboard_history WHERE is_pinned = 0 ORDER BY created_at DESC LIMIT $1 )",
@@ -254,8 +257,9 @@ int main(int argc, char** argv) {
   orvane::sql::Bridge bridge(dir, orvane::schema::migrations());
   call(bridge, "load", json{{"db", kUrl}}.dump());
   const char* listing = "SELECT * FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC LIMIT $1 OFFSET $2";
-  const char* search = "SELECT * FROM clipboard_history WHERE content_type = 'text' AND content LIKE $1"
-                       " ORDER BY is_pinned DESC, created_at DESC LIMIT $2 OFFSET $3";
+  const char* search =
+      "SELECT * FROM clipboard_history WHERE content_type = 'text' AND content LIKE $1"
+      " ORDER BY is_pinned DESC, created_at DESC LIMIT $2 OFFSET $3";
 
   const auto measure = [&](const char* name, const std::string& command, const std::string& text, int runs) {
     Summary summary;
@@ -280,7 +284,8 @@ int main(int argc, char** argv) {
   image_upserts.print("upsert of a new 2 MB image (4 calls)");
 
   // A user who pinned every image: all of them land in the first page.
-  call(bridge, "execute", request("UPDATE clipboard_history SET is_pinned = 1 WHERE content_type = 'image'", json::array()));
+  call(bridge, "execute",
+       request("UPDATE clipboard_history SET is_pinned = 1 WHERE content_type = 'image'", json::array()));
   measure("history listing, limit 200 (59 images in it)", "select", request(listing, {200, 0}), 7);
   std::printf("\nSQLite alone, no JSON (same statements, own connection):\n");
   std::printf("%-44s %9.2f ms\n", "listing, limit 200 (59 images in it)",
@@ -291,8 +296,7 @@ int main(int argc, char** argv) {
                              "SELECT * FROM clipboard_history WHERE content_type = 'text' AND content LIKE '%zqxj%'"
                              " ORDER BY is_pinned DESC, created_at DESC LIMIT 200"));
   std::printf("%-44s %9.2f ms\n", "search, text rows only (content_type read first)",
-              raw_listing_ms(dir / "orvane.db",
-                             "SELECT count(*) FROM clipboard_history WHERE content_type = 'text'"));
+              raw_listing_ms(dir / "orvane.db", "SELECT count(*) FROM clipboard_history WHERE content_type = 'text'"));
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -26,11 +26,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_text.h"
 #include "schema/migrations.h"
 #include "sql/bridge.h"
 #include "sql/database_file.h"
 #include "sql/held_captures.h"
-#include "base/json_text.h"
 
 namespace {
 
@@ -71,8 +71,9 @@ std::string request(const std::string& query, json values) {
 }
 
 std::string random_text(std::mt19937& rng, size_t size, bool with_needle) {
-  static const std::vector<std::string> kWords = {"clipboard", "orange", "terminal", "meeting", "notes",
-                                                  "https://example.org/path", "the", "and", "copy", "resume"};
+  static const std::vector<std::string> kWords = {
+      "clipboard", "orange", "terminal", "meeting", "notes", "https://example.org/path",
+      "the",       "and",    "copy",     "resume"};
   std::string text = with_needle ? "needle " : "";
   while (text.size() < size) text += kWords[rng() % kWords.size()] + ' ';
   text.resize(size);
@@ -97,12 +98,12 @@ std::string stamp(int second) {
 struct Layout {
   const char* name;
   sql::MigrationList migrations;
-  std::string listing;                      // $1 limit
-  std::string search;                       // $1 query value, $2 limit
+  std::string listing;  // $1 limit
+  std::string search;   // $1 query value, $2 limit
   std::function<json(const std::string&)> search_value;
-  std::string trim;                         // $1 limit
-  bool binds_held_content;                  // the upsert names the content the core holds
-  bool full_check_at_open;                  // version 1's open read every page
+  std::string trim;         // $1 limit
+  bool binds_held_content;  // the upsert names the content the core holds
+  bool full_check_at_open;  // version 1's open read every page
 };
 
 const std::string kV2Columns =
@@ -112,7 +113,8 @@ const std::string kV2Columns =
 std::vector<Layout> layouts() {
   const auto all = orvane::schema::migrations();
   return {
-      {"v1", {{kUrl, {all.at(kUrl)[0]}}},
+      {"v1",
+       {{kUrl, {all.at(kUrl)[0]}}},
        "SELECT id, CASE WHEN content_type = 'image' THEN '' ELSE content END AS content, content_type, preview,"
        " content_hash, is_pinned, created_at, content_type = 'image' AS content_omitted FROM clipboard_history"
        " ORDER BY is_pinned DESC, created_at DESC LIMIT $1",
@@ -121,10 +123,13 @@ std::vector<Layout> layouts() {
        [](const std::string& q) { return json("%" + q + "%"); },
        "DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN ( SELECT id FROM clipboard_history"
        " WHERE is_pinned = 0 ORDER BY created_at DESC LIMIT $1 )",
-       false, true},
-      {"v2", all, "SELECT " + kV2Columns + " FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $1",
-       "SELECT " + kV2Columns + " FROM clipboard_history WHERE content_type = 'text' AND contains_text(content, $1)"
-       " ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $2",
+       false,
+       true},
+      {"v2", all,
+       "SELECT " + kV2Columns + " FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $1",
+       "SELECT " + kV2Columns +
+           " FROM clipboard_history WHERE content_type = 'text' AND contains_text(content, $1)"
+           " ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $2",
        [](const std::string& q) { return json(q); },
        "DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN ( SELECT id FROM clipboard_history"
        " WHERE is_pinned = 0 ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $1 )",
@@ -138,15 +143,18 @@ void populate(const Layout& layout, const std::filesystem::path& dir) {
   call(bridge, "load", json{{"db", kUrl}}.dump());
   call(bridge, "execute", request("BEGIN", json::array()));
   const std::string insert =
-      "INSERT INTO clipboard_history (content, content_type, preview, content_hash, created_at) VALUES ($1, $2, $3, $4, $5)";
+      "INSERT INTO clipboard_history (content, content_type, preview, content_hash, created_at) VALUES ($1, $2, $3, "
+      "$4, $5)";
   const int every = kTextRows / kImageRows;
   int second = 0, image = 0;
   for (int i = 0; i < kTextRows; ++i) {
     const auto text = random_text(rng, kTextBytes, i % 100 == 0);
-    call(bridge, "execute", request(insert, {text, "text", text.substr(0, 200), "t" + std::to_string(i), stamp(second++)}));
+    call(bridge, "execute",
+         request(insert, {text, "text", text.substr(0, 200), "t" + std::to_string(i), stamp(second++)}));
     if (i % every == every - 1 && image < kImageRows) {
-      call(bridge, "execute", request(insert, {random_base64(rng, kImageBytes), "image", random_base64(rng, 8000),
-                                               "i" + std::to_string(image++), stamp(second++)}));
+      call(bridge, "execute",
+           request(insert, {random_base64(rng, kImageBytes), "image", random_base64(rng, 8000),
+                            "i" + std::to_string(image++), stamp(second++)}));
     }
   }
   call(bridge, "execute", request("COMMIT", json::array()));
@@ -178,7 +186,8 @@ double time_load(const Layout& layout, const std::filesystem::path& dir) {
 // The page's upsert of new content: lookup, insert, read the limit, trim.
 void upsert(const Layout& layout, sql::Bridge& bridge, const json& content_value, const std::string& type,
             const json& preview, const std::string& hash) {
-  call(bridge, "select", request("SELECT id, is_pinned FROM clipboard_history WHERE content_hash = $1 LIMIT 1", {hash}));
+  call(bridge, "select",
+       request("SELECT id, is_pinned FROM clipboard_history WHERE content_hash = $1 LIMIT 1", {hash}));
   call(bridge, "execute",
        request("INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ($1, $2, $3, $4)",
                {content_value, type, preview, hash}));
@@ -190,7 +199,9 @@ void upsert(const Layout& layout, sql::Bridge& bridge, const json& content_value
 double capture_to_stored(const Layout& layout, sql::Bridge& bridge, sql::HeldCaptures& held, const std::string& content,
                          const std::string& type, const std::string& hash) {
   const auto start = Clock::now();
-  json payload{{"content", content}, {"content_hash", hash}, {"content_type", type},
+  json payload{{"content", content},
+               {"content_hash", hash},
+               {"content_type", type},
                {"preview", type == "text" ? json(content.substr(0, 200)) : json("thumb")}};
   if (layout.binds_held_content) held.hold(hash, std::make_shared<const std::string>(content));
   // The core's serialisation of the event; nlohmann's parse stands in for
@@ -204,7 +215,8 @@ double capture_to_stored(const Layout& layout, sql::Bridge& bridge, sql::HeldCap
 
 // Another picture of the same size, without the cost of making one.
 void picture_variant(std::string& bytes, int serial) {
-  bytes[static_cast<size_t>(serial) % bytes.size()] = bytes[static_cast<size_t>(serial) % bytes.size()] == 'A' ? 'B' : 'A';
+  bytes[static_cast<size_t>(serial) % bytes.size()] =
+      bytes[static_cast<size_t>(serial) % bytes.size()] == 'A' ? 'B' : 'A';
 }
 
 Figures measure(const Layout& layout, const std::filesystem::path& dir, const std::filesystem::path& empty_dir) {
@@ -227,14 +239,17 @@ Figures measure(const Layout& layout, const std::filesystem::path& dir, const st
     return median(samples);
   };
   f.listing = timed(15, [&] { call(bridge, "select", request(layout.listing, {200})); });
-  f.search_rare = timed(15, [&] { call(bridge, "select", request(layout.search, {layout.search_value("needle"), 200})); });
+  f.search_rare = timed(15, [&] {
+    call(bridge, "select", request(layout.search, {layout.search_value("needle"), 200}));
+  });
   f.search_short = timed(15, [&] { call(bridge, "select", request(layout.search, {layout.search_value("zq"), 200})); });
   std::mt19937 rng(7);
   int serial = 0;
   std::vector<double> trims;
   for (int run = 0; run < 15; ++run) {
-    call(bridge, "execute", request("INSERT INTO clipboard_history (content, content_hash) VALUES ($1, $2)",
-                                    {random_text(rng, kTextBytes, false), "trim-" + std::to_string(serial++)}));
+    call(bridge, "execute",
+         request("INSERT INTO clipboard_history (content, content_hash) VALUES ($1, $2)",
+                 {random_text(rng, kTextBytes, false), "trim-" + std::to_string(serial++)}));
     const auto start = Clock::now();
     call(bridge, "execute", request(layout.trim, {5000}));
     trims.push_back(ms_since(start));
@@ -252,7 +267,8 @@ Figures measure(const Layout& layout, const std::filesystem::path& dir, const st
   std::vector<double> images, texts;
   for (int run = 0; run < 5; ++run) {
     const auto picture = random_base64(rng, kImageBytes);
-    images.push_back(capture_to_stored(layout, bridge, *held, picture, "image", "cap-image-" + std::to_string(serial++)));
+    images.push_back(
+        capture_to_stored(layout, bridge, *held, picture, "image", "cap-image-" + std::to_string(serial++)));
     const auto text = random_text(rng, kBigTextBytes, false);
     texts.push_back(capture_to_stored(layout, bridge, *held, text, "text", "cap-text-" + std::to_string(serial++)));
   }

@@ -56,8 +56,7 @@ CommandBodies default_command_bodies() {
       .hide_window = [](const shell::AppHandle& app) { panel::hide_window(app); },
       .toggle_main_window = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
       .run_clipboard_work = [](std::function<void()> task) { commands::ClipboardLane::shared().run(std::move(task)); },
-      .paste_into_previous_window =
-          [](const shell::AppHandle& app) -> Status {
+      .paste_into_previous_window = [](const shell::AppHandle& app) -> Status {
         panel::hide_window(app);
         return keys::paste_into_remembered(*app);
       },
@@ -83,9 +82,8 @@ bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies
     return true;
   }
   if (name == "paste_into_previous_window") {
-    answer_on_worker(invocation, [app = invocation.app, &bodies]() -> Status {
-      return bodies.paste_into_previous_window(app);
-    });
+    answer_on_worker(invocation,
+                     [app = invocation.app, &bodies]() -> Status { return bodies.paste_into_previous_window(app); });
     return true;
   }
   if (name == "copy_to_clipboard") {

@@ -18,6 +18,7 @@ void answer_on_worker(shell::Invocation& invocation, std::function<Status()> bod
     } catch (const std::exception& e) {
       outcome = fail(e.what());
     } catch (...) {
+      outcome = fail("internal error");
     }
     if (outcome) {
       reply(nlohmann::json(nullptr));
@@ -51,12 +52,11 @@ DesktopCommandBodies default_desktop_command_bodies() {
           [](const shell::AppHandle& app, bool enabled) {
             return desktop::set_launch_at_login(app, desktop::process_desktop_paths(), enabled);
           },
-      .set_window_shape =
-          [](const shell::AppHandle& app, const std::vector<shell::LogicalRect>& rects) -> Status {
-            const auto window = app->get_window(panel::kMainWindowLabel);
-            if (!window) return fail("no panel window");
-            return window->set_shape(rects);
-          },
+      .set_window_shape = [](const shell::AppHandle& app, const std::vector<shell::LogicalRect>& rects) -> Status {
+        const auto window = app->get_window(panel::kMainWindowLabel);
+        if (!window) return fail("no panel window");
+        return window->set_shape(rects);
+      },
   };
 }
 
@@ -68,8 +68,9 @@ bool dispatch_desktop_command(shell::Invocation& invocation, const DesktopComman
   if (invocation.command == "set_window_shape") {
     const auto found = invocation.args.find("rects");
     if (found == invocation.args.end()) {
-      invocation.reply(fail("invalid args `rects` for command `set_window_shape`: command set_window_shape missing "
-                            "required key rects"));
+      invocation.reply(
+          fail("invalid args `rects` for command `set_window_shape`: command set_window_shape missing "
+               "required key rects"));
       return true;
     }
     auto rects = desktop::read_shape_rects(*found);

@@ -3,8 +3,8 @@
 #include "keys/accelerator.h"
 #include "keys/paste_target.h"
 #include "keys/stored_setting.h"
-#include "sql/config_dir.h"
 #include "panel/panel.h"
+#include "sql/config_dir.h"
 
 namespace orvane::app {
 
@@ -13,7 +13,7 @@ std::shared_ptr<keys::ShortcutRegistration> make_shortcut_registration() {
       [](const shell::AppHandle& app, const shell::TrayIconEvent& at) { panel::toggle_window(app, at); });
 }
 
-shell::Plugin global_shortcut_plugin(std::shared_ptr<keys::ShortcutRegistration> registration) {
+shell::Plugin global_shortcut_plugin(const std::shared_ptr<keys::ShortcutRegistration>& registration) {
   return {.name = "global-shortcut",
           .handle = [registration](std::string_view command, const shell::Json& args) -> Result<shell::Json> {
             if (command == "register") {

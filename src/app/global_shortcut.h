@@ -15,7 +15,7 @@ std::shared_ptr<keys::ShortcutRegistration> make_shortcut_registration();
 
 // "register" {shortcut}, "unregister", "is_registered": each answers the
 // state {shortcut, registered, error}.
-shell::Plugin global_shortcut_plugin(std::shared_ptr<keys::ShortcutRegistration> registration);
+shell::Plugin global_shortcut_plugin(const std::shared_ptr<keys::ShortcutRegistration>& registration);
 
 // At start: grabs the stored combination and remembers the focused window on
 // every show from then on.

@@ -16,13 +16,13 @@
 #include "app/global_shortcut.h"
 #include "app/permissions.h"
 #include "app/setup_step.h"
-#include "commands/copy.h"
 #include "app/window_events.h"
 #include "cli/usage.h"
+#include "commands/copy.h"
 #include "desktop/desktop_settings.h"
-#include "shell/shell.h"
 #include "diagnostics/debug_log.h"
 #include "panel/panel.h"
+#include "shell/shell.h"
 
 namespace orvane::app {
 namespace {
@@ -55,7 +55,7 @@ Parsed parse_arguments(int argc, char** argv) {
   return parsed;
 }
 
-std::vector<shell::Plugin> facilities_with(shell::Plugin provided) {
+std::vector<shell::Plugin> facilities_with(const shell::Plugin& provided) {
   auto plugins = install_facilities();
   for (auto& plugin : plugins) {
     if (plugin.name == provided.name) plugin = provided;
@@ -69,8 +69,8 @@ shell::ShellSetup assemble() {
       .config = make_app_config(),
       .plugins = facilities_with(global_shortcut_plugin(shortcut)),
       .dispatcher =
-          [bodies = default_command_bodies(), desktop_bodies = default_desktop_command_bodies()](
-              shell::Invocation& invocation) {
+          [bodies = default_command_bodies(),
+           desktop_bodies = default_desktop_command_bodies()](shell::Invocation& invocation) {
             return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies);
           },
       .setup = [shortcut](const shell::AppHandle& app) -> Status {
@@ -81,11 +81,10 @@ shell::ShellSetup assemble() {
       .on_window_event = on_window_event,
       .is_permitted = is_permitted,
       .on_toggle_request = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
-      .copy_entry =
-          [](const std::string& content_type, const std::string& content) -> Status {
-            if (content_type == "image") return commands::copy_image_to_clipboard(content, 0, 0);
-            return commands::copy_to_clipboard(content, content_type);
-          },
+      .copy_entry = [](const std::string& content_type, const std::string& content) -> Status {
+        if (content_type == "image") return commands::copy_image_to_clipboard(content, 0, 0);
+        return commands::copy_to_clipboard(content, content_type);
+      },
       .set_capture_paused =
           [](const shell::AppHandle& app, bool paused) {
             return desktop::set_capture_paused(app, desktop::process_desktop_paths(), paused);

@@ -29,7 +29,7 @@ Status setup(const shell::AppHandle& app) {
   // The monitor opens the clipboard itself and keeps trying while it cannot
   // (no X server reachable yet); the panel meanwhile works on what is stored.
   if (auto started = clipboard::start_clipboard_monitor(app, clipboard::open_system_clipboard, report_clipboard,
-                                                          hold_announced_capture);
+                                                        hold_announced_capture);
       !started) {
     report_clipboard("clipboard monitor not started: " + started.error());
   }

@@ -8,9 +8,7 @@ namespace {
 
 // Without a main window there is nothing to hide, but the panel still counts
 // as hidden afterwards.
-void hide_main(shell::App& app) {
-  panel::the_panel().hide(app.get_window(panel::kMainWindowLabel).get());
-}
+void hide_main(shell::App& app) { panel::the_panel().hide(app.get_window(panel::kMainWindowLabel).get()); }
 
 }  // namespace
 
@@ -38,8 +36,7 @@ void on_window_event_at(shell::App& app, shell::Window& window, const shell::Win
       if (was_visible) panel.hiding_click().hid_panel(now_ms);
       return;
     }
-    case shell::WindowEvent::Kind::Other:
-      return;
+    case shell::WindowEvent::Kind::Other: return;
   }
 }
 

@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cstdio>
-#include <system_error>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -180,7 +180,8 @@ int list(Arguments& args) {
   std::vector<ListedEntry> entries;
   if (*db) {
     auto listed = list_entries(db->value().get(), query, limit, json);
-    if (!listed) return failure(fmt::format("cannot read the history in {}: {}", database_path().string(), listed.error()));
+    if (!listed)
+      return failure(fmt::format("cannot read the history in {}: {}", database_path().string(), listed.error()));
     entries = std::move(*listed);
   }
   if (json) {

@@ -11,18 +11,10 @@ std::string one_line(std::string_view text) {
   out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
           out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
@@ -38,7 +30,8 @@ std::optional<std::pair<uint32_t, uint32_t>> png_size_from_base64(std::string_vi
   if (head.size() < 32) return std::nullopt;
   auto bytes = clipboard::base64_decode(head.substr(0, 32));
   if (!bytes || bytes->size() < 24) return std::nullopt;
-  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                           0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   for (size_t i = 0; i < sizeof kSignature; ++i) {
     if ((*bytes)[i] != kSignature[i]) return std::nullopt;
   }

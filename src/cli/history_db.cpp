@@ -11,8 +11,8 @@
 #include "schema/migrations.h"
 #include "sql/config_dir.h"
 #include "sql/database_file.h"
-#include "sql/writable_database.h"
 #include "sql/migrator.h"
+#include "sql/writable_database.h"
 
 namespace orvane::cli {
 namespace {

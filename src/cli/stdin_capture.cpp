@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "clipboard/image_ops.h"
-#include "clipboard/payload.h"
 #include "base/sha256.h"
 #include "base/utf8.h"
+#include "clipboard/image_ops.h"
+#include "clipboard/payload.h"
 #include "image/png.h"
 
 namespace orvane::cli {

@@ -72,7 +72,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kCommand
     {"resume",
      "Usage: orvane resume\n"
      "Captures the clipboard again. What was copied while paused is not captured.\n"},
-    {"toggle", "Usage: orvane toggle\nShows or hides the panel of the running Orvane (exit status 3 when none runs).\n"},
+    {"toggle",
+     "Usage: orvane toggle\nShows or hides the panel of the running Orvane (exit status 3 when none runs).\n"},
     {"help", "Usage: orvane help [COMMAND]\nPrints the overview, or more about COMMAND.\n"},
 }};
 

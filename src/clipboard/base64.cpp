@@ -1,13 +1,12 @@
 #include "clipboard/base64.h"
 
-#include <array>
 #include <fmt/format.h>
+#include <array>
 
 namespace orvane::clipboard {
 namespace {
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr int8_t kNotInAlphabet = -1;
 
@@ -67,14 +66,14 @@ Result<std::vector<uint8_t>> base64_decode(std::string_view text) {
     const char c = text[i];
     if (c == '=') return fail(fmt::format("Invalid base64: padding '=' at position {} before the end", i));
     if (kValues[static_cast<uint8_t>(c)] == kNotInAlphabet) {
-      return fail(fmt::format("Invalid base64: {} at position {} is not in the standard alphabet",
-                              describe_character(c), i));
+      return fail(
+          fmt::format("Invalid base64: {} at position {} is not in the standard alphabet", describe_character(c), i));
     }
   }
   if (padding == 3) return fail("Invalid base64: too much '=' padding");
   if (text.size() % 4 != 0) {
-    return fail(fmt::format("Invalid base64: length {} is not a multiple of 4 (missing or wrong '=' padding)",
-                            text.size()));
+    return fail(
+        fmt::format("Invalid base64: length {} is not a multiple of 4 (missing or wrong '=' padding)", text.size()));
   }
 
   std::vector<uint8_t> bytes;
@@ -91,8 +90,8 @@ Result<std::vector<uint8_t>> base64_decode(std::string_view text) {
     }
   }
   if (accumulator != 0) {
-    return fail(fmt::format("Invalid base64: the last character at position {} has non-zero trailing bits",
-                            data_length - 1));
+    return fail(
+        fmt::format("Invalid base64: the last character at position {} has non-zero trailing bits", data_length - 1));
   }
   return bytes;
 }

@@ -73,6 +73,8 @@ class Clipboard {
     std::shared_ptr<const std::string> text;
     std::shared_ptr<const std::vector<uint8_t>> png;
   };
+  // Taken by value: the services keep it.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual void keep_when_owner_quits(std::optional<KeptContent> /*content*/, uint64_t /*serial*/) {}
 };
 

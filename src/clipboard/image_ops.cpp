@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <exception>
+#include <limits>
 
-#include "clipboard/base64.h"
 #include "base/sha256.h"
+#include "clipboard/base64.h"
 #include "image/png.h"
 #include "image/resize.h"
 
@@ -66,8 +66,7 @@ shell::PhysicalSize thumbnail_size(uint64_t width, uint64_t height) {
 
 // Both encoders run on the monitor thread, where an exception would cost
 // the poll; running out of memory on a huge image is just another failure.
-std::optional<std::vector<uint8_t>> rgba_to_png(std::span<const uint8_t> pixels, uint64_t width,
-                                                uint64_t height) try {
+std::optional<std::vector<uint8_t>> rgba_to_png(std::span<const uint8_t> pixels, uint64_t width, uint64_t height) try {
   const std::optional<CheckedSize> size = check_size(pixels, width, height);
   if (!size) return std::nullopt;
   Result<std::vector<uint8_t>> png =
@@ -78,8 +77,7 @@ std::optional<std::vector<uint8_t>> rgba_to_png(std::span<const uint8_t> pixels,
   return std::nullopt;
 }
 
-std::optional<std::string> rgba_to_png_base64(std::span<const uint8_t> pixels, uint64_t width,
-                                              uint64_t height) {
+std::optional<std::string> rgba_to_png_base64(std::span<const uint8_t> pixels, uint64_t width, uint64_t height) {
   std::optional<std::vector<uint8_t>> png = rgba_to_png(pixels, width, height);
   if (!png) return std::nullopt;
   return base64_encode(*png);

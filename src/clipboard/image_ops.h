@@ -30,13 +30,11 @@ std::optional<std::vector<uint8_t>> rgba_to_png(std::span<const uint8_t> pixels,
 // Base64 of a lossless PNG of the first width*height pixels. Nothing when
 // the buffer is too short, the size is zero or beyond what PNG can hold, or
 // encoding fails.
-std::optional<std::string> rgba_to_png_base64(std::span<const uint8_t> pixels, uint64_t width,
-                                              uint64_t height);
+std::optional<std::string> rgba_to_png_base64(std::span<const uint8_t> pixels, uint64_t width, uint64_t height);
 
 // Base64 of a PNG thumbnail whose longer side is kThumbnailSide (smaller
 // images are enlarged), area-averaged. Nothing in the same cases as above.
-std::optional<std::string> generate_thumbnail_base64(std::span<const uint8_t> pixels, uint64_t width,
-                                                     uint64_t height);
+std::optional<std::string> generate_thumbnail_base64(std::span<const uint8_t> pixels, uint64_t width, uint64_t height);
 
 // The thumbnail size for an image of this size (both non-zero): the aspect
 // ratio kept, halves rounded away from zero, no side below 1.

@@ -31,6 +31,8 @@ void tell(const MonitorReport& report, const std::string& line) noexcept {
   try {
     if (report) report(line);
   } catch (...) {
+    // The log itself failed: stderr is all that is left.
+    std::fprintf(stderr, "orvane: %s\n", line.c_str());
   }
 }
 
@@ -50,9 +52,12 @@ class MonitorThread {
       try {
         if (!clipboard_ && !open()) continue;
         poll_once();
-      } catch (...) {
+      } catch (const std::exception& error) {
         // The poll failed half-way (the clipboard threw, memory ran out); the
         // poller kept its state, so the next poll starts over.
+        tell(report_, std::string("clipboard poll failed: ") + error.what());
+      } catch (...) {
+        tell(report_, "clipboard poll failed");
       }
     }
   }
@@ -83,12 +88,14 @@ class MonitorThread {
       try {
         if (before_announcing_) before_announcing_(payload);
       } catch (...) {
+        tell(report_, "a capture could not be held for storing; the page sends it back");
       }
       // A failed emission loses that one announcement; the content stays
       // remembered so it is not sent again and again.
       try {
         app_->emit(kClipboardChangedEvent, payload);
       } catch (...) {
+        tell(report_, "clipboard announcement lost");
       }
     }
   }
@@ -121,8 +128,8 @@ Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> 
                                AnnounceHook before_announcing) {
   if (!clipboard) return fail("clipboard monitor: no application or no clipboard");
   return start_clipboard_monitor(
-      std::move(app), [clipboard]() -> Result<std::shared_ptr<Clipboard>> { return clipboard; }, {},
-      std::move(before_announcing));
+      std::move(app), [clipboard = std::move(clipboard)]() -> Result<std::shared_ptr<Clipboard>> { return clipboard; },
+      {}, std::move(before_announcing));
 }
 
 }  // namespace orvane::clipboard

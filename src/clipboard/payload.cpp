@@ -14,8 +14,8 @@ shell::Json text_payload(std::string text, std::string content_hash) {
   return payload;
 }
 
-shell::Json image_payload(std::string png_base64, std::optional<std::string> thumbnail_base64,
-                          std::string content_hash, uint64_t width, uint64_t height) {
+shell::Json image_payload(std::string png_base64, std::optional<std::string> thumbnail_base64, std::string content_hash,
+                          uint64_t width, uint64_t height) {
   shell::Json payload = shell::Json::object();
   payload["content"] = std::move(png_base64);
   payload["content_type"] = "image";

@@ -21,7 +21,7 @@ inline constexpr size_t kTextPreviewCodePoints = 200;
 shell::Json text_payload(std::string text, std::string content_hash);
 
 // The text keys plus width and height; preview is null without a thumbnail.
-shell::Json image_payload(std::string png_base64, std::optional<std::string> thumbnail_base64,
-                          std::string content_hash, uint64_t width, uint64_t height);
+shell::Json image_payload(std::string png_base64, std::optional<std::string> thumbnail_base64, std::string content_hash,
+                          uint64_t width, uint64_t height);
 
 }  // namespace orvane::clipboard

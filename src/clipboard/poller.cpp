@@ -2,13 +2,13 @@
 
 #include <utility>
 
+#include "base/sha256.h"
+#include "base/utf8.h"
 #include "clipboard/base64.h"
 #include "clipboard/capture_pause.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
 #include "clipboard/self_write.h"
-#include "base/sha256.h"
-#include "base/utf8.h"
 #include "image/png_chunks.h"
 
 namespace orvane::clipboard {
@@ -99,8 +99,7 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
       // An image that cannot be encoded is still remembered (below), so the
       // encoder is not run on it again at every poll.
       if (auto png = png_to_store(clipboard, *image)) {
-        std::optional<std::string> thumbnail =
-            generate_thumbnail_base64(image->pixels, image->width, image->height);
+        std::optional<std::string> thumbnail = generate_thumbnail_base64(image->pixels, image->width, image->height);
         announcements.push_back(
             image_payload(base64_encode(*png), std::move(thumbnail), hash, image->width, image->height));
         if (!keep) keep = Kept{std::move(hash), {nullptr, std::move(png)}};

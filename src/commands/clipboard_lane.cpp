@@ -1,6 +1,7 @@
 #include "commands/clipboard_lane.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -21,7 +22,8 @@ void run_guarded(std::function<void()>& task) noexcept {
     task();
   } catch (...) {
     // The command answered its caller already or answers nothing; the lane
-    // must go on with the next one.
+    // must go on with the next one, and the failure is not hidden.
+    std::fputs("orvane: a clipboard command failed after answering\n", stderr);
   }
 }
 

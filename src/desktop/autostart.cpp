@@ -64,7 +64,8 @@ Result<std::filesystem::path> running_executable() {
   // beside it (a build) or in the prefix's bin (an install): the entry
   // starts the launcher, the name users know.
   if (path.filename() == "orvane-panel") {
-    for (const auto& launcher : {path.parent_path() / "orvane", path.parent_path().parent_path().parent_path() / "bin" / "orvane"}) {
+    for (const auto& launcher :
+         {path.parent_path() / "orvane", path.parent_path().parent_path().parent_path() / "bin" / "orvane"}) {
       if (std::filesystem::exists(launcher, error)) return launcher;
     }
   }
@@ -85,8 +86,7 @@ std::string autostart_entry_text(const std::filesystem::path& executable) {
       exec_argument(executable.string()));
 }
 
-Status make_autostart_agree(bool enabled, const std::filesystem::path& entry,
-                            const std::filesystem::path& executable) {
+Status make_autostart_agree(bool enabled, const std::filesystem::path& entry, const std::filesystem::path& executable) {
   std::error_code error;
   if (!enabled) {
     std::filesystem::remove(entry, error);

@@ -23,7 +23,6 @@ std::string autostart_entry_text(const std::filesystem::path& executable);
 
 // Writes the entry (replacing it whole, never half-written) when `enabled`,
 // removes it otherwise; a missing file to remove is no error.
-Status make_autostart_agree(bool enabled, const std::filesystem::path& entry,
-                            const std::filesystem::path& executable);
+Status make_autostart_agree(bool enabled, const std::filesystem::path& entry, const std::filesystem::path& executable);
 
 }  // namespace orvane::desktop

@@ -10,8 +10,8 @@
 #include "desktop/autostart.h"
 #include "desktop/settings_store.h"
 #include "desktop/tray_menu.h"
-#include "sql/config_dir.h"
 #include "diagnostics/debug_log.h"
+#include "sql/config_dir.h"
 
 namespace orvane::desktop {
 namespace {

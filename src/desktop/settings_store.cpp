@@ -7,9 +7,9 @@
 #include "schema/migrations.h"
 #include "sql/config_dir.h"
 #include "sql/database_file.h"
-#include "sql/writable_database.h"
 #include "sql/migrator.h"
 #include "sql/sqlite_handles.h"
+#include "sql/writable_database.h"
 
 namespace orvane::desktop {
 namespace {
@@ -23,8 +23,7 @@ Result<sql::StatementHandle> prepare(sqlite3* db, const char* text) {
 }
 
 Status bind_text(sqlite3* db, sqlite3_stmt* statement, int index, std::string_view text) {
-  if (sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) !=
-      SQLITE_OK) {
+  if (sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
     return fail(sql::last_error(db));
   }
   return {};
@@ -32,7 +31,7 @@ Status bind_text(sqlite3* db, sqlite3_stmt* statement, int index, std::string_vi
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path config_dir) : database_(std::move(config_dir) / kDatabaseFile) {}
+SettingsStore::SettingsStore(const std::filesystem::path& config_dir) : database_(config_dir / kDatabaseFile) {}
 
 Result<std::optional<std::string>> SettingsStore::get(std::string_view key) const {
   std::error_code error;
@@ -63,8 +62,8 @@ Result<std::optional<std::string>> SettingsStore::get(std::string_view key) cons
 Status SettingsStore::set(std::string_view key, std::string_view value) const {
   const sql::MigrationList migrations = schema::migrations();
   const auto found = migrations.find(std::string(schema::kDatabaseUrl));
-  auto db = sql::open_writable_database(database_,
-                                        found == migrations.end() ? std::vector<sql::Migration>{} : found->second);
+  auto db =
+      sql::open_writable_database(database_, found == migrations.end() ? std::vector<sql::Migration>{} : found->second);
   if (!db) return fail(db.error());
   auto statement = prepare(db->get(), "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
   if (!statement) return fail(statement.error());

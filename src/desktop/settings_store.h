@@ -14,7 +14,7 @@ namespace orvane::desktop {
 class SettingsStore {
  public:
   // The directory holding orvane.db (see sql::default_config_dir()).
-  explicit SettingsStore(std::filesystem::path config_dir);
+  explicit SettingsStore(const std::filesystem::path& config_dir);
 
   // The stored value; nothing when the row or the whole database is missing
   // (a first start, before the page has created it). Never creates the file.

@@ -5,8 +5,8 @@
 
 #include "clipboard/capture_pause.h"
 #include "diagnostics/debug_log.h"
-#include "tray/icon_file.h"
 #include "panel/panel.h"
+#include "tray/icon_file.h"
 #include "tray/tray_setup.h"
 
 namespace orvane::desktop {
@@ -24,9 +24,11 @@ shell::RgbaImage base_icon(const shell::App& app) {
 std::vector<shell::TrayMenuItem> tray_menu_items(bool paused, bool launch_at_login) {
   return {
       Item{.id = std::string(kMenuOpen), .label = "Open Orvane"},
-      Item{.id = std::string(kMenuPauseCapture), .label = "Pause capture", .kind = Item::Kind::Check,
-           .checked = paused},
-      Item{.id = std::string(kMenuStartAtLogin), .label = "Start at login", .kind = Item::Kind::Check,
+      Item{
+          .id = std::string(kMenuPauseCapture), .label = "Pause capture", .kind = Item::Kind::Check, .checked = paused},
+      Item{.id = std::string(kMenuStartAtLogin),
+           .label = "Start at login",
+           .kind = Item::Kind::Check,
            .checked = launch_at_login},
       Item{.kind = Item::Kind::Separator},
       Item{.id = std::string(kMenuQuit), .label = "Quit"},

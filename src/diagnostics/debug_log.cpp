@@ -59,10 +59,8 @@ std::string debug_log_path() {
 void debug_log(std::string_view message) {
   try {
     const std::string path = debug_log_path();
-    const FileDescriptor fd(::open(
-        path.c_str(),
-        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-        0666));
+    const FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (fd.get() < 0 || !is_safe_log_file(fd.get())) return;
     // One write per line, so that lines from several threads do not mix.
     std::string line;

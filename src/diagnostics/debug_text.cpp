@@ -18,8 +18,7 @@ std::string non_finite(double value) {
 std::string shortest(double value, std::chars_format format) {
   // The longest fixed form of a double has 309 integer digits and a sign.
   std::array<char, 400> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format);
   return std::string(buffer.data(), result.ptr);
 }
 
@@ -89,18 +88,15 @@ std::string debug_position(const shell::Position& position) {
     return fmt::format("Physical(PhysicalPosition {{ x: {}, y: {} }})", p->x, p->y);
   }
   const auto& l = std::get<shell::LogicalPosition>(position);
-  return fmt::format("Logical(LogicalPosition {{ x: {}, y: {} }})",
-                     debug_number(l.x), debug_number(l.y));
+  return fmt::format("Logical(LogicalPosition {{ x: {}, y: {} }})", debug_number(l.x), debug_number(l.y));
 }
 
 std::string debug_size(const shell::Size& size) {
   if (const auto* p = std::get_if<shell::PhysicalSize>(&size)) {
-    return fmt::format("Physical(PhysicalSize {{ width: {}, height: {} }})",
-                       p->width, p->height);
+    return fmt::format("Physical(PhysicalSize {{ width: {}, height: {} }})", p->width, p->height);
   }
   const auto& l = std::get<shell::LogicalSize>(size);
-  return fmt::format("Logical(LogicalSize {{ width: {}, height: {} }})",
-                     debug_number(l.width), debug_number(l.height));
+  return fmt::format("Logical(LogicalSize {{ width: {}, height: {} }})", debug_number(l.width), debug_number(l.height));
 }
 
 }  // namespace orvane::diagnostics

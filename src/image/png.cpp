@@ -15,16 +15,13 @@ struct ContextDeleter {
 };
 using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
 
-std::string describe(const char* what, int code) {
-  return std::string(what) + ": " + spng_strerror(code);
-}
+std::string describe(const char* what, int code) { return std::string(what) + ": " + spng_strerror(code); }
 
 }  // namespace
 
 bool looks_like_png(std::span<const uint8_t> bytes) {
   static constexpr std::array<uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  return bytes.size() >= kSignature.size() &&
-         std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
+  return bytes.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
 }
 
 Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngEffort effort) {
@@ -55,8 +52,7 @@ Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_
   ihdr.bit_depth = 8;
   ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
   if (int rc = spng_set_ihdr(ctx.get(), &ihdr)) return fail(describe("PNG encode", rc));
-  if (int rc = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG,
-                                 SPNG_ENCODE_FINALIZE)) {
+  if (int rc = spng_encode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE)) {
     return fail(describe("PNG encode", rc));
   }
 

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "shell/geometry.h"
 #include "image/limits.h"
+#include "shell/geometry.h"
 #include "shell/result.h"
 
 namespace orvane::image {
@@ -18,8 +18,7 @@ using shell::RgbaImage;
 enum class PngEffort { Fast, Small };
 
 // Fails when the pixel buffer does not hold exactly width * height * 4 bytes.
-Result<std::vector<uint8_t>> encode_png(const RgbaImage& image,
-                                        PngEffort effort = PngEffort::Fast);
+Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, PngEffort effort = PngEffort::Fast);
 Result<std::vector<uint8_t>> encode_png(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
                                         PngEffort effort = PngEffort::Fast);
 

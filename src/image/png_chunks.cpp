@@ -57,8 +57,8 @@ bool walk_rgba8_png(std::span<const uint8_t> png, bool& dropped, Keep&& keep_chu
 
     if (type == "IHDR") {
       // width, height, bit depth, colour type, compression, filter, interlace
-      if (header_seen || length != 13 || data[8] != 8 || data[9] != kColourTypeRgba || data[10] != 0 ||
-          data[11] != 0 || data[12] != 0) {
+      if (header_seen || length != 13 || data[8] != 8 || data[9] != kColourTypeRgba || data[10] != 0 || data[11] != 0 ||
+          data[12] != 0) {
         return false;
       }
       header_seen = true;
@@ -93,9 +93,9 @@ std::optional<std::vector<uint8_t>> plain_rgba8_png(std::span<const uint8_t> png
   out.reserve(png.size());
   bool dropped = false;
   const bool usable = png.size() >= kSignatureSize && walk_rgba8_png(png, dropped, [&](std::span<const uint8_t> chunk) {
-    if (out.empty()) out.assign(png.begin(), png.begin() + kSignatureSize);
-    out.insert(out.end(), chunk.begin(), chunk.end());
-  });
+                        if (out.empty()) out.assign(png.begin(), png.begin() + kSignatureSize);
+                        out.insert(out.end(), chunk.begin(), chunk.end());
+                      });
   if (!usable) return std::nullopt;
   return out;
 }

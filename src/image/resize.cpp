@@ -35,9 +35,8 @@ std::vector<Contribution> contributions(uint32_t source, uint32_t target) {
 
 }  // namespace
 
-Result<shell::RgbaImage> resize_area_average(std::span<const uint8_t> pixels, uint32_t width,
-                                             uint32_t height, uint32_t target_width,
-                                             uint32_t target_height) {
+Result<shell::RgbaImage> resize_area_average(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                                             uint32_t target_width, uint32_t target_height) {
   if (width == 0 || height == 0 || target_width == 0 || target_height == 0) {
     return fail("resize: image has no pixels");
   }

@@ -16,8 +16,7 @@ namespace orvane::image {
 // ignored. Works for enlarging as well as shrinking. The four channels are
 // averaged alike (no premultiplied alpha). Memory beyond the result is one
 // target-sized accumulator, whatever the source size.
-Result<shell::RgbaImage> resize_area_average(std::span<const uint8_t> pixels, uint32_t width,
-                                             uint32_t height, uint32_t target_width,
-                                             uint32_t target_height);
+Result<shell::RgbaImage> resize_area_average(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                                             uint32_t target_width, uint32_t target_height);
 
 }  // namespace orvane::image

@@ -24,24 +24,33 @@ struct Name {
 
 // Named keys, with the X key symbol and the label shown back to the user.
 constexpr std::array kNamedKeys{
-    Name{"space", "space", "Space"},       Name{"tab", "Tab", "Tab"},
-    Name{"enter", "Return", "Enter"},      Name{"return", "Return", "Enter"},
-    Name{"backspace", "BackSpace", "Backspace"}, Name{"delete", "Delete", "Delete"},
-    Name{"del", "Delete", "Delete"},       Name{"insert", "Insert", "Insert"},
-    Name{"home", "Home", "Home"},          Name{"end", "End", "End"},
-    Name{"pageup", "Prior", "PageUp"},     Name{"pagedown", "Next", "PageDown"},
-    Name{"up", "Up", "Up"},                Name{"down", "Down", "Down"},
-    Name{"left", "Left", "Left"},          Name{"right", "Right", "Right"},
-    Name{"escape", "Escape", "Escape"},    Name{"esc", "Escape", "Escape"},
+    Name{"space", "space", "Space"},
+    Name{"tab", "Tab", "Tab"},
+    Name{"enter", "Return", "Enter"},
+    Name{"return", "Return", "Enter"},
+    Name{"backspace", "BackSpace", "Backspace"},
+    Name{"delete", "Delete", "Delete"},
+    Name{"del", "Delete", "Delete"},
+    Name{"insert", "Insert", "Insert"},
+    Name{"home", "Home", "Home"},
+    Name{"end", "End", "End"},
+    Name{"pageup", "Prior", "PageUp"},
+    Name{"pagedown", "Next", "PageDown"},
+    Name{"up", "Up", "Up"},
+    Name{"down", "Down", "Down"},
+    Name{"left", "Left", "Left"},
+    Name{"right", "Right", "Right"},
+    Name{"escape", "Escape", "Escape"},
+    Name{"esc", "Escape", "Escape"},
     Name{"print", "Print", "Print"},
 };
 
 // Punctuation, by the character it types without Shift.
 constexpr std::array kPunctuation{
-    Name{"`", "grave", "`"},        Name{"-", "minus", "-"},        Name{"=", "equal", "="},
-    Name{"[", "bracketleft", "["},  Name{"]", "bracketright", "]"}, Name{"\\", "backslash", "\\"},
-    Name{";", "semicolon", ";"},    Name{"'", "apostrophe", "'"},   Name{",", "comma", ","},
-    Name{".", "period", "."},       Name{"/", "slash", "/"},
+    Name{"`", "grave", "`"},       Name{"-", "minus", "-"},        Name{"=", "equal", "="},
+    Name{"[", "bracketleft", "["}, Name{"]", "bracketright", "]"}, Name{"\\", "backslash", "\\"},
+    Name{";", "semicolon", ";"},   Name{"'", "apostrophe", "'"},   Name{",", "comma", ","},
+    Name{".", "period", "."},      Name{"/", "slash", "/"},
 };
 
 struct Modifier {
@@ -126,7 +135,8 @@ Result<shell::Accelerator> parse_accelerator(std::string_view text) {
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string name = lower(trim(parts[i]));
     const auto found = std::ranges::find(kModifiers, name, &Modifier::written);
-    if (found == kModifiers.end()) return fail("Unknown modifier \"" + std::string(trim(parts[i])) + "\" in " + std::string(text));
+    if (found == kModifiers.end())
+      return fail("Unknown modifier \"" + std::string(trim(parts[i])) + "\" in " + std::string(text));
     accelerator.modifiers |= found->bit;
   }
   const std::string_view key = trim(parts.back());

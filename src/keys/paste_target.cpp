@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "keys/terminal_classes.h"
 #include "diagnostics/debug_log.h"
+#include "keys/terminal_classes.h"
 
 namespace orvane::keys {
 namespace {
@@ -38,7 +38,8 @@ Status paste_into_remembered(shell::App& app) {
   const shell::Accelerator paste = paste_keys_for(window->wm_class);
   const auto typed = keys->type_into(*window, paste);
   if (!typed) {
-    const std::string line = fmt::format("paste: not pasted into window 0x{:x} ({}): {}", window->id, window->wm_class, typed.error());
+    const std::string line =
+        fmt::format("paste: not pasted into window 0x{:x} ({}): {}", window->id, window->wm_class, typed.error());
     diagnostics::debug_log(line);
     fmt::print(stderr, "orvane: {}\n", line);
     return fail(typed.error());
@@ -48,7 +49,7 @@ Status paste_into_remembered(shell::App& app) {
     return {};
   }
   diagnostics::debug_log(fmt::format("paste: window 0x{:x} class={} terminal={}", window->id, window->wm_class,
-                              is_terminal_class(window->wm_class)));
+                                     is_terminal_class(window->wm_class)));
   return {};
 }
 

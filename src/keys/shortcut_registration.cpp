@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "keys/accelerator.h"
 #include "diagnostics/debug_log.h"
+#include "keys/accelerator.h"
 
 namespace orvane::keys {
 namespace {
@@ -71,9 +71,10 @@ nlohmann::json ShortcutRegistration::state() const {
 Status ShortcutRegistration::grab(const shell::Accelerator& combination) {
   shell::DesktopKeys* keys = app_ ? app_->desktop_keys() : nullptr;
   if (!keys) return fail("Global shortcuts are not available on this desktop");
-  auto grabbed = keys->grab_shortcut(combination, [on_press = on_press_, app = std::weak_ptr(app_)](const shell::TrayIconEvent& at) {
-    if (auto strong = app.lock()) on_press(strong, at);
-  });
+  auto grabbed = keys->grab_shortcut(combination,
+                                     [on_press = on_press_, app = std::weak_ptr(app_)](const shell::TrayIconEvent& at) {
+                                       if (auto strong = app.lock()) on_press(strong, at);
+                                     });
   if (!grabbed) return fail(fmt::format("{} {}", accelerator_label(combination), grabbed.error()));
   return {};
 }

@@ -10,9 +10,7 @@ struct LogicalRect {
   double height = 0;
 
   // Edges count as inside; NaN is never inside.
-  bool contains(double px, double py) const {
-    return x <= px && px <= x + width && y <= py && py <= y + height;
-  }
+  bool contains(double px, double py) const { return x <= px && px <= x + width && y <= py && py <= y + height; }
 };
 
 }  // namespace orvane::panel

@@ -11,9 +11,7 @@ namespace orvane::panel {
 
 using diagnostics::debug_log;
 
-bool Panel::within_show_grace(uint64_t now_ms) const {
-  return panel::within_show_grace(shown_at_ms(), now_ms);
-}
+bool Panel::within_show_grace(uint64_t now_ms) const { return panel::within_show_grace(shown_at_ms(), now_ms); }
 
 void Panel::show(shell::Window& window, const std::optional<shell::TrayIconEvent>& click) {
   last_window_shown_at_ms_.store(now_unix_ms());
@@ -60,8 +58,7 @@ Panel& the_panel() {
   return panel;
 }
 
-void toggle_window(const shell::AppHandle& app,
-                   const std::optional<shell::TrayIconEvent>& click) {
+void toggle_window(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click) {
   if (!app) return;
   const auto window = app->get_window(kMainWindowLabel);
   if (!window) return;

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -93,8 +93,7 @@ Panel& the_panel();
 // Hides a visible panel; shows a hidden one, placed under the tray icon when
 // `click` is given, else where it last was. A click whose press already hid
 // the panel (HidingClick) leaves it hidden. Never fails.
-void toggle_window(const shell::AppHandle& app,
-                   const std::optional<shell::TrayIconEvent>& click);
+void toggle_window(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click);
 
 // Shows and focuses the window where it is and marks the panel shown.
 void show_panel_window(shell::Window& window);

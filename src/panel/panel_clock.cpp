@@ -20,8 +20,7 @@ uint64_t now_unix_ms() {
   if (const auto& clock = clock_override()) return clock();
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   if (since_epoch.count() < 0) return 0;
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
 }
 
 uint64_t elapsed_since_ms(uint64_t since) {

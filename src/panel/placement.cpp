@@ -71,17 +71,15 @@ double monitor_score(const shell::Monitor& monitor, const shell::Rect& tray) {
   } else if (r.x > origin_x + logical_width) {
     dx = r.x - (origin_x + logical_width);
   }
-  double score = TRAY_WIDTH_WEIGHT * std::fabs(r.width - EXPECTED_TRAY_WIDTH) +
-                 (std::fabs(r.y - origin_y) + dx);
+  double score = TRAY_WIDTH_WEIGHT * std::fabs(r.width - EXPECTED_TRAY_WIDTH) + (std::fabs(r.y - origin_y) + dx);
   // A monitor whose scale factor is unusable cannot be the icon's monitor.
   if (!usable_scale(s)) score = std::numeric_limits<double>::quiet_NaN();
 
   debug_log(fmt::format(
       "monitor_score scale={} tray_logical=({},{} {}x{}) monitor_pos=({},{}) "
       "monitor_logical_width={} score={}",
-      display_number(s), fixed_number(r.x, 1), fixed_number(r.y, 1),
-      display_number(r.width), display_number(r.height), monitor.position.x,
-      monitor.position.y, fixed_number(logical_width, 1), fixed_number(score, 1)));
+      display_number(s), fixed_number(r.x, 1), fixed_number(r.y, 1), display_number(r.width), display_number(r.height),
+      monitor.position.x, monitor.position.y, fixed_number(logical_width, 1), fixed_number(score, 1)));
   return score;
 }
 
@@ -107,9 +105,8 @@ Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tra
   const double min_height = std::min(PANEL_MIN_HEIGHT, work_height);
   const double max_y = std::max(bottom - min_height, wy);
   // Too little room below the icon: open upward instead.
-  const double wanted_y = bottom - (tray.y + tray.height) < PANEL_MIN_HEIGHT
-                              ? tray.y - PANEL_MIN_HEIGHT
-                              : tray.y + tray.height;
+  const double wanted_y =
+      bottom - (tray.y + tray.height) < PANEL_MIN_HEIGHT ? tray.y - PANEL_MIN_HEIGHT : tray.y + tray.height;
   out.y = std::clamp(wanted_y, wy, max_y);
   // Whole logical pixels down, here and for the left edge below, so that the
   // shell's rounding never pushes the window past the work area's edge.
@@ -123,8 +120,7 @@ Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tra
   return out;
 }
 
-std::optional<LogicalRect> position_window(shell::Window& window,
-                                           const shell::TrayIconEvent& click) {
+std::optional<LogicalRect> position_window(shell::Window& window, const shell::TrayIconEvent& click) {
   const int32_t click_x = round_to_int32(click.position.x);
   const int32_t click_y = round_to_int32(click.position.y);
 
@@ -158,23 +154,21 @@ std::optional<LogicalRect> position_window(shell::Window& window,
   const LogicalRect tray = logical_tray_rect(click.rect, s);
   const Placement target = place_under_tray(*chosen, tray);
   const auto& work_area = chosen->work_area;
-  debug_log(fmt::format(
-      "position_window click=({},{}) scale={} tray_logical=({},{} {}x{}) "
-      "work_area=({},{} {}x{}) target=({},{}) win_size=({}x{})",
-      click_x, click_y, display_number(s), fixed_number(tray.x, 1),
-      fixed_number(tray.y, 1), display_number(tray.width), display_number(tray.height),
-      work_area.position.x, work_area.position.y, work_area.size.width,
-      work_area.size.height, fixed_number(target.x, 1), fixed_number(target.y, 1),
-      display_number(target.width), fixed_number(target.height, 0)));
+  debug_log(
+      fmt::format("position_window click=({},{}) scale={} tray_logical=({},{} {}x{}) "
+                  "work_area=({},{} {}x{}) target=({},{}) win_size=({}x{})",
+                  click_x, click_y, display_number(s), fixed_number(tray.x, 1), fixed_number(tray.y, 1),
+                  display_number(tray.width), display_number(tray.height), work_area.position.x, work_area.position.y,
+                  work_area.size.width, work_area.size.height, fixed_number(target.x, 1), fixed_number(target.y, 1),
+                  display_number(target.width), fixed_number(target.height, 0)));
 
   // The shell never reports such geometry; should it, moving the window to
   // NaN or infinity would lose it off screen, so it stays where it was.
-  if (!usable_scale(s) || !std::isfinite(target.x) || !std::isfinite(target.y) ||
-      !std::isfinite(target.width) || !std::isfinite(target.height) || !(target.width > 0) ||
-      !(target.height > 0)) {
+  if (!usable_scale(s) || !std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.width) ||
+      !std::isfinite(target.height) || !(target.width > 0) || !(target.height > 0)) {
     return log_error(fmt::format("cannot place the window: target=({},{}) height={} scale={}",
-                                 fixed_number(target.x, 1), fixed_number(target.y, 1),
-                                 fixed_number(target.height, 1), display_number(s)));
+                                 fixed_number(target.x, 1), fixed_number(target.y, 1), fixed_number(target.height, 1),
+                                 display_number(s)));
   }
 
   if (auto moved = window.set_position({target.x, target.y}); !moved) {

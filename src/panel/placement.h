@@ -6,9 +6,9 @@
 
 #include <optional>
 
+#include "panel/logical_rect.h"
 #include "shell/geometry.h"
 #include "shell/tray.h"
-#include "panel/logical_rect.h"
 #include "shell/window.h"
 
 namespace orvane::panel {
@@ -26,8 +26,7 @@ inline constexpr double PREVIEW_CARD_MIN_WIDTH = 420;
 // The window with the widest card: 680 + 8 + 680.
 inline constexpr double PANEL_WINDOW_WIDTH = 1368;
 // The narrowest window that still holds a card beside the panel.
-inline constexpr double PANEL_WINDOW_WITH_CARD_MIN_WIDTH =
-    PANEL_WIDTH + PANEL_CARD_GAP + PREVIEW_CARD_MIN_WIDTH;
+inline constexpr double PANEL_WINDOW_WITH_CARD_MIN_WIDTH = PANEL_WIDTH + PANEL_CARD_GAP + PREVIEW_CARD_MIN_WIDTH;
 // Least height, and the room below the icon needed to open downward.
 inline constexpr double PANEL_MIN_HEIGHT = 520;
 // From the widest window's left edge to the panel's middle: 680 + 8 + 340.

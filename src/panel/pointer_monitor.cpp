@@ -20,15 +20,14 @@ void on_outside_press(Panel& panel, shell::Window& window, const shell::PointerE
   panel.hiding_click().press_hid_panel(event.x, event.y, now);
 }
 
-void on_motion(Panel& panel, shell::App& app, shell::Window& window,
-               const shell::PointerEvent& event) {
+void on_motion(Panel& panel, shell::App& app, shell::Window& window, const shell::PointerEvent& event) {
   const auto frame = window.frame();
   if (!frame) return;
   const double px = event.x;
   const double py = event.y;
   // Edges count as inside, so the corners give (0, 0) and (width, height).
-  const bool inside = frame->x <= px && px <= frame->x + frame->width &&
-                      frame->y <= py && py <= frame->y + frame->height;
+  const bool inside =
+      frame->x <= px && px <= frame->x + frame->width && frame->y <= py && py <= frame->y + frame->height;
   if (inside) {
     app.emit(kNativeMouseMoved, shell::Json{{"x", px - frame->x}, {"y", py - frame->y}});
     panel.note_pointer_inside();
@@ -69,12 +68,8 @@ void click_outside_handler(const shell::PointerEvent& event) {
   const auto window = app->get_window(kMainWindowLabel);
   if (!window) return;
   switch (event.kind) {
-    case shell::PointerEvent::Kind::ButtonPress:
-      on_outside_press(panel, *window, event);
-      return;
-    case shell::PointerEvent::Kind::Motion:
-      on_motion(panel, *app, *window, event);
-      return;
+    case shell::PointerEvent::Kind::ButtonPress: on_outside_press(panel, *window, event); return;
+    case shell::PointerEvent::Kind::Motion: on_motion(panel, *app, *window, event); return;
   }
 }
 

@@ -64,8 +64,7 @@ class App {
   // each button press and each pointer motion that goes to another
   // application (not to one of our own windows). Returns an opaque id of the
   // monitor (for the log), or an error when no such facility exists.
-  virtual Result<uintptr_t> add_global_pointer_monitor(
-      std::function<void(const PointerEvent&)> handler) = 0;
+  virtual Result<uintptr_t> add_global_pointer_monitor(std::function<void(const PointerEvent&)> handler) = 0;
 
   // The desktop's system-wide keyboard facilities; null where there are none.
   virtual DesktopKeys* desktop_keys() { return nullptr; }

@@ -41,8 +41,7 @@ class DesktopKeys {
   // (another client holds it, unknown key) the current grab stays. `on_press`
   // runs on the main thread with the pointer position standing in for the
   // tray icon, so the panel can be placed at the pointer.
-  virtual Status grab_shortcut(const Accelerator& combination,
-                               std::function<void(const TrayIconEvent&)> on_press) = 0;
+  virtual Status grab_shortcut(const Accelerator& combination, std::function<void(const TrayIconEvent&)> on_press) = 0;
   virtual void release_shortcut() = 0;
 
   // The window that has the input focus now, when it is not one of ours.

@@ -16,8 +16,11 @@ struct TrayIconEvent {
   enum class Kind { Click, DoubleClick, Enter, Move, Leave };
   Kind kind = Kind::Click;
   std::string id;
-  struct { double x = 0; double y = 0; } position;  // pointer, physical pixels
-  Rect rect;                    // the icon's rectangle
+  struct {
+    double x = 0;
+    double y = 0;
+  } position;  // pointer, physical pixels
+  Rect rect;   // the icon's rectangle
   MouseButton button = MouseButton::Left;
   MouseButtonState button_state = MouseButtonState::Up;
 };

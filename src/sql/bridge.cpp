@@ -14,9 +14,9 @@
 namespace orvane::sql {
 
 struct Bridge::OpenDatabase {
-  std::mutex mutex;         // one statement at a time on the connection
-  ConnectionHandle connection;  // empty once closed
-  std::string read_only;        // why nothing can be written; empty when writable
+  std::mutex mutex;                       // one statement at a time on the connection
+  ConnectionHandle connection;            // empty once closed
+  std::string read_only;                  // why nothing can be written; empty when writable
   std::unique_ptr<SoundnessCheck> check;  // gates every write
 };
 
@@ -27,7 +27,9 @@ std::string not_loaded(const std::string& url) { return "database " + url + " is
 }  // namespace
 
 Bridge::Bridge(std::filesystem::path config_dir, MigrationList migrations, std::shared_ptr<HeldCaptures> held_captures)
-    : config_dir_(std::move(config_dir)), migrations_(std::move(migrations)), held_captures_(std::move(held_captures)) {}
+    : config_dir_(std::move(config_dir)),
+      migrations_(std::move(migrations)),
+      held_captures_(std::move(held_captures)) {}
 
 Bridge::~Bridge() = default;
 
@@ -111,11 +113,13 @@ Result<nlohmann::json> Bridge::run(std::string_view command, const nlohmann::jso
   if (!database->connection) return fail(not_loaded(*url));
   // Writes wait for the full check; reads go ahead meanwhile, but not once
   // the file is known to be damaged.
-  const auto verdict = command == "execute" ? std::optional<Status>(database->check->wait()) : database->check->verdict();
+  const auto verdict =
+      command == "execute" ? std::optional<Status>(database->check->wait()) : database->check->verdict();
   if (verdict && !*verdict) return fail(verdict->error());
   sqlite3* db = database->connection.get();
   HeldBindings held{.source = held_captures_.get(), .used = {}};
-  auto answer = command == "execute" ? run_execute(db, *query, **values, &held) : run_select(db, *query, **values, &held);
+  auto answer =
+      command == "execute" ? run_execute(db, *query, **values, &held) : run_select(db, *query, **values, &held);
   // Stored now: the core need not hold it any longer.
   if (answer && command == "execute" && held_captures_) {
     for (const auto& [hash, content] : held.used) held_captures_->release(hash);

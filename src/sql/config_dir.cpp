@@ -24,8 +24,8 @@ std::filesystem::path home_dir() {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && found->pw_dir != nullptr) {
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
     return found->pw_dir;
   }
   return "/";
@@ -57,9 +57,9 @@ Status ensure_private_directory(const std::filesystem::path& dir) {
     const int error = errno;
     struct stat info {};
     if (error == EEXIST && ::stat(partial.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    return fail("cannot create configuration directory " + partial.string() + ": " +
-                (error == EEXIST ? std::string("a file of that name is in the way")
-                                 : std::string(std::strerror(error))));
+    return fail(
+        "cannot create configuration directory " + partial.string() + ": " +
+        (error == EEXIST ? std::string("a file of that name is in the way") : std::string(std::strerror(error))));
   }
   return {};
 }

@@ -89,7 +89,8 @@ Result<OpenedFile> open_database_file(const std::filesystem::path& file) {
   auto connection = open_connection(file, !opened.read_only.empty(), read_only_volume);
   if (!connection) return fail(connection.error());
   sqlite3* db = connection->get();
-  if (opened.read_only.empty() && sqlite3_db_readonly(db, "main") == 1) opened.read_only = file.string() + " is read-only";
+  if (opened.read_only.empty() && sqlite3_db_readonly(db, "main") == 1)
+    opened.read_only = file.string() + " is read-only";
   if (auto readable = check_schema_readable(db, file); !readable) return fail(readable.error());
   if (auto registered = register_text_search(db); !registered) return fail(registered.error());
   if (auto guarded = guard_against_other_files(db); !guarded) return fail(guarded.error());

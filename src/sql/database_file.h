@@ -16,8 +16,8 @@ inline constexpr std::chrono::milliseconds kBusyTimeout{10'000};
 
 struct OpenedFile {
   ConnectionHandle connection;
-  bool fresh = false;        // the file was empty: nothing of anyone's is in it
-  std::string read_only;     // why it was opened read-only; empty when writable
+  bool fresh = false;     // the file was empty: nothing of anyone's is in it
+  std::string read_only;  // why it was opened read-only; empty when writable
 };
 
 // Opens `file`, creating it with mode 0600 when missing. Refuses, before

@@ -55,9 +55,7 @@ Result<FileHeader> read_file_header(const std::filesystem::path& file) {
   std::array<unsigned char, kHeaderBytes> bytes{};
   const ssize_t got = ::pread(fd.get(), bytes.data(), bytes.size(), 0);
   if (got < 0) return cannot("read");
-  const auto not_ours = [&] {
-    return fail(file.string() + " is not an Orvane history: file is not a database");
-  };
+  const auto not_ours = [&] { return fail(file.string() + " is not an Orvane history: file is not a database"); };
   if (static_cast<size_t>(got) < kHeaderBytes) return not_ours();
   if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) return not_ours();
   const uint32_t raw_page_size = big_endian(bytes.data() + 16, 2);

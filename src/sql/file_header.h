@@ -9,9 +9,9 @@
 namespace orvane::sql {
 
 struct FileHeader {
-  bool empty = false;        // zero bytes: a file we may lay a schema into
-  uint32_t page_size = 0;    // bytes per page
-  uint64_t page_count = 0;   // pages the header says the file holds (0: unknown)
+  bool empty = false;       // zero bytes: a file we may lay a schema into
+  uint32_t page_size = 0;   // bytes per page
+  uint64_t page_count = 0;  // pages the header says the file holds (0: unknown)
 };
 
 // Reads the 100-byte header without writing. Refuses a file that is not an

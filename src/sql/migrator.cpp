@@ -72,8 +72,8 @@ Result<std::vector<RecordedMigration>> recorded_migrations(sqlite3* db) {
   if (!exists) return fail(exists.error());
   std::vector<RecordedMigration> recorded;
   if (!*exists) return recorded;
-  auto query = prepare_single(
-      db, "SELECT version, description, success, checksum FROM " + kTable + " ORDER BY version");
+  auto query =
+      prepare_single(db, "SELECT version, description, success, checksum FROM " + kTable + " ORDER BY version");
   if (!query) return fail("cannot read migration bookkeeping: " + query.error());
   sqlite3_stmt* row = query->get();
   int rc;
@@ -111,16 +111,15 @@ Status record_start(sqlite3* db, const Migration& migration, const std::string& 
                                        " VALUES (?1, ?2, 0, ?3, -1)");
   if (!insert) return fail(insert.error());
   sqlite3_bind_int64(insert->get(), 1, migration.version);
-  sqlite3_bind_text64(insert->get(), 2, migration.description.data(), migration.description.size(),
-                      SQLITE_STATIC, SQLITE_UTF8);
+  sqlite3_bind_text64(insert->get(), 2, migration.description.data(), migration.description.size(), SQLITE_STATIC,
+                      SQLITE_UTF8);
   sqlite3_bind_blob64(insert->get(), 3, checksum.data(), checksum.size(), SQLITE_STATIC);
   if (sqlite3_step(insert->get()) != SQLITE_DONE) return fail(last_error(db));
   return {};
 }
 
 Status record_success(sqlite3* db, const Migration& migration, std::chrono::nanoseconds took) {
-  auto update = prepare_single(
-      db, "UPDATE " + kTable + " SET success = 1, execution_time = ?1 WHERE version = ?2");
+  auto update = prepare_single(db, "UPDATE " + kTable + " SET success = 1, execution_time = ?1 WHERE version = ?2");
   if (!update) return fail(update.error());
   sqlite3_bind_int64(update->get(), 1, static_cast<int64_t>(took.count()));
   sqlite3_bind_int64(update->get(), 2, migration.version);
@@ -153,8 +152,9 @@ Status check_is_ours(sqlite3* db, const std::string& file_name) {
   auto exists = bookkeeping_exists(db);
   if (!exists) return fail(exists.error());
   if (*exists) return {};
-  auto query = prepare_single(db, "SELECT name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
-                                  " ORDER BY name LIMIT 4");
+  auto query = prepare_single(db,
+                              "SELECT name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
+                              " ORDER BY name LIMIT 4");
   if (!query) return fail(query.error());
   std::string names;
   int rc;
@@ -167,8 +167,7 @@ Status check_is_ours(sqlite3* db, const std::string& file_name) {
   return fail(file_name + " is not an Orvane history: it holds another program's tables (" + names + ")");
 }
 
-Result<std::vector<const Migration*>> pending_migrations(sqlite3* db,
-                                                         const std::vector<Migration>& registered) {
+Result<std::vector<const Migration*>> pending_migrations(sqlite3* db, const std::vector<Migration>& registered) {
   if (auto valid = check_registration(registered); !valid) return fail(valid.error());
   auto recorded = recorded_migrations(db);
   if (!recorded) return fail(recorded.error());

@@ -24,8 +24,7 @@ Status check_is_ours(sqlite3* db, const std::string& file_name);
 // not yet recorded, lowest version first. Refuses a database that records an
 // incomplete migration, a version not registered, or a script whose checksum
 // differs from the registered one.
-Result<std::vector<const Migration*>> pending_migrations(sqlite3* db,
-                                                         const std::vector<Migration>& registered);
+Result<std::vector<const Migration*>> pending_migrations(sqlite3* db, const std::vector<Migration>& registered);
 
 // Applies every pending migration and records it, all in one transaction
 // taken with the write lock, so a crash or an error leaves no part of a

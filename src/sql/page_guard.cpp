@@ -8,10 +8,8 @@ namespace {
 int authorize(void*, int action, const char*, const char*, const char*, const char*) {
   switch (action) {
     case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-      return SQLITE_DENY;
-    default:
-      return SQLITE_OK;
+    case SQLITE_DETACH: return SQLITE_DENY;
+    default: return SQLITE_OK;
   }
 }
 

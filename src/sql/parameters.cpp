@@ -33,9 +33,8 @@ Status bind_held(sqlite3_stmt* statement, int index, const std::string& label, c
   if (value.size() != 1 || hash == value.end() || !hash->is_string()) {
     return fail("value for " + label + " is an object; only {\"held_capture\": hash} can be bound");
   }
-  std::shared_ptr<const std::string> content = held == nullptr || held->source == nullptr
-                                                   ? nullptr
-                                                   : held->source->find(hash->get_ref<const std::string&>());
+  std::shared_ptr<const std::string> content =
+      held == nullptr || held->source == nullptr ? nullptr : held->source->find(hash->get_ref<const std::string&>());
   if (!content) return fail(std::string(kNotHeld));
   const int rc = sqlite3_bind_text64(statement, index, content->data(), content->size(), SQLITE_STATIC, SQLITE_UTF8);
   held->used.emplace_back(hash->get<std::string>(), std::move(content));
@@ -43,17 +42,12 @@ Status bind_held(sqlite3_stmt* statement, int index, const std::string& label, c
   return {};
 }
 
-Status bind_value(sqlite3_stmt* statement, int index, size_t number, const nlohmann::json& value,
-                  HeldBindings* held) {
+Status bind_value(sqlite3_stmt* statement, int index, size_t number, const nlohmann::json& value, HeldBindings* held) {
   const auto label = [&] { return "$" + std::to_string(number); };
   int rc = SQLITE_OK;
   switch (value.type()) {
-    case nlohmann::json::value_t::null:
-      rc = sqlite3_bind_null(statement, index);
-      break;
-    case nlohmann::json::value_t::boolean:
-      rc = sqlite3_bind_int64(statement, index, value.get<bool>() ? 1 : 0);
-      break;
+    case nlohmann::json::value_t::null: rc = sqlite3_bind_null(statement, index); break;
+    case nlohmann::json::value_t::boolean: rc = sqlite3_bind_int64(statement, index, value.get<bool>() ? 1 : 0); break;
     case nlohmann::json::value_t::number_integer:
       rc = sqlite3_bind_int64(statement, index, value.get<int64_t>());
       break;
@@ -65,17 +59,13 @@ Status bind_value(sqlite3_stmt* statement, int index, size_t number, const nlohm
       rc = sqlite3_bind_int64(statement, index, static_cast<int64_t>(unsigned_value));
       break;
     }
-    case nlohmann::json::value_t::number_float:
-      rc = sqlite3_bind_double(statement, index, value.get<double>());
-      break;
+    case nlohmann::json::value_t::number_float: rc = sqlite3_bind_double(statement, index, value.get<double>()); break;
     case nlohmann::json::value_t::string: {
       const auto& text = value.get_ref<const std::string&>();
-      rc = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
-                               SQLITE_UTF8);
+      rc = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
       break;
     }
-    case nlohmann::json::value_t::object:
-      return bind_held(statement, index, label(), value, held);
+    case nlohmann::json::value_t::object: return bind_held(statement, index, label(), value, held);
     default:
       return fail("value for " + label() + " is " + std::string(value.type_name()) +
                   "; only strings, numbers, booleans and null can be bound");
@@ -93,8 +83,8 @@ Status bind_parameters(sqlite3_stmt* statement, const nlohmann::json& values, He
     auto number = parameter_number(statement, index);
     if (!number) return fail(number.error());
     if (*number > values.size()) {
-      return fail("no value for $" + std::to_string(*number) + ": " +
-                  std::to_string(values.size()) + " value(s) given");
+      return fail("no value for $" + std::to_string(*number) + ": " + std::to_string(values.size()) +
+                  " value(s) given");
     }
     if (auto bound = bind_value(statement, index, *number, values[*number - 1], held); !bound) {
       return bound;

@@ -9,10 +9,8 @@ namespace orvane::sql {
 
 nlohmann::json cell_value(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-      return static_cast<int64_t>(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(statement, column);
+    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
       const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
@@ -27,8 +25,7 @@ nlohmann::json cell_value(sqlite3_stmt* statement, int column) {
       for (size_t i = 0; i < size; ++i) array.push_back(bytes[i]);
       return array;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

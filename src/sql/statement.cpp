@@ -29,8 +29,8 @@ Status step_all(sqlite3* db, sqlite3_stmt* statement, OnRow&& on_row) {
   }
 }
 
-Result<StatementHandle> prepare_and_bind(sqlite3* db, std::string_view query,
-                                         const nlohmann::json& values, HeldBindings* held) {
+Result<StatementHandle> prepare_and_bind(sqlite3* db, std::string_view query, const nlohmann::json& values,
+                                         HeldBindings* held) {
   auto statement = prepare_single(db, query);
   if (!statement) return statement;
   if (auto bound = bind_parameters(statement->get(), values, held); !bound) return fail(bound.error());
@@ -53,8 +53,8 @@ Result<StatementHandle> prepare_single(sqlite3* db, std::string_view query) {
   return statement;
 }
 
-Result<nlohmann::json> run_execute(sqlite3* db, std::string_view query,
-                                   const nlohmann::json& values, HeldBindings* held) {
+Result<nlohmann::json> run_execute(sqlite3* db, std::string_view query, const nlohmann::json& values,
+                                   HeldBindings* held) {
   auto statement = prepare_and_bind(db, query, values, held);
   if (!statement) return fail(statement.error());
   const sqlite3_int64 changes_before = sqlite3_total_changes64(db);
@@ -64,18 +64,17 @@ Result<nlohmann::json> run_execute(sqlite3* db, std::string_view query,
   // row when the running total did not move. Both are read under the caller's
   // exclusive hold, before any other statement can overwrite them.
   const bool changed = sqlite3_total_changes64(db) != changes_before;
-  return nlohmann::json::array({static_cast<int64_t>(changed ? sqlite3_changes64(db) : 0),
-                                static_cast<int64_t>(sqlite3_last_insert_rowid(db))});
+  return nlohmann::json::array(
+      {static_cast<int64_t>(changed ? sqlite3_changes64(db) : 0), static_cast<int64_t>(sqlite3_last_insert_rowid(db))});
 }
 
-Result<nlohmann::json> run_select(sqlite3* db, std::string_view query,
-                                  const nlohmann::json& values, HeldBindings* held) {
+Result<nlohmann::json> run_select(sqlite3* db, std::string_view query, const nlohmann::json& values,
+                                  HeldBindings* held) {
   auto statement = prepare_and_bind(db, query, values, held);
   if (!statement) return fail(statement.error());
   const auto names = column_names(statement->get());
   auto rows = nlohmann::json::array();
-  auto done = step_all(db, statement->get(),
-                       [&] { rows.push_back(row_object(statement->get(), names)); });
+  auto done = step_all(db, statement->get(), [&] { rows.push_back(row_object(statement->get(), names)); });
   if (!done) return fail(done.error());
   return rows;
 }

@@ -17,11 +17,11 @@ namespace orvane::sql {
 Result<StatementHandle> prepare_single(sqlite3* db, std::string_view query);
 
 // Answers [rowsAffected, lastInsertId].
-Result<nlohmann::json> run_execute(sqlite3* db, std::string_view query,
-                                   const nlohmann::json& values, HeldBindings* held = nullptr);
+Result<nlohmann::json> run_execute(sqlite3* db, std::string_view query, const nlohmann::json& values,
+                                   HeldBindings* held = nullptr);
 
 // Answers an array of row objects keyed by column name.
-Result<nlohmann::json> run_select(sqlite3* db, std::string_view query,
-                                  const nlohmann::json& values, HeldBindings* held = nullptr);
+Result<nlohmann::json> run_select(sqlite3* db, std::string_view query, const nlohmann::json& values,
+                                  HeldBindings* held = nullptr);
 
 }  // namespace orvane::sql

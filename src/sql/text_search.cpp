@@ -73,10 +73,11 @@ void contains_text_function(sqlite3_context* context, int, sqlite3_value** args)
     sqlite3_result_error_nomem(context);
     return;
   }
-  sqlite3_result_int(context, contains_text({reinterpret_cast<const char*>(haystack), static_cast<size_t>(haystack_bytes)},
-                                            {reinterpret_cast<const char*>(needle), static_cast<size_t>(needle_bytes)})
-                                  ? 1
-                                  : 0);
+  sqlite3_result_int(context,
+                     contains_text({reinterpret_cast<const char*>(haystack), static_cast<size_t>(haystack_bytes)},
+                                   {reinterpret_cast<const char*>(needle), static_cast<size_t>(needle_bytes)})
+                         ? 1
+                         : 0);
 }
 
 }  // namespace
@@ -112,7 +113,8 @@ bool contains_text(std::string_view haystack, std::string_view needle) {
   for (; at + kBlock <= end; at += kBlock) {
     // Both compared before any branch: the first anchor alone matches too
     // often in ordinary text for a branch on it to predict well.
-    const Block lanes = lanes_equal(at, anchor_fold, anchor_lanes) & lanes_equal(at + offset, second_fold, second_lanes);
+    const Block lanes =
+        lanes_equal(at, anchor_fold, anchor_lanes) & lanes_equal(at + offset, second_fold, second_lanes);
     if (!any_lane(lanes)) continue;
     for (size_t i = 0; i < kBlock; ++i) {
       if (lanes[i] != 0 && hit(at + i)) return true;
@@ -125,9 +127,9 @@ bool contains_text(std::string_view haystack, std::string_view needle) {
 }
 
 Status register_text_search(sqlite3* db) {
-  const int rc = sqlite3_create_function_v2(db, "contains_text", 2,
-                                            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                            contains_text_function, nullptr, nullptr, nullptr);
+  const int rc =
+      sqlite3_create_function_v2(db, "contains_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                 contains_text_function, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(std::string("cannot register contains_text: ") + sqlite3_errstr(rc));
   return {};
 }

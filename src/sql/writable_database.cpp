@@ -21,7 +21,8 @@ Result<ConnectionHandle> open_writable_database(const std::filesystem::path& fil
     if (auto sound = check_soundness(db, file); !sound) return fail(sound.error());
   }
   if (!pending->empty()) {
-    if (auto migrated = apply_migrations(db, migrations); !migrated) return fail(file.string() + ": " + migrated.error());
+    if (auto migrated = apply_migrations(db, migrations); !migrated)
+      return fail(file.string() + ": " + migrated.error());
   }
   if (auto configured = configure_connection(db); !configured) return fail(configured.error());
   return std::move(opened->connection);

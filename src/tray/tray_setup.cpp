@@ -60,23 +60,17 @@ Status setup_tray(const shell::AppHandle& app) {
 }
 
 void handle_tray_event(const shell::AppHandle& app, const shell::TrayIconEvent& event) {
-  if (event.kind != shell::TrayIconEvent::Kind::Click ||
-      event.button_state != shell::MouseButtonState::Up) {
+  if (event.kind != shell::TrayIconEvent::Kind::Click || event.button_state != shell::MouseButtonState::Up) {
     return;
   }
-  debug_log(fmt::format("tray_click id={} button={} pos=({},{}) rect_pos={} rect_size={}",
-                        debug_string(event.id), debug_button(event.button),
-                        fixed_number(event.position.x, 1), fixed_number(event.position.y, 1),
-                        debug_position(event.rect.position), debug_size(event.rect.size)));
+  debug_log(fmt::format("tray_click id={} button={} pos=({},{}) rect_pos={} rect_size={}", debug_string(event.id),
+                        debug_button(event.button), fixed_number(event.position.x, 1),
+                        fixed_number(event.position.y, 1), debug_position(event.rect.position),
+                        debug_size(event.rect.size)));
   switch (event.button) {
-    case shell::MouseButton::Left:
-      panel::toggle_window(app, event);
-      return;
-    case shell::MouseButton::Right:
-      app->exit(0);
-      return;
-    case shell::MouseButton::Middle:
-      return;
+    case shell::MouseButton::Left: panel::toggle_window(app, event); return;
+    case shell::MouseButton::Right: app->exit(0); return;
+    case shell::MouseButton::Middle: return;
   }
 }
 

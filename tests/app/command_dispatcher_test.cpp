@@ -96,35 +96,35 @@ TEST_P(CommandArguments, FollowTheTypeRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandArguments,
-    ::testing::Values(
-        ArgumentCase{"text", "copy_to_clipboard", R"({"content":"hi","contentType":"text"})", true, ""},
-        ArgumentCase{"extra_keys_ignored", "copy_to_clipboard",
-                     R"({"content":"hi","contentType":"text","width":-3,"x":null})", true, ""},
-        ArgumentCase{"missing_content_type", "copy_to_clipboard", R"({"content":"hi"})", false, "contentType"},
-        ArgumentCase{"snake_case_key_is_not_the_key", "copy_to_clipboard", R"({"content":"hi","content_type":"text"})",
-                     false, "contentType"},
-        ArgumentCase{"content_not_string", "copy_to_clipboard", R"({"content":5,"contentType":"text"})", false,
-                     "content"},
-        ArgumentCase{"content_type_null", "copy_to_clipboard", R"({"content":"a","contentType":null})", false,
-                     "contentType"},
-        ArgumentCase{"image_zero_size", "copy_image_to_clipboard", R"({"content":"AA==","width":0,"height":0})", true,
-                     ""},
-        ArgumentCase{"image_max_u64", "copy_image_to_clipboard",
-                     R"({"content":"AA==","width":18446744073709551615,"height":1})", true, ""},
-        ArgumentCase{"image_fraction", "copy_image_to_clipboard", R"({"content":"AA==","width":1.5,"height":1})",
-                     false, "width"},
-        ArgumentCase{"image_decimal_point", "copy_image_to_clipboard", R"({"content":"AA==","width":1.0,"height":1})",
-                     false, "width"},
-        ArgumentCase{"image_negative", "copy_image_to_clipboard", R"({"content":"AA==","width":-1,"height":1})", false,
-                     "width"},
-        ArgumentCase{"image_too_large", "copy_image_to_clipboard",
-                     R"({"content":"AA==","width":18446744073709551616,"height":1})", false, "width"},
-        ArgumentCase{"image_missing_height", "copy_image_to_clipboard", R"({"content":"AA==","width":1})", false,
-                     "height"},
-        ArgumentCase{"image_height_string", "copy_image_to_clipboard", R"({"content":"AA==","width":1,"height":"2"})",
-                     false, "height"},
-        ArgumentCase{"hide_ignores_keys", "hide_window", R"({"anything":1})", true, ""},
-        ArgumentCase{"toggle_reads_nothing", "toggle_main_window", R"({})", true, ""}),
+    ::testing::Values(ArgumentCase{"text", "copy_to_clipboard", R"({"content":"hi","contentType":"text"})", true, ""},
+                      ArgumentCase{"extra_keys_ignored", "copy_to_clipboard",
+                                   R"({"content":"hi","contentType":"text","width":-3,"x":null})", true, ""},
+                      ArgumentCase{"missing_content_type", "copy_to_clipboard", R"({"content":"hi"})", false,
+                                   "contentType"},
+                      ArgumentCase{"snake_case_key_is_not_the_key", "copy_to_clipboard",
+                                   R"({"content":"hi","content_type":"text"})", false, "contentType"},
+                      ArgumentCase{"content_not_string", "copy_to_clipboard", R"({"content":5,"contentType":"text"})",
+                                   false, "content"},
+                      ArgumentCase{"content_type_null", "copy_to_clipboard", R"({"content":"a","contentType":null})",
+                                   false, "contentType"},
+                      ArgumentCase{"image_zero_size", "copy_image_to_clipboard",
+                                   R"({"content":"AA==","width":0,"height":0})", true, ""},
+                      ArgumentCase{"image_max_u64", "copy_image_to_clipboard",
+                                   R"({"content":"AA==","width":18446744073709551615,"height":1})", true, ""},
+                      ArgumentCase{"image_fraction", "copy_image_to_clipboard",
+                                   R"({"content":"AA==","width":1.5,"height":1})", false, "width"},
+                      ArgumentCase{"image_decimal_point", "copy_image_to_clipboard",
+                                   R"({"content":"AA==","width":1.0,"height":1})", false, "width"},
+                      ArgumentCase{"image_negative", "copy_image_to_clipboard",
+                                   R"({"content":"AA==","width":-1,"height":1})", false, "width"},
+                      ArgumentCase{"image_too_large", "copy_image_to_clipboard",
+                                   R"({"content":"AA==","width":18446744073709551616,"height":1})", false, "width"},
+                      ArgumentCase{"image_missing_height", "copy_image_to_clipboard", R"({"content":"AA==","width":1})",
+                                   false, "height"},
+                      ArgumentCase{"image_height_string", "copy_image_to_clipboard",
+                                   R"({"content":"AA==","width":1,"height":"2"})", false, "height"},
+                      ArgumentCase{"hide_ignores_keys", "hide_window", R"({"anything":1})", true, ""},
+                      ArgumentCase{"toggle_reads_nothing", "toggle_main_window", R"({})", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandDispatcher, PassesValuesThrough) {
@@ -136,8 +136,9 @@ TEST(CommandDispatcher, PassesValuesThrough) {
 }
 
 TEST(CommandDispatcher, NamesAreComparedExactly) {
-  for (const std::string name : {std::string("Hide_window"), std::string("hide_window "), std::string("hide"),
-                                 std::string("copy_to_clipboard\0x", 19), std::string(), std::string("plugin:sql|load")}) {
+  for (const std::string name :
+       {std::string("Hide_window"), std::string("hide_window "), std::string("hide"),
+        std::string("copy_to_clipboard\0x", 19), std::string(), std::string("plugin:sql|load")}) {
     Dispatch d;
     EXPECT_FALSE(d.run(name, json::object())) << name;
     EXPECT_FALSE(d.recorded.answer.has_value()) << "an unknown name is left for the shell to answer";

@@ -64,9 +64,8 @@ TEST(CommandRouter, PluginsGetTheirCommandAndArguments) {
 }
 
 TEST(CommandRouter, APluginThatThrowsIsAnsweredWithAnError) {
-  Plugin sql{.name = "sql", .handle = [](std::string_view, const Json&) -> Result<Json> {
-               throw std::runtime_error("exploded");
-             }};
+  Plugin sql{.name = "sql",
+             .handle = [](std::string_view, const Json&) -> Result<Json> { throw std::runtime_error("exploded"); }};
   EXPECT_EQ(error_of(route("plugin:sql|select", Json::object(), {sql})), "internal error: exploded");
 }
 

@@ -22,12 +22,11 @@ struct DesktopDispatch {
             ran.push_back(paused ? "pause" : "resume");
             return Status{};
           },
-      .set_launch_at_login =
-          [this](const shell::AppHandle&, bool enabled) -> Status {
-            ran.push_back(enabled ? "login on" : "login off");
-            if (enabled) return fail("cannot write the autostart entry");
-            return {};
-          },
+      .set_launch_at_login = [this](const shell::AppHandle&, bool enabled) -> Status {
+        ran.push_back(enabled ? "login on" : "login off");
+        if (enabled) return fail("cannot write the autostart entry");
+        return {};
+      },
       .set_window_shape =
           [this](const shell::AppHandle&, const std::vector<shell::LogicalRect>& rects) {
             ran.push_back("shape");

@@ -6,10 +6,10 @@ namespace orvane::app {
 namespace {
 
 TEST(Permissions, AllowsExactlyTheListedShellCommands) {
-  for (const char* allowed : {"plugin:sql|load", "plugin:sql|execute", "plugin:sql|select", "plugin:sql|close",
-                              "plugin:event|listen", "plugin:event|unlisten", "plugin:clipboard-manager|read_text",
-                              "plugin:window|show", "plugin:window|scale_factor", "plugin:opener|open_url",
-                              "plugin:resources|close", "plugin:tray|set_tooltip"}) {
+  for (const char* allowed :
+       {"plugin:sql|load", "plugin:sql|execute", "plugin:sql|select", "plugin:sql|close", "plugin:event|listen",
+        "plugin:event|unlisten", "plugin:clipboard-manager|read_text", "plugin:window|show",
+        "plugin:window|scale_factor", "plugin:opener|open_url", "plugin:resources|close", "plugin:tray|set_tooltip"}) {
     EXPECT_TRUE(is_permitted(allowed)) << allowed;
   }
   for (const char* refused :

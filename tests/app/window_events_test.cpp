@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_shell.h"
 #include "panel/panel.h"
 #include "panel/test_support.h"
+#include "support/fake_shell.h"
 
 namespace orvane::app {
 namespace {
@@ -34,7 +34,8 @@ TEST_F(WindowEvents, CloseIsPreventedAndHidesTheMainWindowEveryTime) {
   for (int i = 0; i < 2; ++i) {
     bool prevented = false;
     panel::test_support::PanelProbe::set(true, 123);
-    on_window_event(app, *other, {.kind = WindowEvent::Kind::CloseRequested, .prevent_close = [&] { prevented = true; }});
+    on_window_event(app, *other,
+                    {.kind = WindowEvent::Kind::CloseRequested, .prevent_close = [&] { prevented = true; }});
     EXPECT_TRUE(prevented);
     EXPECT_FALSE(panel::the_panel().visible());
     EXPECT_EQ(panel::the_panel().shown_at_ms(), 0u);

@@ -35,10 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"integers", json::array({0, -1, int64_t{9223372036854775807}, std::numeric_limits<int64_t>::min(),
                                           uint64_t{18446744073709551615ULL}})},
         TextCase{"floats", json::array({0.1, -2.5, 1e300, 3.0, std::nan(""), std::numeric_limits<double>::infinity()})},
-        TextCase{"control_and_quotes", all_control_characters()},
-        TextCase{"unicode", "日本語 ✓ 😀 é"},
+        TextCase{"control_and_quotes", all_control_characters()}, TextCase{"unicode", "日本語 ✓ 😀 é"},
         TextCase{"empty_containers", json::parse(R"({"a":[],"b":{},"c":""})")},
-        TextCase{"rows", json::parse(R"([{"id":1,"content":"x\ny","preview":null,"is_pinned":0},{"id":2,"b":[0,255]}])")},
+        TextCase{"rows",
+                 json::parse(R"([{"id":1,"content":"x\ny","preview":null,"is_pinned":0},{"id":2,"b":[0,255]}])")},
         TextCase{"escaped_keys", json{{"k\"ey\n", 1}, {"é", 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -55,7 +55,10 @@ TEST(SqlJsonTextScanTest, FindsEscapesAtEveryOffset) {
 }
 
 TEST(SqlJsonTextInvalidTest, InvalidUtf8IsReplacedRatherThanThrown) {
-  EXPECT_EQ(to_json_text(json(std::string("a\xFF" "b"))), "\"a\xEF\xBF\xBD" "b\"");
+  EXPECT_EQ(to_json_text(json(std::string("a\xFF"
+                                          "b"))),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
 }
 
 }  // namespace

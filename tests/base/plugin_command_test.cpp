@@ -24,19 +24,18 @@ TEST_P(PluginCommandParse, SplitsFacilityFromCommand) {
 }
 
 using Parts = std::pair<std::string, std::string>;
-INSTANTIATE_TEST_SUITE_P(
-    Names, PluginCommandParse,
-    ::testing::Values(ParseCase{"Facility", "plugin:sql|load", Parts{"sql", "load"}},
-                      ParseCase{"DashedFacility", "plugin:clipboard-manager|read_text",
-                                Parts{"clipboard-manager", "read_text"}},
-                      // Only the first bar separates; the rest belongs to the command.
-                      ParseCase{"SecondBar", "plugin:a|b|c", Parts{"a", "b|c"}},
-                      ParseCase{"EmptyParts", "plugin:|", Parts{"", ""}},
-                      ParseCase{"NoBar", "plugin:sql", std::nullopt},
-                      ParseCase{"AppCommand", "toggle_window", std::nullopt},
-                      ParseCase{"PrefixNotAtStart", "xplugin:sql|load", std::nullopt},
-                      ParseCase{"CaseMatters", "Plugin:sql|load", std::nullopt}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, PluginCommandParse,
+                         ::testing::Values(ParseCase{"Facility", "plugin:sql|load", Parts{"sql", "load"}},
+                                           ParseCase{"DashedFacility", "plugin:clipboard-manager|read_text",
+                                                     Parts{"clipboard-manager", "read_text"}},
+                                           // Only the first bar separates; the rest belongs to the command.
+                                           ParseCase{"SecondBar", "plugin:a|b|c", Parts{"a", "b|c"}},
+                                           ParseCase{"EmptyParts", "plugin:|", Parts{"", ""}},
+                                           ParseCase{"NoBar", "plugin:sql", std::nullopt},
+                                           ParseCase{"AppCommand", "toggle_window", std::nullopt},
+                                           ParseCase{"PrefixNotAtStart", "xplugin:sql|load", std::nullopt},
+                                           ParseCase{"CaseMatters", "Plugin:sql|load", std::nullopt}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace orvane::base

@@ -11,9 +11,14 @@ namespace {
 std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST(ClipboardBase64, EncodesTheStandardVectors) {
-  const std::vector<std::pair<std::string, std::string>> vectors = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFB\xFF", "+/8="}};
+  const std::vector<std::pair<std::string, std::string>> vectors = {{"", ""},
+                                                                    {"f", "Zg=="},
+                                                                    {"fo", "Zm8="},
+                                                                    {"foo", "Zm9v"},
+                                                                    {"foob", "Zm9vYg=="},
+                                                                    {"fooba", "Zm9vYmE="},
+                                                                    {"foobar", "Zm9vYmFy"},
+                                                                    {"\xFB\xFF", "+/8="}};
   for (const auto& [plain, encoded] : vectors) {
     EXPECT_EQ(base64_encode(bytes_of(plain)), encoded);
     EXPECT_EQ(base64_decode(encoded), bytes_of(plain)) << encoded;
@@ -49,20 +54,17 @@ TEST_P(ClipboardBase64Rejects, WithAMessageThatSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClipboardBase64Rejects,
-    ::testing::Values(Rejected{"UrlSafeAlphabet", "-_8=", "'-' at position 0"},
-                      Rejected{"NonAscii", "Zm\xC3\xA9", "byte 0xc3"},
-                      Rejected{"MissingPadding", "Zg", "not a multiple of 4"},
-                      Rejected{"ShortPadding", "Zg=", "not a multiple of 4"},
-                      Rejected{"ExtraPadding", "Zm8==", "not a multiple of 4"},
-                      Rejected{"ThreePads", "Z===", "too much"},
-                      Rejected{"PaddingInside", "Zg==Zm8=", "before the end"},
-                      Rejected{"OnlyPadding", "====", "before the end"},
-                      Rejected{"TrailingBitsOneByte", "Zh==", "non-zero trailing bits"},
-                      Rejected{"TrailingBitsTwoBytes", "Zm9=", "non-zero trailing bits"},
-                      Rejected{"LineBreak", "Zm9v\nYmFy", "a line break at position 4"},
-                      Rejected{"CarriageReturn", "Zm9vYmFy\r\n", "a line break"},
-                      Rejected{"Blank", "Zm9v YmFy", "a blank at position 4"},
-                      Rejected{"DataUrlPrefix", "data:image/png;base64,Zm9v", "':' at position 4"}),
+    ::testing::Values(
+        Rejected{"UrlSafeAlphabet", "-_8=", "'-' at position 0"}, Rejected{"NonAscii", "Zm\xC3\xA9", "byte 0xc3"},
+        Rejected{"MissingPadding", "Zg", "not a multiple of 4"}, Rejected{"ShortPadding", "Zg=", "not a multiple of 4"},
+        Rejected{"ExtraPadding", "Zm8==", "not a multiple of 4"}, Rejected{"ThreePads", "Z===", "too much"},
+        Rejected{"PaddingInside", "Zg==Zm8=", "before the end"}, Rejected{"OnlyPadding", "====", "before the end"},
+        Rejected{"TrailingBitsOneByte", "Zh==", "non-zero trailing bits"},
+        Rejected{"TrailingBitsTwoBytes", "Zm9=", "non-zero trailing bits"},
+        Rejected{"LineBreak", "Zm9v\nYmFy", "a line break at position 4"},
+        Rejected{"CarriageReturn", "Zm9vYmFy\r\n", "a line break"},
+        Rejected{"Blank", "Zm9v YmFy", "a blank at position 4"},
+        Rejected{"DataUrlPrefix", "data:image/png;base64,Zm9v", "':' at position 4"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -23,8 +23,7 @@ using clipboard::RgbaImage;
 class FakeClipboard : public clipboard::Clipboard {
  public:
   // Replaces the whole content, as a copy in another program does.
-  void offer(std::optional<std::string> text, std::optional<RgbaImage> image = std::nullopt,
-             bool secret = false) {
+  void offer(std::optional<std::string> text, std::optional<RgbaImage> image = std::nullopt, bool secret = false) {
     std::lock_guard lock(mutex_);
     text_ = std::move(text);
     image_ = std::move(image);
@@ -72,8 +71,14 @@ class FakeClipboard : public clipboard::Clipboard {
   }
 
   // What the monitor last asked to keep for when the owner quits.
-  std::optional<KeptContent> kept() const { std::lock_guard lock(mutex_); return kept_; }
-  int keep_calls() const { std::lock_guard lock(mutex_); return keep_calls_; }
+  std::optional<KeptContent> kept() const {
+    std::lock_guard lock(mutex_);
+    return kept_;
+  }
+  int keep_calls() const {
+    std::lock_guard lock(mutex_);
+    return keep_calls_;
+  }
 
   // Settled unless a read failed since the last report.
   ReadReport read_report(uint64_t) override {
@@ -86,11 +91,26 @@ class FakeClipboard : public clipboard::Clipboard {
     ++keep_calls_;
   }
 
-  int text_reads() const { std::lock_guard lock(mutex_); return text_reads_; }
-  int image_reads() const { std::lock_guard lock(mutex_); return image_reads_; }
-  int writes() const { std::lock_guard lock(mutex_); return writes_; }
-  std::optional<std::string> text() const { std::lock_guard lock(mutex_); return text_; }
-  std::optional<RgbaImage> image() const { std::lock_guard lock(mutex_); return image_; }
+  int text_reads() const {
+    std::lock_guard lock(mutex_);
+    return text_reads_;
+  }
+  int image_reads() const {
+    std::lock_guard lock(mutex_);
+    return image_reads_;
+  }
+  int writes() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
+  }
+  std::optional<std::string> text() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+  std::optional<RgbaImage> image() const {
+    std::lock_guard lock(mutex_);
+    return image_;
+  }
 
   Result<std::string> get_text() override {
     std::function<void()> action;
@@ -121,7 +141,10 @@ class FakeClipboard : public clipboard::Clipboard {
     return *image_;
   }
 
-  bool is_marked_secret() override { std::lock_guard lock(mutex_); return secret_; }
+  bool is_marked_secret() override {
+    std::lock_guard lock(mutex_);
+    return secret_;
+  }
 
   Status set_text(const std::string& text) override {
     {
@@ -143,7 +166,10 @@ class FakeClipboard : public clipboard::Clipboard {
     return {};
   }
 
-  uint64_t change_serial() override { std::lock_guard lock(mutex_); return serial_; }
+  uint64_t change_serial() override {
+    std::lock_guard lock(mutex_);
+    return serial_;
+  }
 
   void wait_for_change(std::chrono::milliseconds at_most) override {
     std::unique_lock lock(mutex_);
@@ -176,7 +202,8 @@ inline RgbaImage solid_image(uint32_t width, uint32_t height, std::array<uint8_t
   RgbaImage image;
   image.width = width;
   image.height = height;
-  for (uint64_t i = 0; i < uint64_t{width} * height; ++i) image.pixels.insert(image.pixels.end(), rgba.begin(), rgba.end());
+  for (uint64_t i = 0; i < uint64_t{width} * height; ++i)
+    image.pixels.insert(image.pixels.end(), rgba.begin(), rgba.end());
   return image;
 }
 

@@ -87,13 +87,13 @@ TEST_P(ImageEncodersRefuse, WithNoResultWhileTheFingerprintStillWorks) {
 
 constexpr uint64_t kMax64 = std::numeric_limits<uint64_t>::max();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ImageEncodersRefuse,
-    ::testing::Values(Unencodable{"ShorterBuffer", 4 * 4 - 1, 2, 2}, Unencodable{"EmptyBuffer", 0, 1, 1},
-                      Unencodable{"ZeroWidth", 16, 0, 4}, Unencodable{"ZeroHeight", 16, 4, 0},
-                      Unencodable{"SizeOverflows", 16, kMax64 / 2, 4},
-                      Unencodable{"WiderThan32Bits", 16, (uint64_t{1} << 32) + 1, 1}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ImageEncodersRefuse,
+                         ::testing::Values(Unencodable{"ShorterBuffer", 4 * 4 - 1, 2, 2},
+                                           Unencodable{"EmptyBuffer", 0, 1, 1}, Unencodable{"ZeroWidth", 16, 0, 4},
+                                           Unencodable{"ZeroHeight", 16, 4, 0},
+                                           Unencodable{"SizeOverflows", 16, kMax64 / 2, 4},
+                                           Unencodable{"WiderThan32Bits", 16, (uint64_t{1} << 32) + 1, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 struct ThumbnailCase {
   uint32_t width, height, thumb_width, thumb_height;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
 #include "clipboard/base64.h"
 #include "clipboard/capture_pause.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/self_write.h"
-#include "base/sha256.h"
 #include "fake_clipboard.h"
 #include "image/png.h"
 
@@ -123,13 +123,14 @@ TEST_P(ClipboardPreview, IsThePrefixOnlyWhenTheTextIsLonger) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodePoints, ClipboardPreview,
-    ::testing::Values(PreviewCase{"Ascii200", "a", 200, std::nullopt}, PreviewCase{"Ascii201", "a", 201, 200},
-                      PreviewCase{"Emoji200", "\xF0\x9F\x98\x80", 200, std::nullopt},
-                      PreviewCase{"Emoji201", "\xF0\x9F\x98\x80", 201, 200},
-                      PreviewCase{"Accented300", "\xC3\xA9", 300, 200}, PreviewCase{"One", "x", 1, std::nullopt}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(CodePoints, ClipboardPreview,
+                         ::testing::Values(PreviewCase{"Ascii200", "a", 200, std::nullopt},
+                                           PreviewCase{"Ascii201", "a", 201, 200},
+                                           PreviewCase{"Emoji200", "\xF0\x9F\x98\x80", 200, std::nullopt},
+                                           PreviewCase{"Emoji201", "\xF0\x9F\x98\x80", 201, 200},
+                                           PreviewCase{"Accented300", "\xC3\xA9", 300, 200},
+                                           PreviewCase{"One", "x", 1, std::nullopt}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(ClipboardPollerTest, SelfWriteSkipsThePollWholeAndKeepsTheChangeForLater) {
   clipboard.offer("first");
@@ -289,8 +290,8 @@ TEST_F(ClipboardPollerTest, AnImageIsAnnouncedWithSixKeysAndLosslessContent) {
   const std::vector<Json> announced = poll();
   ASSERT_EQ(announced.size(), 1u);
   const Json& payload = announced[0];
-  EXPECT_EQ(keys_of(payload), (std::vector<std::string>{"content", "content_hash", "content_type", "height",
-                                                        "preview", "width"}));
+  EXPECT_EQ(keys_of(payload),
+            (std::vector<std::string>{"content", "content_hash", "content_type", "height", "preview", "width"}));
   EXPECT_EQ(payload["content_type"], "image");
   EXPECT_EQ(payload["width"], 120);
   EXPECT_EQ(payload["height"], 30);

@@ -115,7 +115,9 @@ std::function<bool(const std::string&)> contains(std::string part) {
   return [part](const std::string& message) { return message.find(part) != std::string::npos; };
 }
 
-const ClipboardOpener kNoDisplay = [] { return Result<std::shared_ptr<clipboard::Clipboard>>(fail("cannot open display :9")); };
+const ClipboardOpener kNoDisplay = [] {
+  return Result<std::shared_ptr<clipboard::Clipboard>>(fail("cannot open display :9"));
+};
 const ClipboardOpener kOpenerThrows = []() -> Result<std::shared_ptr<clipboard::Clipboard>> {
   throw std::runtime_error("clipboard service crashed");
 };

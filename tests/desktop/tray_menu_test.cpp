@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "clipboard/capture_pause.h"
+#include "panel/test_support.h"
 #include "support/fake_shell.h"
 #include "temp_dir.h"
-#include "panel/test_support.h"
 
 namespace orvane::desktop::test {
 namespace {
@@ -19,10 +19,10 @@ TEST(TrayMenuItems, HoldOpenPauseStartAtLoginSeparatorQuitWithTheirChecks) {
   const auto items = tray_menu_items(true, false);
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[0], (shell::TrayMenuItem{.id = "open", .label = "Open Orvane"}));
-  EXPECT_EQ(items[1], (shell::TrayMenuItem{.id = "pause-capture", .label = "Pause capture", .kind = Kind::Check,
-                                           .checked = true}));
-  EXPECT_EQ(items[2], (shell::TrayMenuItem{.id = "start-at-login", .label = "Start at login", .kind = Kind::Check,
-                                           .checked = false}));
+  EXPECT_EQ(items[1], (shell::TrayMenuItem{
+                          .id = "pause-capture", .label = "Pause capture", .kind = Kind::Check, .checked = true}));
+  EXPECT_EQ(items[2], (shell::TrayMenuItem{
+                          .id = "start-at-login", .label = "Start at login", .kind = Kind::Check, .checked = false}));
   EXPECT_EQ(items[3].kind, Kind::Separator);
   EXPECT_EQ(items[4], (shell::TrayMenuItem{.id = "quit", .label = "Quit"}));
   EXPECT_FALSE(tray_menu_items(false, true)[1].checked);

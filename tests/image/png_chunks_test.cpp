@@ -79,14 +79,13 @@ std::vector<uint8_t> truncated() {
   return png;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, NotPlain,
-    ::testing::Values(NotPlainCase{"Rgb", png_of(test_image(), 2)},
-                      NotPlainCase{"UnknownCriticalChunk", with_chunk_after_header(png_of(test_image()), "ABCD", "x")},
-                      NotPlainCase{"BadCrc", with_bad_crc()},
-                      NotPlainCase{"Truncated", truncated()},
-                      NotPlainCase{"NotPng", {1, 2, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, NotPlain,
+                         ::testing::Values(NotPlainCase{"Rgb", png_of(test_image(), 2)},
+                                           NotPlainCase{"UnknownCriticalChunk",
+                                                        with_chunk_after_header(png_of(test_image()), "ABCD", "x")},
+                                           NotPlainCase{"BadCrc", with_bad_crc()},
+                                           NotPlainCase{"Truncated", truncated()}, NotPlainCase{"NotPng", {1, 2, 3}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LimitCase {
   const char* name;

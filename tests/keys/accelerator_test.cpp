@@ -46,15 +46,15 @@ TEST(ParseAccelerator, ReadsWhatUsersAndTheRecorderWrite) {
 
 TEST(ParseAccelerator, RefusesWhatCannotBeGrabbedSafely) {
   const char* const cases[] = {
-      "",            // nothing
-      "V",           // a bare letter would steal typing
-      "Shift+V",     // so would a capital letter
-      "Ctrl+",       // no key
-      "Ctrl+Shift",  // modifiers only
-      "Hyper+V",     // unknown modifier
-      "Ctrl+Banana", // unknown key
-      "Ctrl+F25",    // beyond the function keys
-      "Ctrl+é",      // not a key name we know
+      "",             // nothing
+      "V",            // a bare letter would steal typing
+      "Shift+V",      // so would a capital letter
+      "Ctrl+",        // no key
+      "Ctrl+Shift",   // modifiers only
+      "Hyper+V",      // unknown modifier
+      "Ctrl+Banana",  // unknown key
+      "Ctrl+F25",     // beyond the function keys
+      "Ctrl+é",       // not a key name we know
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);

@@ -70,15 +70,14 @@ TEST_P(PanelHidingClick, OneClickOnTheIconLeavesThePanelHidden) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelHidingClick,
-    ::testing::Values(
-        ClickCase{"QuickClickOnIcon", 1517, 12, 80, false, false},
-        ClickCase{"HeldLongOnIcon", 1517, 12, 5000, false, false},
-        ClickCase{"OnIconEdge", 1500, 0, 2000, false, false},
-        // The host's window may not lie where the icon was reported.
-        ClickCase{"QuickPressOffIcon", 300, 600, 300, false, false},
-        ClickCase{"PressOffIconAtTheLimit", 300, 600, ACTIVATION_FOLLOW_MS, false, false},
-        ClickCase{"SeparateClickLater", 300, 600, ACTIVATION_FOLLOW_MS + 1, false, true},
-        ClickCase{"AnotherPressInBetween", 1517, 12, 300, true, true}),
+    ::testing::Values(ClickCase{"QuickClickOnIcon", 1517, 12, 80, false, false},
+                      ClickCase{"HeldLongOnIcon", 1517, 12, 5000, false, false},
+                      ClickCase{"OnIconEdge", 1500, 0, 2000, false, false},
+                      // The host's window may not lie where the icon was reported.
+                      ClickCase{"QuickPressOffIcon", 300, 600, 300, false, false},
+                      ClickCase{"PressOffIconAtTheLimit", 300, 600, ACTIVATION_FOLLOW_MS, false, false},
+                      ClickCase{"SeparateClickLater", 300, 600, ACTIVATION_FOLLOW_MS + 1, false, true},
+                      ClickCase{"AnotherPressInBetween", 1517, 12, 300, true, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PanelHidingClick, TheLinkIsUsedOnce) {

@@ -41,8 +41,7 @@ TEST_F(PanelToggle, ToggleFromHiddenPlacesShowsAndFocuses) {
   EXPECT_THAT(lines[1], StartsWith("monitor_score "));
   EXPECT_THAT(lines[2], StartsWith("position_window click="));
   EXPECT_EQ(lines[3], "show_panel_window: window.show + set_focus");
-  EXPECT_THAT(window().calls, ElementsAre("set_position(144,74)", "set_size(1368x945)",
-                                          "show", "set_focus"));
+  EXPECT_THAT(window().calls, ElementsAre("set_position(144,74)", "set_size(1368x945)", "show", "set_focus"));
   EXPECT_TRUE(panel().visible());
   EXPECT_EQ(panel().shown_at_ms(), clock_ms);
   EXPECT_TRUE(app->emitted.empty());
@@ -54,8 +53,7 @@ TEST_F(PanelToggle, ToggleFromVisibleHidesAndAnnouncesPointerLeft) {
 
   toggle_window(app, tray_click());
 
-  EXPECT_THAT(log_lines(), ElementsAre("toggle_window: WINDOW_VISIBLE=true",
-                                       "toggle_window: hiding panel"));
+  EXPECT_THAT(log_lines(), ElementsAre("toggle_window: WINDOW_VISIBLE=true", "toggle_window: hiding panel"));
   EXPECT_THAT(window().calls, ElementsAre("hide"));
   ASSERT_EQ(app->emitted.size(), 1u);
   EXPECT_EQ(app->emitted[0].event, "native-mouse-left");
@@ -68,8 +66,8 @@ TEST_F(PanelToggle, ToggleFromVisibleHidesAndAnnouncesPointerLeft) {
 TEST_F(PanelToggle, ToggleCommandShowsWithoutPlacement) {
   window().monitors = std::vector<shell::Monitor>{laptop()};
   toggle_main_window(app);
-  EXPECT_THAT(log_lines(), ElementsAre("toggle_window: WINDOW_VISIBLE=false",
-                                       "show_panel_window: window.show + set_focus"));
+  EXPECT_THAT(log_lines(),
+              ElementsAre("toggle_window: WINDOW_VISIBLE=false", "show_panel_window: window.show + set_focus"));
   EXPECT_THAT(window().calls, ElementsAre("show", "set_focus"));
   EXPECT_TRUE(panel().visible());
 }
@@ -174,11 +172,10 @@ TEST_P(PanelHidePaths, LeaveEveryFlagCleared) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PanelHidePaths,
-    ::testing::Values(
-        HidePath{"Toggle", [](const auto& app) { toggle_window(app, tray_click()); }},
-        HidePath{"ToggleCommand", [](const auto& app) { toggle_main_window(app); }},
-        HidePath{"HideCommand", [](const auto& app) { hide_window(app); }},
-        HidePath{"HideRoutine", [](const auto& app) { hide_panel_window(*app->window); }}),
+    ::testing::Values(HidePath{"Toggle", [](const auto& app) { toggle_window(app, tray_click()); }},
+                      HidePath{"ToggleCommand", [](const auto& app) { toggle_main_window(app); }},
+                      HidePath{"HideCommand", [](const auto& app) { hide_window(app); }},
+                      HidePath{"HideRoutine", [](const auto& app) { hide_panel_window(*app->window); }}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PanelClock, WallClockIsAfterTheEpoch) {

@@ -14,8 +14,8 @@ using shell::PhysicalPosition;
 using shell::PhysicalSize;
 using ::testing::ElementsAre;
 
-Monitor monitor(int32_t x, int32_t y, uint32_t w, uint32_t h, double scale,
-                int32_t wx, int32_t wy, uint32_t ww, uint32_t wh) {
+Monitor monitor(int32_t x, int32_t y, uint32_t w, uint32_t h, double scale, int32_t wx, int32_t wy, uint32_t ww,
+                uint32_t wh) {
   Monitor m;
   m.name = "M";
   m.position = {x, y};
@@ -29,8 +29,7 @@ Monitor monitor(int32_t x, int32_t y, uint32_t w, uint32_t h, double scale,
 // The laptop of the worked example: 3024x1964 at scale 2, menu bar of 74.
 Monitor laptop() { return monitor(0, 0, 3024, 1964, 2, 0, 74, 3024, 1890); }
 
-shell::TrayIconEvent click_at(shell::Position position, shell::Size size,
-                              double px = 0, double py = 0) {
+shell::TrayIconEvent click_at(shell::Position position, shell::Size size, double px = 0, double py = 0) {
   shell::TrayIconEvent event;
   event.id = "orvane-tray";
   event.position = {px, py};
@@ -53,9 +52,7 @@ struct PlacementCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
-
-class PanelPlacement : public PanelFixture,
-                      public ::testing::WithParamInterface<PlacementCase> {};
+class PanelPlacement : public PanelFixture, public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(PanelPlacement, MovesAndSizesTheWindow) {
   const auto& c = GetParam();
@@ -67,94 +64,132 @@ TEST_P(PanelPlacement, MovesAndSizesTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelPlacement,
-    ::testing::Values(
-        PlacementCase{"IconAtRightOfRetinaLaptop", {laptop()}, {},
-                      physical_click(2800, 0, 68, 48), "set_position(144,74)",
-                      "set_size(1368x945)"},
-        PlacementCase{"IconNearLeftEdgeClampsToZero", {laptop()}, {},
-                      physical_click(400, 0, 68, 48), "set_position(0,74)",
-                      "set_size(1368x945)"},
-        PlacementCase{"LogicalRectIsTakenUnchanged", {laptop()}, {},
-                      click_at(LogicalPosition{1400, 0}, LogicalSize{34, 24}),
-                      "set_position(144,74)", "set_size(1368x945)"},
-        // Both monitors contain x = 1512 and share the top edge: the first wins.
-        PlacementCase{"TieKeepsFirstMonitor",
-                      {laptop(), monitor(1512, 0, 3024, 1964, 2, 1512, 50, 3024, 1900)},
-                      {}, physical_click(3024, 0, 68, 48), "set_position(144,74)",
-                      "set_size(1368x945)"},
-        PlacementCase{"TieKeepsFirstMonitorOtherOrder",
-                      {monitor(1512, 0, 3024, 1964, 2, 1512, 50, 3024, 1900), laptop()},
-                      {}, physical_click(3024, 0, 68, 48), "set_position(1512,50)",
-                      "set_size(1368x950)"},
-        // The same 68 physical pixels read as 68, 34 and 17 logical.
-        PlacementCase{"IconReadAs34WideWins",
-                      {monitor(0, 0, 4000, 2000, 1, 0, 10, 4000, 1990),
-                       monitor(0, 0, 4000, 2000, 2, 0, 20, 4000, 1980),
-                       monitor(0, 0, 4000, 2000, 4, 0, 30, 4000, 1970)},
-                      {}, physical_click(100, 0, 68, 48), "set_position(0,24)",
-                      "set_size(1368x986)"},
-        PlacementCase{"NaNScoreNeverWins",
-                      {monitor(0, 0, 3024, 1964, std::nan(""), 0, 0, 3024, 1964), laptop()},
-                      {}, physical_click(2800, 0, 68, 48), "set_position(144,74)",
-                      "set_size(1368x945)"},
-        // Tray at the bottom: no room below, so the panel sits above the icon.
-        PlacementCase{"BottomTrayOpensAboveClampedToWorkArea",
-                      {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1040)}, {},
-                      physical_click(1800, 1045, 34, 30), "set_position(552,520)",
-                      "set_size(1368x520)"},
-        PlacementCase{"TooLittleRoomBelowOpensAbove",
-                      {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1040)}, {},
-                      physical_click(1800, 600, 34, 24), "set_position(552,80)",
-                      "set_size(1368x960)"},
-        // Lower than the least height: the window takes the work area's height.
-        PlacementCase{"ShortWorkAreaGivesItsWholeHeight",
-                      {monitor(0, 0, 1920, 500, 1, 0, 74, 1920, 400)}, {},
-                      physical_click(1800, 0, 34, 24), "set_position(552,74)",
-                      "set_size(1368x400)"},
-        PlacementCase{"ShortWorkAreaAtScaleTwo",
-                      {monitor(0, 0, 2560, 900, 2, 0, 20, 2560, 860)}, {},
-                      physical_click(2400, 0, 68, 40), "set_position(0,20)",
-                      "set_size(1280x430)"},
-        // 1280 logical pixels: too narrow for the widest window, wide enough
-        // for a card beside the panel; the window fills the work area's width.
-        PlacementCase{"ScaleTwoOn2560x1440",
-                      {monitor(0, 0, 2560, 1440, 2, 0, 0, 2560, 1440)}, {},
-                      physical_click(2400, 0, 68, 48), "set_position(0,24)",
-                      "set_size(1280x696)"},
-        PlacementCase{"ScaleTwoWithPanelBeside",
-                      {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1080),
-                       monitor(1920, 0, 2560, 1440, 2, 1920, 30, 2560, 1380)}, {},
-                      physical_click(4300, 0, 68, 60), "set_position(1920,30)",
-                      "set_size(1280x690)"},
-        // No room for a card: the panel alone, its middle under the icon.
-        PlacementCase{"NarrowWorkAreaShowsThePanelAlone",
-                      {monitor(0, 0, 1100, 900, 1, 50, 30, 1000, 870)}, {},
-                      physical_click(600, 0, 34, 24), "set_position(277,30)",
-                      "set_size(680x870)"},
-        PlacementCase{"NarrowWorkAreaKeepsThePanelInside",
-                      {monitor(0, 0, 1100, 900, 1, 50, 30, 1000, 870)}, {},
-                      physical_click(1000, 0, 34, 24), "set_position(370,30)",
-                      "set_size(680x870)"},
-        PlacementCase{"FractionalWidthRoundsDown",
-                      {monitor(0, 0, 2733, 1536, 2.5, 0, 0, 2733, 1536)}, {},
-                      physical_click(2600, 0, 85, 60), "set_position(413,24)",
-                      "set_size(680x590)"},
-        PlacementCase{"NarrowerThanThePanelFillsTheWorkArea",
-                      {monitor(0, 0, 1280, 720, 2, 0, 0, 1280, 720)}, {},
-                      physical_click(1200, 0, 68, 48), "set_position(0,0)",
-                      "set_size(640x360)"},
-        PlacementCase{"EmptyListUsesCurrentMonitor", {}, laptop(),
-                      physical_click(2800, 0, 68, 48), "set_position(144,74)",
-                      "set_size(1368x945)"}),
+    ::testing::Values(PlacementCase{"IconAtRightOfRetinaLaptop",
+                                    {laptop()},
+                                    {},
+                                    physical_click(2800, 0, 68, 48),
+                                    "set_position(144,74)",
+                                    "set_size(1368x945)"},
+                      PlacementCase{"IconNearLeftEdgeClampsToZero",
+                                    {laptop()},
+                                    {},
+                                    physical_click(400, 0, 68, 48),
+                                    "set_position(0,74)",
+                                    "set_size(1368x945)"},
+                      PlacementCase{"LogicalRectIsTakenUnchanged",
+                                    {laptop()},
+                                    {},
+                                    click_at(LogicalPosition{1400, 0}, LogicalSize{34, 24}),
+                                    "set_position(144,74)",
+                                    "set_size(1368x945)"},
+                      // Both monitors contain x = 1512 and share the top edge: the first wins.
+                      PlacementCase{"TieKeepsFirstMonitor",
+                                    {laptop(), monitor(1512, 0, 3024, 1964, 2, 1512, 50, 3024, 1900)},
+                                    {},
+                                    physical_click(3024, 0, 68, 48),
+                                    "set_position(144,74)",
+                                    "set_size(1368x945)"},
+                      PlacementCase{"TieKeepsFirstMonitorOtherOrder",
+                                    {monitor(1512, 0, 3024, 1964, 2, 1512, 50, 3024, 1900), laptop()},
+                                    {},
+                                    physical_click(3024, 0, 68, 48),
+                                    "set_position(1512,50)",
+                                    "set_size(1368x950)"},
+                      // The same 68 physical pixels read as 68, 34 and 17 logical.
+                      PlacementCase{"IconReadAs34WideWins",
+                                    {monitor(0, 0, 4000, 2000, 1, 0, 10, 4000, 1990),
+                                     monitor(0, 0, 4000, 2000, 2, 0, 20, 4000, 1980),
+                                     monitor(0, 0, 4000, 2000, 4, 0, 30, 4000, 1970)},
+                                    {},
+                                    physical_click(100, 0, 68, 48),
+                                    "set_position(0,24)",
+                                    "set_size(1368x986)"},
+                      PlacementCase{"NaNScoreNeverWins",
+                                    {monitor(0, 0, 3024, 1964, std::nan(""), 0, 0, 3024, 1964), laptop()},
+                                    {},
+                                    physical_click(2800, 0, 68, 48),
+                                    "set_position(144,74)",
+                                    "set_size(1368x945)"},
+                      // Tray at the bottom: no room below, so the panel sits above the icon.
+                      PlacementCase{"BottomTrayOpensAboveClampedToWorkArea",
+                                    {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1040)},
+                                    {},
+                                    physical_click(1800, 1045, 34, 30),
+                                    "set_position(552,520)",
+                                    "set_size(1368x520)"},
+                      PlacementCase{"TooLittleRoomBelowOpensAbove",
+                                    {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1040)},
+                                    {},
+                                    physical_click(1800, 600, 34, 24),
+                                    "set_position(552,80)",
+                                    "set_size(1368x960)"},
+                      // Lower than the least height: the window takes the work area's height.
+                      PlacementCase{"ShortWorkAreaGivesItsWholeHeight",
+                                    {monitor(0, 0, 1920, 500, 1, 0, 74, 1920, 400)},
+                                    {},
+                                    physical_click(1800, 0, 34, 24),
+                                    "set_position(552,74)",
+                                    "set_size(1368x400)"},
+                      PlacementCase{"ShortWorkAreaAtScaleTwo",
+                                    {monitor(0, 0, 2560, 900, 2, 0, 20, 2560, 860)},
+                                    {},
+                                    physical_click(2400, 0, 68, 40),
+                                    "set_position(0,20)",
+                                    "set_size(1280x430)"},
+                      // 1280 logical pixels: too narrow for the widest window, wide enough
+                      // for a card beside the panel; the window fills the work area's width.
+                      PlacementCase{"ScaleTwoOn2560x1440",
+                                    {monitor(0, 0, 2560, 1440, 2, 0, 0, 2560, 1440)},
+                                    {},
+                                    physical_click(2400, 0, 68, 48),
+                                    "set_position(0,24)",
+                                    "set_size(1280x696)"},
+                      PlacementCase{"ScaleTwoWithPanelBeside",
+                                    {monitor(0, 0, 1920, 1080, 1, 0, 0, 1920, 1080),
+                                     monitor(1920, 0, 2560, 1440, 2, 1920, 30, 2560, 1380)},
+                                    {},
+                                    physical_click(4300, 0, 68, 60),
+                                    "set_position(1920,30)",
+                                    "set_size(1280x690)"},
+                      // No room for a card: the panel alone, its middle under the icon.
+                      PlacementCase{"NarrowWorkAreaShowsThePanelAlone",
+                                    {monitor(0, 0, 1100, 900, 1, 50, 30, 1000, 870)},
+                                    {},
+                                    physical_click(600, 0, 34, 24),
+                                    "set_position(277,30)",
+                                    "set_size(680x870)"},
+                      PlacementCase{"NarrowWorkAreaKeepsThePanelInside",
+                                    {monitor(0, 0, 1100, 900, 1, 50, 30, 1000, 870)},
+                                    {},
+                                    physical_click(1000, 0, 34, 24),
+                                    "set_position(370,30)",
+                                    "set_size(680x870)"},
+                      PlacementCase{"FractionalWidthRoundsDown",
+                                    {monitor(0, 0, 2733, 1536, 2.5, 0, 0, 2733, 1536)},
+                                    {},
+                                    physical_click(2600, 0, 85, 60),
+                                    "set_position(413,24)",
+                                    "set_size(680x590)"},
+                      PlacementCase{"NarrowerThanThePanelFillsTheWorkArea",
+                                    {monitor(0, 0, 1280, 720, 2, 0, 0, 1280, 720)},
+                                    {},
+                                    physical_click(1200, 0, 68, 48),
+                                    "set_position(0,0)",
+                                    "set_size(640x360)"},
+                      PlacementCase{"EmptyListUsesCurrentMonitor",
+                                    {},
+                                    laptop(),
+                                    physical_click(2800, 0, 68, 48),
+                                    "set_position(144,74)",
+                                    "set_size(1368x945)"}),
     [](const auto& info) { return info.param.name; });
 
 // Whatever the monitor, the work area and the icon, the window lies wholly
 // inside the work area and is no taller than it.
 TEST(PanelPlacementFit, WindowStaysInsideTheWorkArea) {
   const double scales[] = {1, 1.25, 1.5, 1.75, 2, 2.5, 3};
-  const std::pair<uint32_t, uint32_t> sizes[] = {{3840, 2160}, {2560, 1440}, {1920, 1080},
-                                                 {1366, 768},  {1280, 720},  {1024, 600},
-                                                 {800, 480}};
+  const std::pair<uint32_t, uint32_t> sizes[] = {{3840, 2160}, {2560, 1440}, {1920, 1080}, {1366, 768},
+                                                 {1280, 720},  {1024, 600},  {800, 480}};
   const double icon_fractions[] = {0, 0.1, 0.5, 0.9, 1};
   for (const double scale : scales) {
     for (const auto [w, h] : sizes) {
@@ -163,14 +198,12 @@ TEST(PanelPlacementFit, WindowStaysInsideTheWorkArea) {
         const int32_t wy = bottom_bar ? 0 : static_cast<int32_t>(30);
         const Monitor m = monitor(100, 0, w, h, scale, 100, wy, w, h - bar);
         for (const double f : icon_fractions) {
-          const LogicalRect icon{100 + f * (w / scale - 34), bottom_bar ? (h - bar) / scale : 0,
-                                 34, 24};
+          const LogicalRect icon{100 + f * (w / scale - 34), bottom_bar ? (h - bar) / scale : 0, 34, 24};
           const Placement p = place_under_tray(m, icon);
           const double work_width = w / scale;
           const double work_height = (h - bar) / scale;
           SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << w << "x" << h
-                                          << (bottom_bar ? ", bar below" : ", bar above")
-                                          << ", icon at " << f);
+                                            << (bottom_bar ? ", bar below" : ", bar above") << ", icon at " << f);
           EXPECT_GE(p.x, 100);
           EXPECT_LE(p.x + p.width, 100 + work_width + 1e-9);
           EXPECT_GE(p.y, wy);
@@ -178,8 +211,7 @@ TEST(PanelPlacementFit, WindowStaysInsideTheWorkArea) {
           EXPECT_LE(p.height, work_height + 1e-9);
           EXPECT_GT(p.height, std::min(PANEL_MIN_HEIGHT, work_height) - 1);  // floored
           // The card is offered exactly where it fits beside the panel.
-          EXPECT_EQ(p.width >= PANEL_WINDOW_WITH_CARD_MIN_WIDTH,
-                    work_width >= PANEL_WINDOW_WITH_CARD_MIN_WIDTH);
+          EXPECT_EQ(p.width >= PANEL_WINDOW_WITH_CARD_MIN_WIDTH, work_width >= PANEL_WINDOW_WITH_CARD_MIN_WIDTH);
           EXPECT_GE(p.width, std::min(PANEL_WIDTH, std::floor(work_width)));
         }
       }
@@ -189,14 +221,12 @@ TEST(PanelPlacementFit, WindowStaysInsideTheWorkArea) {
 
 TEST_F(PanelPlacement, WorkedExampleLogsScoreAndTarget) {
   window().monitors = std::vector<Monitor>{laptop()};
-  position_window(window(), click_at(PhysicalPosition{2800, 0}, PhysicalSize{68, 48},
-                                     2816.5, -0.5));
-  EXPECT_THAT(log_lines(),
-              ElementsAre("monitor_score scale=2 tray_logical=(1400.0,0.0 34x24) "
-                          "monitor_pos=(0,0) monitor_logical_width=1512.0 score=0.0",
-                          "position_window click=(2817,-1) scale=2 "
-                          "tray_logical=(1400.0,0.0 34x24) work_area=(0,74 3024x1890) "
-                          "target=(144.0,74.0) win_size=(1368x945)"));
+  position_window(window(), click_at(PhysicalPosition{2800, 0}, PhysicalSize{68, 48}, 2816.5, -0.5));
+  EXPECT_THAT(log_lines(), ElementsAre("monitor_score scale=2 tray_logical=(1400.0,0.0 34x24) "
+                                       "monitor_pos=(0,0) monitor_logical_width=1512.0 score=0.0",
+                                       "position_window click=(2817,-1) scale=2 "
+                                       "tray_logical=(1400.0,0.0 34x24) work_area=(0,74 3024x1890) "
+                                       "target=(144.0,74.0) win_size=(1368x945)"));
 }
 
 TEST_F(PanelPlacement, WidthMismatchWeighsTenPerLogicalPixel) {
@@ -230,16 +260,14 @@ TEST_F(PanelPlacement, AllScoresNaNFallsBackToCurrentMonitor) {
   // The current monitor is chosen, but a NaN icon cannot be placed: the
   // window stays where it was.
   EXPECT_TRUE(window().calls.empty());
-  EXPECT_THAT(log_lines().back(),
-              ::testing::StartsWith("position_window error=cannot place the window:"));
+  EXPECT_THAT(log_lines().back(), ::testing::StartsWith("position_window error=cannot place the window:"));
 }
 
 TEST_F(PanelPlacement, UnusableScaleOnCurrentMonitorDoesNotMoveWindow) {
   window().current = std::optional<Monitor>{monitor(0, 0, 1920, 1080, 0, 0, 0, 1920, 1080)};
   position_window(window(), physical_click(100, 0, 34, 24));
   EXPECT_TRUE(window().calls.empty());
-  EXPECT_THAT(log_lines().back(),
-              ::testing::StartsWith("position_window error=cannot place the window:"));
+  EXPECT_THAT(log_lines().back(), ::testing::StartsWith("position_window error=cannot place the window:"));
 }
 
 struct ShellFailure {
@@ -251,9 +279,7 @@ struct ShellFailure {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const ShellFailure& c, std::ostream* os) { *os << c.name; }
 
-
-class PanelPlacementFailure : public PanelFixture,
-                             public ::testing::WithParamInterface<ShellFailure> {};
+class PanelPlacementFailure : public PanelFixture, public ::testing::WithParamInterface<ShellFailure> {};
 
 TEST_P(PanelPlacementFailure, LogsOneErrorLineAndStops) {
   window().monitors = std::vector<Monitor>{laptop()};
@@ -266,19 +292,22 @@ TEST_P(PanelPlacementFailure, LogsOneErrorLineAndStops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelPlacementFailure,
-    ::testing::Values(
-        ShellFailure{"MonitorsCannotBeListed",
-                     [](FakeWindow& w) { w.monitors = std::unexpected(std::string("boom")); },
-                     {}, 1},
-        ShellFailure{"CurrentMonitorUnknownEvenWithBestMonitor",
-                     [](FakeWindow& w) { w.current = std::unexpected(std::string("boom")); },
-                     {}, 2},
-        ShellFailure{"MoveFailsSoSizeIsLeft",
-                     [](FakeWindow& w) { w.position_result = fail("boom"); },
-                     {"set_position(144,74)"}, 3},
-        ShellFailure{"ResizeFailsAfterMove",
-                     [](FakeWindow& w) { w.size_result = fail("boom"); },
-                     {"set_position(144,74)", "set_size(1368x945)"}, 3}),
+    ::testing::Values(ShellFailure{"MonitorsCannotBeListed",
+                                   [](FakeWindow& w) { w.monitors = std::unexpected(std::string("boom")); },
+                                   {},
+                                   1},
+                      ShellFailure{"CurrentMonitorUnknownEvenWithBestMonitor",
+                                   [](FakeWindow& w) { w.current = std::unexpected(std::string("boom")); },
+                                   {},
+                                   2},
+                      ShellFailure{"MoveFailsSoSizeIsLeft",
+                                   [](FakeWindow& w) { w.position_result = fail("boom"); },
+                                   {"set_position(144,74)"},
+                                   3},
+                      ShellFailure{"ResizeFailsAfterMove",
+                                   [](FakeWindow& w) { w.size_result = fail("boom"); },
+                                   {"set_position(144,74)", "set_size(1368x945)"},
+                                   3}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -16,9 +16,7 @@ class PanelPointerMonitor : public PanelFixture {
     PanelFixture::SetUp();
     window().frame_result = shell::Frame{100, 200, 1368, 945};
   }
-  void show_panel(uint64_t ago_ms) {
-    set_flags(true, clock_ms - ago_ms);
-  }
+  void show_panel(uint64_t ago_ms) { set_flags(true, clock_ms - ago_ms); }
 };
 
 TEST_F(PanelPointerMonitor, InstallFillsAppHandleOnceAndLogsMonitorId) {
@@ -53,8 +51,7 @@ struct GraceCase {
 };
 void PrintTo(const GraceCase& c, std::ostream* os) { *os << c.shown_ago_ms << "ms"; }
 
-class PanelPointerGrace : public PanelPointerMonitor,
-                         public ::testing::WithParamInterface<GraceCase> {};
+class PanelPointerGrace : public PanelPointerMonitor, public ::testing::WithParamInterface<GraceCase> {};
 
 TEST_P(PanelPointerGrace, PressHidesOnlyAfterGracePeriod) {
   ASSERT_TRUE(panel().set_app_handle(app));
@@ -76,11 +73,9 @@ TEST_P(PanelPointerGrace, PressHidesOnlyAfterGracePeriod) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PanelPointerGrace,
-                         ::testing::Values(GraceCase{0, false}, GraceCase{99, false},
-                                           GraceCase{100, true}, GraceCase{5000, true}),
-                         [](const auto& info) {
-                           return "ShownAgo" + std::to_string(info.param.shown_ago_ms) + "ms";
-                         });
+                         ::testing::Values(GraceCase{0, false}, GraceCase{99, false}, GraceCase{100, true},
+                                           GraceCase{5000, true}),
+                         [](const auto& info) { return "ShownAgo" + std::to_string(info.param.shown_ago_ms) + "ms"; });
 
 TEST_F(PanelPointerMonitor, PressWithNoRecordedShowHidesAtOnce) {
   ASSERT_TRUE(panel().set_app_handle(app));
@@ -160,9 +155,7 @@ struct MotionCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.name; }
 
-
-class PanelPointerState : public PanelPointerMonitor,
-                         public ::testing::WithParamInterface<MotionCase> {};
+class PanelPointerState : public PanelPointerMonitor, public ::testing::WithParamInterface<MotionCase> {};
 
 TEST_P(PanelPointerState, FollowsThePointer) {
   const auto& c = GetParam();
@@ -176,13 +169,12 @@ TEST_P(PanelPointerState, FollowsThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelPointerState,
-    ::testing::Values(
-        MotionCase{"OutsideToInside", false, 500, 500, {"native-mouse-moved"}, true},
-        MotionCase{"InsideToInside", true, 500, 500, {"native-mouse-moved"}, true},
-        MotionCase{"InsideToOutside", true, 50, 500, {"native-mouse-left"}, false},
-        MotionCase{"OutsideToOutside", false, 50, 500, {}, false},
-        MotionCase{"JustPastRightEdge", true, 1468.01, 500, {"native-mouse-left"}, false},
-        MotionCase{"NaNPositionIsOutside", true, std::nan(""), 500, {"native-mouse-left"}, false}),
+    ::testing::Values(MotionCase{"OutsideToInside", false, 500, 500, {"native-mouse-moved"}, true},
+                      MotionCase{"InsideToInside", true, 500, 500, {"native-mouse-moved"}, true},
+                      MotionCase{"InsideToOutside", true, 50, 500, {"native-mouse-left"}, false},
+                      MotionCase{"OutsideToOutside", false, 50, 500, {}, false},
+                      MotionCase{"JustPastRightEdge", true, 1468.01, 500, {"native-mouse-left"}, false},
+                      MotionCase{"NaNPositionIsOutside", true, std::nan(""), 500, {"native-mouse-left"}, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PanelPointerMonitor, OneLeaveEmitsExactlyOneLeftEvent) {
@@ -193,8 +185,7 @@ TEST_F(PanelPointerMonitor, OneLeaveEmitsExactlyOneLeftEvent) {
   click_outside_handler(move_to(10, 10));
   click_outside_handler(move_to(20, 20));
   click_outside_handler(move_to(30, 30));
-  EXPECT_THAT(app->emitted_names(),
-              ElementsAre("native-mouse-moved", "native-mouse-moved", "native-mouse-left"));
+  EXPECT_THAT(app->emitted_names(), ElementsAre("native-mouse-moved", "native-mouse-moved", "native-mouse-left"));
 }
 
 }  // namespace

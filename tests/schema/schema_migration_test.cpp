@@ -11,11 +11,11 @@ namespace orvane::schema {
 namespace {
 
 using nlohmann::json;
-using sql::test_support::TempDir;
-using sql::test_support::TextRows;
 using sql::test_support::call_ok;
 using sql::test_support::raw_exec;
 using sql::test_support::raw_query;
+using sql::test_support::TempDir;
+using sql::test_support::TextRows;
 
 int statement_count(const std::string& script) {
   sqlite3* db = nullptr;
@@ -84,29 +84,28 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
     return raw_query(file(), std::string("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('") +
                                  table + "') ORDER BY cid");
   };
-  EXPECT_EQ(columns("clipboard_history"),
-            (TextRows{{"id", "INTEGER", "0", "NULL", "1"},
-                      {"content_type", "TEXT", "1", "'text'", "0"},
-                      {"preview", "TEXT", "0", "NULL", "0"},
-                      {"content_hash", "TEXT", "1", "''", "0"},
-                      {"is_pinned", "INTEGER", "1", "0", "0"},
-                      {"created_at", "TEXT", "1", "datetime('now', 'localtime')", "0"},
-                      {"content", "TEXT", "1", "NULL", "0"}}));
-  EXPECT_EQ(columns("snippets"),
-            (TextRows{{"id", "INTEGER", "0", "NULL", "1"},
-                      {"title", "TEXT", "1", "NULL", "0"},
-                      {"content", "TEXT", "1", "NULL", "0"},
-                      {"category", "TEXT", "0", "NULL", "0"},
-                      {"created_at", "TEXT", "1", "datetime('now', 'localtime')", "0"},
-                      {"updated_at", "TEXT", "1", "datetime('now', 'localtime')", "0"}}));
+  EXPECT_EQ(columns("clipboard_history"), (TextRows{{"id", "INTEGER", "0", "NULL", "1"},
+                                                    {"content_type", "TEXT", "1", "'text'", "0"},
+                                                    {"preview", "TEXT", "0", "NULL", "0"},
+                                                    {"content_hash", "TEXT", "1", "''", "0"},
+                                                    {"is_pinned", "INTEGER", "1", "0", "0"},
+                                                    {"created_at", "TEXT", "1", "datetime('now', 'localtime')", "0"},
+                                                    {"content", "TEXT", "1", "NULL", "0"}}));
+  EXPECT_EQ(columns("snippets"), (TextRows{{"id", "INTEGER", "0", "NULL", "1"},
+                                           {"title", "TEXT", "1", "NULL", "0"},
+                                           {"content", "TEXT", "1", "NULL", "0"},
+                                           {"category", "TEXT", "0", "NULL", "0"},
+                                           {"created_at", "TEXT", "1", "datetime('now', 'localtime')", "0"},
+                                           {"updated_at", "TEXT", "1", "datetime('now', 'localtime')", "0"}}));
   EXPECT_EQ(columns("settings"), (TextRows{{"key", "TEXT", "0", "NULL", "1"}, {"value", "TEXT", "1", "NULL", "0"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_listing') WHERE key"),
             (TextRows{{"is_pinned", "1"}, {"created_at", "1"}, {"id", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_text') WHERE key"),
             (TextRows{{"content_type", "0"}, {"is_pinned", "1"}, {"created_at", "1"}, {"id", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name FROM pragma_index_info('idx_history_hash')"), TextRows{{"content_hash"}});
-  EXPECT_EQ(raw_query(file(), "SELECT key, value FROM settings ORDER BY key"),
-            (TextRows{{"global_shortcut", "CmdOrCtrl+Shift+V"}, {"history_limit", "500"}, {"launch_at_login", "false"}}));
+  EXPECT_EQ(
+      raw_query(file(), "SELECT key, value FROM settings ORDER BY key"),
+      (TextRows{{"global_shortcut", "CmdOrCtrl+Shift+V"}, {"history_limit", "500"}, {"launch_at_login", "false"}}));
   EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations ORDER BY version"),
             (TextRows{{"1", "create initial tables", "1"}, {"2", "content last, listing indexes", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM clipboard_history"), TextRows{{"0"}});
@@ -120,7 +119,8 @@ TEST_F(SchemaTest, LaterLoadsApplyNothingAndKeepTheUsersSettings) {
   bridge.reset();
   load_fresh_bridge();
   EXPECT_EQ(raw_query(file(), "SELECT * FROM _orvane_migrations"), bookkeeping);
-  EXPECT_EQ(select("SELECT value FROM settings WHERE key = $1", {"history_limit"}), json::parse(R"([{"value":"300"}])"));
+  EXPECT_EQ(select("SELECT value FROM settings WHERE key = $1", {"history_limit"}),
+            json::parse(R"([{"value":"300"}])"));
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM settings"), TextRows{{"3"}});
 }
 
@@ -128,7 +128,8 @@ TEST_F(SchemaTest, TablesWithoutOurBookkeepingAreAnotherProgramsAndLeftByteIdent
   raw_exec(file(), migrations().at(kUrl)[0].sql);
   raw_exec(file(), "INSERT INTO clipboard_history (content, content_hash) VALUES ('theirs', 'h');");
   const auto before = sql::test_support::read_bytes(file());
-  auto refused = sql::test_support::call_error(*std::make_unique<sql::Bridge>(dir.path(), migrations()), "load", {{"db", kUrl}});
+  auto refused =
+      sql::test_support::call_error(*std::make_unique<sql::Bridge>(dir.path(), migrations()), "load", {{"db", kUrl}});
   EXPECT_NE(refused.find(file().string() + " is not an Orvane history: it holds another program's tables ("),
             std::string::npos)
       << refused;
@@ -139,8 +140,9 @@ TEST_F(SchemaTest, NewHistoryRowTakesItsDefaults) {
   load_fresh_bridge();
   execute("INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ($1, $2, $3, $4)",
           {"hello", "text", nullptr, "abc"});
-  const auto rows = select("SELECT is_pinned, created_at, abs(strftime('%s', created_at) -"
-                           " strftime('%s', datetime('now', 'localtime'))) <= 5 AS recent FROM clipboard_history");
+  const auto rows = select(
+      "SELECT is_pinned, created_at, abs(strftime('%s', created_at) -"
+      " strftime('%s', datetime('now', 'localtime'))) <= 5 AS recent FROM clipboard_history");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["is_pinned"], 0);
   EXPECT_EQ(rows[0]["recent"], 1);
@@ -158,11 +160,12 @@ TEST_F(SchemaTest, DeletedNewestIdIsNeverReused) {
 TEST_F(SchemaTest, SnippetTitleMayBeEmptyButNotNull) {
   load_fresh_bridge();
   execute("INSERT INTO snippets (title, content, category) VALUES ($1, $2, $3)", {"", "body", nullptr});
-  EXPECT_EQ(sql::test_support::call_error(*bridge, "execute",
-                                     {{"db", kUrl},
-                                      {"query", "INSERT INTO snippets (title, content, category) VALUES ($1, $2, $3)"},
-                                      {"values", {nullptr, "body", nullptr}}}),
-            "NOT NULL constraint failed: snippets.title");
+  EXPECT_EQ(
+      sql::test_support::call_error(*bridge, "execute",
+                                    {{"db", kUrl},
+                                     {"query", "INSERT INTO snippets (title, content, category) VALUES ($1, $2, $3)"},
+                                     {"values", {nullptr, "body", nullptr}}}),
+      "NOT NULL constraint failed: snippets.title");
 }
 
 }  // namespace

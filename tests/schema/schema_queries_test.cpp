@@ -9,9 +9,9 @@ namespace orvane::schema {
 namespace {
 
 using nlohmann::json;
-using sql::test_support::TempDir;
 using sql::test_support::call_error;
 using sql::test_support::call_ok;
+using sql::test_support::TempDir;
 
 constexpr const char* kUrl = "sqlite:orvane.db";
 constexpr const char* kListing =
@@ -21,7 +21,8 @@ constexpr const char* kSearch =
     " ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $2 OFFSET $3";
 constexpr const char* kTrim =
     "DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN ("
-    " SELECT id FROM clipboard_history WHERE is_pinned = 0 ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $1 )";
+    " SELECT id FROM clipboard_history WHERE is_pinned = 0 ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $1 "
+    ")";
 constexpr const char* kTogglePin =
     "UPDATE clipboard_history SET is_pinned = CASE WHEN is_pinned = 1 THEN 0 ELSE 1 END WHERE id = $1";
 
@@ -36,9 +37,10 @@ class SchemaQueriesTest : public ::testing::Test {
     insert("abc-image-base64", "image", "2024-01-01 10:00:04", 0);
   }
   void insert(const std::string& content, const std::string& type, const std::string& at, int pinned) {
-    execute("INSERT INTO clipboard_history (content, content_type, preview, content_hash, is_pinned, created_at)"
-            " VALUES ($1, $2, NULL, $1, $3, $4)",
-            {content, type, pinned, at});
+    execute(
+        "INSERT INTO clipboard_history (content, content_type, preview, content_hash, is_pinned, created_at)"
+        " VALUES ($1, $2, NULL, $1, $3, $4)",
+        {content, type, pinned, at});
   }
   json execute(const std::string& query, json values = json::array()) {
     return call_ok(bridge, "execute", {{"db", kUrl}, {"query", query}, {"values", std::move(values)}});
@@ -55,8 +57,7 @@ class SchemaQueriesTest : public ::testing::Test {
 };
 
 TEST_F(SchemaQueriesTest, ListingPutsPinnedFirstThenNewest) {
-  EXPECT_EQ(contents(kListing, {200, 0}),
-            (std::vector<std::string>{"a_c 50%", "abc-image-base64", "ABX", "abc"}));
+  EXPECT_EQ(contents(kListing, {200, 0}), (std::vector<std::string>{"a_c 50%", "abc-image-base64", "ABX", "abc"}));
   EXPECT_EQ(contents(kListing, {2, 1}), (std::vector<std::string>{"abc-image-base64", "ABX"}));
 }
 
@@ -65,15 +66,9 @@ TEST_F(SchemaQueriesTest, SearchIsCaseBlindForAsciiTakesEveryCharacterAsTypedAnd
     const char* query;
     std::vector<std::string> found;
   } cases[] = {
-      {"ab", {"ABX", "abc"}},
-      {"AB", {"ABX", "abc"}},
-      {"a", {"a_c 50%", "ABX", "abc"}},
-      {"a_c", {"a_c 50%"}},
-      {"50%", {"a_c 50%"}},
-      {"%", {"a_c 50%"}},
-      {"_", {"a_c 50%"}},
-      {"c 5", {"a_c 50%"}},
-      {"abcd", {}},
+      {"ab", {"ABX", "abc"}}, {"AB", {"ABX", "abc"}}, {"a", {"a_c 50%", "ABX", "abc"}},
+      {"a_c", {"a_c 50%"}},   {"50%", {"a_c 50%"}},   {"%", {"a_c 50%"}},
+      {"_", {"a_c 50%"}},     {"c 5", {"a_c 50%"}},   {"abcd", {}},
       {"image", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(contents(kSearch, {c.query, 200, 0}), c.found) << c.query;
@@ -99,7 +94,8 @@ TEST_F(SchemaQueriesTest, TrimWithoutANumericLimitIsRefusedBySqlite) {
 
 TEST_F(SchemaQueriesTest, TogglePinFlipsBothWays) {
   const auto pinned_of = [&] {
-    return call_ok(bridge, "select", {{"db", kUrl}, {"query", "SELECT is_pinned FROM clipboard_history WHERE id = 1"}})[0]["is_pinned"];
+    return call_ok(bridge, "select",
+                   {{"db", kUrl}, {"query", "SELECT is_pinned FROM clipboard_history WHERE id = 1"}})[0]["is_pinned"];
   };
   EXPECT_EQ(execute(kTogglePin, {1})[0], 1);
   EXPECT_EQ(pinned_of(), 1);
@@ -109,18 +105,23 @@ TEST_F(SchemaQueriesTest, TogglePinFlipsBothWays) {
 }
 
 TEST_F(SchemaQueriesTest, UpsertLookupAndRefreshKeepIdAndPin) {
-  const auto found = call_ok(bridge, "select", {{"db", kUrl},
-                                                {"query", "SELECT id, is_pinned FROM clipboard_history WHERE content_hash = $1 LIMIT 1"},
-                                                {"values", {"a_c 50%"}}});
+  const auto found = call_ok(bridge, "select",
+                             {{"db", kUrl},
+                              {"query", "SELECT id, is_pinned FROM clipboard_history WHERE content_hash = $1 LIMIT 1"},
+                              {"values", {"a_c 50%"}}});
   EXPECT_EQ(found, json::parse(R"([{"id":3,"is_pinned":1}])"));
-  execute("UPDATE clipboard_history SET content = $1, preview = $2, created_at = datetime('now', 'localtime') WHERE id = $3",
-          {"a_c 50%", "short", 3});
-  const auto row = call_ok(bridge, "select", {{"db", kUrl}, {"query", "SELECT id, is_pinned, preview FROM clipboard_history WHERE id = 3"}});
+  execute(
+      "UPDATE clipboard_history SET content = $1, preview = $2, created_at = datetime('now', 'localtime') WHERE id = "
+      "$3",
+      {"a_c 50%", "short", 3});
+  const auto row = call_ok(
+      bridge, "select", {{"db", kUrl}, {"query", "SELECT id, is_pinned, preview FROM clipboard_history WHERE id = 3"}});
   EXPECT_EQ(row, json::parse(R"([{"id":3,"is_pinned":1,"preview":"short"}])"));
 }
 
 TEST_F(SchemaQueriesTest, MissingSettingSelectsNoRow) {
-  EXPECT_EQ(call_ok(bridge, "select", {{"db", kUrl}, {"query", "SELECT value FROM settings WHERE key = $1"}, {"values", {"nope"}}}),
+  EXPECT_EQ(call_ok(bridge, "select",
+                    {{"db", kUrl}, {"query", "SELECT value FROM settings WHERE key = $1"}, {"values", {"nope"}}}),
             json::array());
 }
 

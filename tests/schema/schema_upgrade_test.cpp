@@ -11,13 +11,13 @@ namespace orvane::schema {
 namespace {
 
 using nlohmann::json;
-using sql::test_support::TempDir;
-using sql::test_support::TextRows;
 using sql::test_support::call_error;
 using sql::test_support::call_ok;
 using sql::test_support::raw_exec;
 using sql::test_support::raw_query;
 using sql::test_support::read_bytes;
+using sql::test_support::TempDir;
+using sql::test_support::TextRows;
 
 constexpr const char* kUrl = "sqlite:orvane.db";
 constexpr const char* kAllRows =
@@ -39,18 +39,19 @@ class SchemaUpgradeTest : public ::testing::Test {
       sql::Bridge v1(dir.path(), version_one_only());
       call_ok(v1, "load", {{"db", kUrl}});
     }
-    raw_exec(file(),
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
-             " INSERT INTO clipboard_history (content, content_type, preview, content_hash, is_pinned, created_at)"
-             " SELECT CASE WHEN i % 10 = 0 THEN hex(randomblob(1000000)) WHEN i % 7 = 0 THEN printf('%.300c', 'x') || i"
-             "             ELSE 'text ' || i END,"
-             "        CASE WHEN i % 10 = 0 THEN 'image' ELSE 'text' END,"
-             "        CASE WHEN i % 10 = 0 THEN 'thumb' || i WHEN i % 7 = 0 THEN printf('%.200c', 'x') END,"
-             "        'hash-' || i, i % 9 = 0,"
-             "        CASE WHEN i > 40 THEN '2024-05-01 12:00:00' ELSE datetime('2024-01-01', '+' || i || ' minutes') END"
-             " FROM n;"
-             " DELETE FROM clipboard_history WHERE id = 60;"
-             " UPDATE settings SET value = '321' WHERE key = 'history_limit';");
+    raw_exec(
+        file(),
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+        " INSERT INTO clipboard_history (content, content_type, preview, content_hash, is_pinned, created_at)"
+        " SELECT CASE WHEN i % 10 = 0 THEN hex(randomblob(1000000)) WHEN i % 7 = 0 THEN printf('%.300c', 'x') || i"
+        "             ELSE 'text ' || i END,"
+        "        CASE WHEN i % 10 = 0 THEN 'image' ELSE 'text' END,"
+        "        CASE WHEN i % 10 = 0 THEN 'thumb' || i WHEN i % 7 = 0 THEN printf('%.200c', 'x') END,"
+        "        'hash-' || i, i % 9 = 0,"
+        "        CASE WHEN i > 40 THEN '2024-05-01 12:00:00' ELSE datetime('2024-01-01', '+' || i || ' minutes') END"
+        " FROM n;"
+        " DELETE FROM clipboard_history WHERE id = 60;"
+        " UPDATE settings SET value = '321' WHERE key = 'history_limit';");
   }
 
   TempDir dir;
@@ -119,7 +120,9 @@ TEST_P(SchemaRefusedUpgradeTest, LeavesTheFileByteIdentical) {
   EXPECT_EQ(read_bytes(file()), before);
 }
 
-void add_table_in_the_way(const std::filesystem::path& file) { raw_exec(file, "CREATE TABLE clipboard_history_v2 (x);"); }
+void add_table_in_the_way(const std::filesystem::path& file) {
+  raw_exec(file, "CREATE TABLE clipboard_history_v2 (x);");
+}
 
 // A b-tree page in the middle of the file: only a full read finds it, which
 // an upgrade runs before it rewrites the history.

@@ -18,7 +18,8 @@ class HeldCapturesTest : public ::testing::Test {
     call_ok(bridge, "execute", {{"db", kUrl}, {"query", "CREATE TABLE t (v TEXT NOT NULL, n INTEGER CHECK (n < 10))"}});
   }
   Result<json> insert(const json& value, int n) {
-    return bridge.handle("execute", {{"db", kUrl}, {"query", "INSERT INTO t (v, n) VALUES ($1, $2)"}, {"values", {value, n}}});
+    return bridge.handle("execute",
+                         {{"db", kUrl}, {"query", "INSERT INTO t (v, n) VALUES ($1, $2)"}, {"values", {value, n}}});
   }
   TempDir dir;
   std::shared_ptr<HeldCaptures> held = std::make_shared<HeldCaptures>();
@@ -44,7 +45,8 @@ TEST_F(HeldCapturesTest, OldestGoFirstWhenTooManyAreHeld) {
   }
   EXPECT_EQ(held->find("h0"), nullptr);
   EXPECT_NE(held->find("h1"), nullptr);
-  EXPECT_EQ(*held->find(std::to_string(HeldCaptures::kMaxEntries).insert(0, "h")), "c" + std::to_string(HeldCaptures::kMaxEntries));
+  EXPECT_EQ(*held->find(std::to_string(HeldCaptures::kMaxEntries).insert(0, "h")),
+            "c" + std::to_string(HeldCaptures::kMaxEntries));
 }
 
 }  // namespace

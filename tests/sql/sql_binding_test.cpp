@@ -11,18 +11,15 @@ using nlohmann::json;
 using SqlBindingTest = LoadedBridgeTest;
 
 TEST_F(SqlBindingTest, BindsByNumberNotByOrderOfAppearance) {
-  EXPECT_EQ(select("SELECT $2 AS second, $1 AS first", {"a", "b"}),
-            json::parse(R"([{"first":"a","second":"b"}])"));
+  EXPECT_EQ(select("SELECT $2 AS second, $1 AS first", {"a", "b"}), json::parse(R"([{"first":"a","second":"b"}])"));
 }
 
 TEST_F(SqlBindingTest, NumberUsedTwiceBindsTheSameValueBothTimes) {
-  EXPECT_EQ(select("SELECT $1 AS x, $2 AS y, $1 AS z", {"%ab%", 7}),
-            json::parse(R"([{"x":"%ab%","y":7,"z":"%ab%"}])"));
+  EXPECT_EQ(select("SELECT $1 AS x, $2 AS y, $1 AS z", {"%ab%", 7}), json::parse(R"([{"x":"%ab%","y":7,"z":"%ab%"}])"));
   // As the snippet search uses it: one pattern against two columns.
   execute("CREATE TABLE t (title TEXT, content TEXT)");
   execute("INSERT INTO t VALUES ('alpha', 'x'), ('y', 'alphabet'), ('z', 'w')");
-  EXPECT_EQ(select("SELECT title FROM t WHERE title LIKE $1 OR content LIKE $1 ORDER BY title",
-                   {"%alpha%"}),
+  EXPECT_EQ(select("SELECT title FROM t WHERE title LIKE $1 OR content LIKE $1 ORDER BY title", {"%alpha%"}),
             json::parse(R"([{"title":"alpha"},{"title":"y"}])"));
 }
 
@@ -36,8 +33,7 @@ TEST_F(SqlBindingTest, ValuesBeyondTheHighestNumberAreIgnored) {
 }
 
 TEST_F(SqlBindingTest, QuestionMarkNumbersBindLikeDollarNumbers) {
-  EXPECT_EQ(select("SELECT ?2 AS b, $1 AS a, ?1 AS c", {"x", "y"}),
-            json::parse(R"([{"a":"x","b":"y","c":"x"}])"));
+  EXPECT_EQ(select("SELECT ?2 AS b, $1 AS a, ?1 AS c", {"x", "y"}), json::parse(R"([{"a":"x","b":"y","c":"x"}])"));
 }
 
 struct BindCase {
@@ -58,16 +54,12 @@ TEST_P(SqlBindingTypeTest, JsonValueBindsAsItsNaturalType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SqlBindingTypeTest,
-    ::testing::Values(BindCase{"string", "héllo", "text", "héllo"},
-                      BindCase{"empty_string", "", "text", ""},
+    ::testing::Values(BindCase{"string", "héllo", "text", "héllo"}, BindCase{"empty_string", "", "text", ""},
                       BindCase{"string_with_nul", std::string("a\0b", 3), "text", std::string("a\0b", 3)},
-                      BindCase{"integer", 200, "integer", 200},
-                      BindCase{"negative_integer", -5, "integer", -5},
+                      BindCase{"integer", 200, "integer", 200}, BindCase{"negative_integer", -5, "integer", -5},
                       BindCase{"large_integer", int64_t{9007199254740993}, "integer", int64_t{9007199254740993}},
-                      BindCase{"unsigned_integer", uint64_t{42}, "integer", 42},
-                      BindCase{"real", 12.5, "real", 12.5},
-                      BindCase{"true", true, "integer", 1},
-                      BindCase{"false", false, "integer", 0},
+                      BindCase{"unsigned_integer", uint64_t{42}, "integer", 42}, BindCase{"real", 12.5, "real", 12.5},
+                      BindCase{"true", true, "integer", 1}, BindCase{"false", false, "integer", 0},
                       BindCase{"null", nullptr, "null", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -79,8 +71,7 @@ struct RejectCase {
 };
 void PrintTo(const RejectCase& param, std::ostream* out) { *out << param.name; }
 
-class SqlBindingRejectTest : public LoadedBridgeTest,
-                             public ::testing::WithParamInterface<RejectCase> {};
+class SqlBindingRejectTest : public LoadedBridgeTest, public ::testing::WithParamInterface<RejectCase> {};
 
 TEST_P(SqlBindingRejectTest, UnbindableInputIsAClearError) {
   const auto& param = GetParam();
@@ -99,10 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "value for $1 does not fit a 64-bit integer"},
         RejectCase{"named_parameter", "SELECT :name", json::array({1}),
                    "parameter :name is not numbered; use $1, $2, ..."},
-        RejectCase{"dollar_name", "SELECT $abc", json::array({1}),
-                   "parameter $abc is not numbered; use $1, $2, ..."},
-        RejectCase{"dollar_zero", "SELECT $0", json::array({1}),
-                   "parameter $0 is not valid; numbering starts at $1"}),
+        RejectCase{"dollar_name", "SELECT $abc", json::array({1}), "parameter $abc is not numbered; use $1, $2, ..."},
+        RejectCase{"dollar_zero", "SELECT $0", json::array({1}), "parameter $0 is not valid; numbering starts at $1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

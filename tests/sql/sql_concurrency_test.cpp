@@ -30,15 +30,21 @@ TEST_F(SqlConcurrencyTest, ManyThreadsExecuteAndSelectWithoutError) {
       workers.emplace_back([&, t] {
         for (int i = 0; i < kInsertsEach; ++i) {
           const std::string value = std::to_string(t) + "-" + std::to_string(i);
-          auto inserted = bridge.handle(
-              "execute", {{"db", kUrl}, {"query", "INSERT INTO t (v) VALUES ($1)"}, {"values", {value}}});
-          if (!inserted) { ++errors; continue; }
+          auto inserted =
+              bridge.handle("execute", {{"db", kUrl}, {"query", "INSERT INTO t (v) VALUES ($1)"}, {"values", {value}}});
+          if (!inserted) {
+            ++errors;
+            continue;
+          }
           const int64_t id = (*inserted)[1].get<int64_t>();
           ids[t].push_back(id);
           // The id answered must be this thread's own row, not a neighbour's.
-          auto row = bridge.handle("select", {{"db", kUrl}, {"query", "SELECT v FROM t WHERE id = $1"}, {"values", {id}}});
-          if (!row) ++errors;
-          else if (*row != json::array({{{"v", value}}})) ++mismatches;
+          auto row =
+              bridge.handle("select", {{"db", kUrl}, {"query", "SELECT v FROM t WHERE id = $1"}, {"values", {id}}});
+          if (!row)
+            ++errors;
+          else if (*row != json::array({{{"v", value}}}))
+            ++mismatches;
         }
       });
     }

@@ -19,11 +19,17 @@ class ScopedEnv {
       const char* old = std::getenv(name);
       saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   ~ScopedEnv() {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
   }
 
@@ -53,12 +59,12 @@ TEST_P(SqlConfigDirTest, ResolvesFromEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, SqlConfigDirTest,
-    ::testing::Values(
-        EnvCase{"explicit_dir_wins", "/data/o", "/x", "/home/u", "/data/o"},
-        EnvCase{"xdg_config_home", nullptr, "/x/conf", "/home/u", "/x/conf/app.orvane.Orvane"},
-        EnvCase{"home_fallback", nullptr, nullptr, "/home/u", "/home/u/.config/app.orvane.Orvane"},
-        EnvCase{"empty_values_ignored", "", "", "/home/u", "/home/u/.config/app.orvane.Orvane"},
-        EnvCase{"relative_xdg_ignored", nullptr, "rel/conf", "/home/u", "/home/u/.config/app.orvane.Orvane"}),
+    ::testing::Values(EnvCase{"explicit_dir_wins", "/data/o", "/x", "/home/u", "/data/o"},
+                      EnvCase{"xdg_config_home", nullptr, "/x/conf", "/home/u", "/x/conf/app.orvane.Orvane"},
+                      EnvCase{"home_fallback", nullptr, nullptr, "/home/u", "/home/u/.config/app.orvane.Orvane"},
+                      EnvCase{"empty_values_ignored", "", "", "/home/u", "/home/u/.config/app.orvane.Orvane"},
+                      EnvCase{"relative_xdg_ignored", nullptr, "rel/conf", "/home/u",
+                              "/home/u/.config/app.orvane.Orvane"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_text.h"
 #include "schema/migrations.h"
 #include "sql/bridge.h"
-#include "base/json_text.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ nlohmann::json answer(orvane::sql::Bridge& bridge, const std::string& line) {
   }
   const auto id = request.contains("id") ? request["id"] : nlohmann::json();
   const auto cmd = request.find("cmd");
-  if (cmd == request.end() || !cmd->is_string() ||
-      !cmd->get_ref<const std::string&>().starts_with(kCommandPrefix)) {
+  if (cmd == request.end() || !cmd->is_string() || !cmd->get_ref<const std::string&>().starts_with(kCommandPrefix)) {
     return {{"id", id}, {"error", "malformed request: cmd must be \"plugin:sql|<command>\""}};
   }
   const auto args = request.contains("args") ? request["args"] : nlohmann::json::object();

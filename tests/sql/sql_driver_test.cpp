@@ -75,15 +75,22 @@ TEST(SqlDriverTest, AnswersEachLineAndSurvivesMalformedOnes) {
   TempDir temp;
   const auto config = temp.path() / "config";
   const std::string input =
-      R"j({"id":1,"cmd":"plugin:sql|load","args":{"db":"sqlite:orvane.db"}})j" "\n"
+      R"j({"id":1,"cmd":"plugin:sql|load","args":{"db":"sqlite:orvane.db"}})j"
+      "\n"
       "this is not json\n"
       "\n"
-      R"j({"id":"two","cmd":"plugin:sql|select","args":{"db":"sqlite:orvane.db","query":"SELECT value FROM settings WHERE key = $1","values":["history_limit"]}})j" "\n"
-      R"j({"id":3,"cmd":"plugin:sql|execute","args":{"db":"sqlite:orvane.db","query":"INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ($1, $2, $3, $4)","values":["hi","text",null,"ab"]}})j" "\n"
-      R"j({"id":4,"cmd":"copy_to_clipboard","args":{}})j" "\n"
-      R"j({"id":5,"cmd":"plugin:sql|select","args":{"db":"sqlite:orvane.db","query":"SELECT nope"}})j" "\n"
-      R"j([1,2,3])j" "\n"
-      R"j({"id":6,"cmd":"plugin:sql|select","args":{"db":"sqlite:orvane.db","query":"SELECT id, content, is_pinned FROM clipboard_history"}})j" "\n";
+      R"j({"id":"two","cmd":"plugin:sql|select","args":{"db":"sqlite:orvane.db","query":"SELECT value FROM settings WHERE key = $1","values":["history_limit"]}})j"
+      "\n"
+      R"j({"id":3,"cmd":"plugin:sql|execute","args":{"db":"sqlite:orvane.db","query":"INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ($1, $2, $3, $4)","values":["hi","text",null,"ab"]}})j"
+      "\n"
+      R"j({"id":4,"cmd":"copy_to_clipboard","args":{}})j"
+      "\n"
+      R"j({"id":5,"cmd":"plugin:sql|select","args":{"db":"sqlite:orvane.db","query":"SELECT nope"}})j"
+      "\n"
+      R"j([1,2,3])j"
+      "\n"
+      R"j({"id":6,"cmd":"plugin:sql|select","args":{"db":"sqlite:orvane.db","query":"SELECT id, content, is_pinned FROM clipboard_history"}})j"
+      "\n";
   const auto answers = lines_of(run_driver(config, input));
   const std::vector<json> expected = {
       json::parse(R"j({"id":1,"ok":"sqlite:orvane.db"})j"),

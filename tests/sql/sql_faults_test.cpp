@@ -26,9 +26,12 @@ TEST(SqlFaultsTest, FullDiskIsAnErrorAndKeepsEveryCommittedRow) {
     call_ok(bridge, "load", {{"db", kUrl}});
     call_ok(bridge, "execute", {{"db", kUrl}, {"query", "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"}});
     for (int i = 0; i < 100 && error.empty(); ++i) {
-      auto answer = bridge.handle("execute", {{"db", kUrl}, {"query", "INSERT INTO t (v) VALUES ($1)"},
-                                              {"values", {std::to_string(i) + big}}});
-      if (answer) ++committed; else error = answer.error();
+      auto answer = bridge.handle(
+          "execute", {{"db", kUrl}, {"query", "INSERT INTO t (v) VALUES ($1)"}, {"values", {std::to_string(i) + big}}});
+      if (answer)
+        ++committed;
+      else
+        error = answer.error();
     }
     EXPECT_EQ(error, "database or disk is full");
     EXPECT_GT(committed, 0);
@@ -53,8 +56,9 @@ TEST(SqlFaultsTest, FullDiskIsAnErrorAndKeepsEveryCommittedRow) {
 TEST(SqlFaultsTest, TruncatedFileIsRefusedAndLeftAsItWas) {
   TempDir temp;
   const auto file = temp.path() / "test.db";
-  raw_exec(file, "CREATE TABLE t (v); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
-                 " INSERT INTO t SELECT randomblob(2000) FROM n;");
+  raw_exec(file,
+           "CREATE TABLE t (v); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+           " INSERT INTO t SELECT randomblob(2000) FROM n;");
   auto bytes = read_bytes(file);
   bytes.resize(bytes.size() / 2);
   write_bytes(file, bytes);

@@ -71,12 +71,12 @@ TEST(SqlLoadTest, FileInThePlaceOfTheDirectoryIsAClearError) {
   write_bytes(temp.path() / "conf", "not a directory");
   Bridge bridge(temp.path() / "conf", {});
   EXPECT_EQ(call_error(bridge, "load", {{"db", "sqlite:orvane.db"}}),
-            "cannot load sqlite:orvane.db: cannot create configuration directory " +
-                (temp.path() / "conf").string() + ": a file of that name is in the way");
+            "cannot load sqlite:orvane.db: cannot create configuration directory " + (temp.path() / "conf").string() +
+                ": a file of that name is in the way");
   Bridge nested(temp.path() / "conf" / "sub", {});
   EXPECT_EQ(call_error(nested, "load", {{"db", "sqlite:orvane.db"}}),
-            "cannot load sqlite:orvane.db: cannot create configuration directory " +
-                (temp.path() / "conf").string() + ": a file of that name is in the way");
+            "cannot load sqlite:orvane.db: cannot create configuration directory " + (temp.path() / "conf").string() +
+                ": a file of that name is in the way");
   EXPECT_EQ(read_bytes(temp.path() / "conf"), "not a directory");
 }
 
@@ -85,7 +85,8 @@ TEST(SqlLoadTest, DatabasePathThatIsADirectoryIsAClearError) {
   std::filesystem::create_directory(temp.path() / "orvane.db");
   Bridge bridge(temp.path(), {});
   const auto error = call_error(bridge, "load", {{"db", "sqlite:orvane.db"}});
-  EXPECT_TRUE(error.starts_with("cannot load sqlite:orvane.db: cannot open database " + (temp.path() / "orvane.db").string()))
+  EXPECT_TRUE(
+      error.starts_with("cannot load sqlite:orvane.db: cannot open database " + (temp.path() / "orvane.db").string()))
       << error;
 }
 

@@ -42,9 +42,10 @@ class SqlMigrationTest : public ::testing::Test {
     return bridge.handle("load", {{"db", kUrl}});
   }
   TextRows bookkeeping() {
-    return raw_query(file(), "SELECT version, description, success, hex(checksum), execution_time >= 0,"
-                             " installed_on IS NOT NULL, execution_time, installed_on FROM " +
-                                 std::string(kBookkeepingTable) + " ORDER BY version");
+    return raw_query(file(),
+                     "SELECT version, description, success, hex(checksum), execution_time >= 0,"
+                     " installed_on IS NOT NULL, execution_time, installed_on FROM " +
+                         std::string(kBookkeepingTable) + " ORDER BY version");
   }
   TempDir dir;
 };
@@ -80,7 +81,8 @@ TEST_F(SqlMigrationTest, FailingMigrationLeavesNoPartOfAnyPendingMigration) {
   const Migration broken{2, "two", "INSERT INTO a VALUES (2); INSERT INTO missing VALUES (3);"};
   const auto loaded = load_with({kOne, broken});
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "cannot load sqlite:test.db: " + file().string() + ": migration 2 (two) failed: no such table: missing");
+  EXPECT_EQ(loaded.error(),
+            "cannot load sqlite:test.db: " + file().string() + ": migration 2 (two) failed: no such table: missing");
   EXPECT_EQ(raw_query(file(), "SELECT name FROM sqlite_schema"), TextRows{});
   // Mended script: both apply cleanly from scratch.
   ASSERT_TRUE(load_with({kOne, kTwo}));
@@ -96,13 +98,15 @@ TEST_F(SqlMigrationTest, ScriptThatCommitsByItselfIsLeftMarkedIncomplete) {
                                 " its script must not BEGIN, COMMIT or ROLLBACK");
   const auto again = load_with({committing});
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error(), "cannot load sqlite:test.db: " + file().string() + ": migration 1 (one) is recorded as not completed");
+  EXPECT_EQ(again.error(),
+            "cannot load sqlite:test.db: " + file().string() + ": migration 1 (one) is recorded as not completed");
 }
 
 TEST_F(SqlMigrationTest, VersionRegisteredTwiceIsRefused) {
   const auto loaded = load_with({kOne, Migration{1, "again", "SELECT 1;"}});
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "cannot load sqlite:test.db: " + file().string() + ": migration version 1 is registered twice");
+  EXPECT_EQ(loaded.error(),
+            "cannot load sqlite:test.db: " + file().string() + ": migration version 1 is registered twice");
 }
 
 // Each case spoils a migrated database in its own way; loading must refuse it
@@ -129,21 +133,19 @@ TEST_P(SqlRefusalTest, RefusesAndLeavesTheFileByteIdentical) {
   EXPECT_FALSE(std::filesystem::exists(file().string() + "-wal"));
 }
 
-void set_incomplete(const std::filesystem::path& file) {
-  raw_exec(file, "UPDATE _orvane_migrations SET success = 0");
-}
+void set_incomplete(const std::filesystem::path& file) { raw_exec(file, "UPDATE _orvane_migrations SET success = 0"); }
 void add_unknown_version(const std::filesystem::path& file) {
-  raw_exec(file, "INSERT INTO _orvane_migrations (version, description, success, checksum, execution_time)"
-                 " VALUES (7, 'from the future', 1, x'00', 5)");
+  raw_exec(file,
+           "INSERT INTO _orvane_migrations (version, description, success, checksum, execution_time)"
+           " VALUES (7, 'from the future', 1, x'00', 5)");
 }
-void replace_with_garbage(const std::filesystem::path& file) {
-  write_bytes(file, std::string(8192, 'Z'));
-}
+void replace_with_garbage(const std::filesystem::path& file) { write_bytes(file, std::string(8192, 'Z')); }
 void damage_a_table_page(const std::filesystem::path& file) {
   // Leave the header and schema page alone so only a full read finds it.
-  raw_exec(file, "PRAGMA journal_mode=DELETE; CREATE TABLE filler (v);"
-                 " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20)"
-                 " INSERT INTO filler SELECT randomblob(3000) FROM n;");
+  raw_exec(file,
+           "PRAGMA journal_mode=DELETE; CREATE TABLE filler (v);"
+           " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20)"
+           " INSERT INTO filler SELECT randomblob(3000) FROM n;");
   auto bytes = read_bytes(file);
   ASSERT_GT(bytes.size(), 4096u * 4);
   bytes.replace(4096 * 3 + 8, 200, std::string(200, '\xA5'));
@@ -155,9 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
     Spoiled, SqlRefusalTest,
     ::testing::Values(
         RefusalCase{"incomplete_migration", set_incomplete, {kOne}, "migration 1 (one) is recorded as not completed"},
-        RefusalCase{"unknown_version", add_unknown_version, {kOne},
+        RefusalCase{"unknown_version",
+                    add_unknown_version,
+                    {kOne},
                     "migration 7 (from the future) is recorded but not known to this version of Orvane"},
-        RefusalCase{"checksum_differs", keep, {Migration{1, "one", std::string(kOne.sql) + " "}},
+        RefusalCase{"checksum_differs",
+                    keep,
+                    {Migration{1, "one", std::string(kOne.sql) + " "}},
                     "migration 1 (one) was recorded with a different script than this version registers"},
         RefusalCase{"not_a_database", replace_with_garbage, {kOne}, "file is not a database"},
         // Opening reads only the header and schema; an upgrade reads every page
@@ -176,9 +182,10 @@ namespace {
 TEST(SqlMigrationCrashTest, KilledMidMigrationLeavesNoHalfSchemaRecorded) {
   TempDir dir;
   const auto file = dir.path() / "test.db";
-  const Migration slow{1, "slow", "CREATE TABLE big (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
-                                  " FROM n WHERE i < 2000000) INSERT INTO big SELECT i FROM n;"
-                                  " CREATE TABLE after_big (y);"};
+  const Migration slow{1, "slow",
+                       "CREATE TABLE big (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
+                       " FROM n WHERE i < 2000000) INSERT INTO big SELECT i FROM n;"
+                       " CREATE TABLE after_big (y);"};
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
@@ -207,8 +214,9 @@ TEST(SqlMigrationCrashTest, KilledMidMigrationLeavesNoHalfSchemaRecorded) {
   // Nothing of the migration is visible: no table and no bookkeeping row.
   EXPECT_EQ(raw_query(file, "SELECT name FROM sqlite_schema"), TextRows{});
   Bridge bridge(dir.path(), {{"sqlite:test.db", {slow}}});
-  run_with_deadline(std::chrono::seconds(60), "migration after a crash",
-                    [&] { call_ok(bridge, "load", {{"db", "sqlite:test.db"}}); });
+  run_with_deadline(std::chrono::seconds(60), "migration after a crash", [&] {
+    call_ok(bridge, "load", {{"db", "sqlite:test.db"}});
+  });
   EXPECT_EQ(raw_query(file, "SELECT count(*) FROM big"), TextRows{{"2000000"}});
   EXPECT_EQ(raw_query(file, "SELECT version, success FROM _orvane_migrations"), (TextRows{{"1", "1"}}));
   EXPECT_EQ(integrity_of(file), "ok");

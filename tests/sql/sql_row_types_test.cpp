@@ -27,22 +27,20 @@ TEST_P(SqlRowTypesTest, StoredValueReachesThePageAs) {
   EXPECT_EQ(rows[0]["v"].type(), param.expected.type()) << "integers must stay integers";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, SqlRowTypesTest,
-    ::testing::Values(CellCase{"integer", "42", 42},
-                      CellCase{"negative", "-7", -7},
-                      CellCase{"int64_max", "9223372036854775807", int64_t{9223372036854775807}},
-                      CellCase{"real", "2.5", 2.5},
-                      CellCase{"text", "'abc'", "abc"},
-                      CellCase{"unicode_text", "'日本 ✓'", "日本 ✓"},
-                      CellCase{"empty_text", "''", ""},
-                      CellCase{"null", "NULL", nullptr},
-                      CellCase{"blob", "x'00FF10'", json::array({0, 255, 16})},
-                      CellCase{"empty_blob", "x''", json::array()},
-                      // Bytes that are not UTF-8 stored as TEXT by another client must
-                      // not make the answer unserialisable.
-                      CellCase{"invalid_utf8_text", "CAST(x'61FF62' AS TEXT)", "a\xEF\xBF\xBD" "b"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cells, SqlRowTypesTest,
+                         ::testing::Values(CellCase{"integer", "42", 42}, CellCase{"negative", "-7", -7},
+                                           CellCase{"int64_max", "9223372036854775807", int64_t{9223372036854775807}},
+                                           CellCase{"real", "2.5", 2.5}, CellCase{"text", "'abc'", "abc"},
+                                           CellCase{"unicode_text", "'日本 ✓'", "日本 ✓"},
+                                           CellCase{"empty_text", "''", ""}, CellCase{"null", "NULL", nullptr},
+                                           CellCase{"blob", "x'00FF10'", json::array({0, 255, 16})},
+                                           CellCase{"empty_blob", "x''", json::array()},
+                                           // Bytes that are not UTF-8 stored as TEXT by another client must
+                                           // not make the answer unserialisable.
+                                           CellCase{"invalid_utf8_text", "CAST(x'61FF62' AS TEXT)",
+                                                    "a\xEF\xBF\xBD"
+                                                    "b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using SqlExecuteTest = LoadedBridgeTest;
 

@@ -23,16 +23,16 @@ TEST(TextSearchTest, MatchesAsTheHistorySearchDoes) {
       {"abc", "a_c", false},
       {"100%", "100%", true},
       {"1000", "100%", false},
-      {"ÉTÉ", "été", false},   // only ASCII letters fold
+      {"ÉTÉ", "été", false},  // only ASCII letters fold
       {"été", "été", true},
-      {"xxxxxy", "xy", true},   // a partial match just before the real one
+      {"xxxxxy", "xy", true},  // a partial match just before the real one
       {"aAaAaB", "aab", true},
       {"tail", "L", true},
       {"[a]", "[A]", true},
-      {"@", "`", false},        // neighbours of the letter ranges do not fold
-      {"[x]", "{X}", false},    // bytes that bit 0x20 alone would fold
+      {"@", "`", false},                             // neighbours of the letter ranges do not fold
+      {"[x]", "{X}", false},                         // bytes that bit 0x20 alone would fold
       {"the quick brown fox jumps", "JUMPS", true},  // the anchor at the very end
-      {"zebra", "ZEB", true},   // the anchor at the very start
+      {"zebra", "ZEB", true},                        // the anchor at the very start
       {"abcdefghijklmnopqrstuvwxyz0123456789", "9", true},
       {"abcdefghijklmnopqrstuvwxyz0123456789", "Z01", true},
       {"abcdefghijklmnopqrstuvwxyz0123456789", "z02", false},

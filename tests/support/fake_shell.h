@@ -115,9 +115,7 @@ class FakeApp : public shell::App {
     task();
   }
   bool has_tray(std::string_view id) override { return trays.contains(std::string(id)); }
-  bool remove_tray_by_id(std::string_view id) override {
-    return trays.erase(std::string(id)) > 0;
-  }
+  bool remove_tray_by_id(std::string_view id) override { return trays.erase(std::string(id)) > 0; }
   Status build_tray(shell::TrayIconOptions options) override {
     if (!build_result) return build_result;
     trays[options.id] = options;
@@ -128,8 +126,7 @@ class FakeApp : public shell::App {
   }
   const shell::RgbaImage& default_window_icon() const override { return default_icon; }
   void set_accessory_activation_policy() override {}
-  Result<uintptr_t> add_global_pointer_monitor(
-      std::function<void(const shell::PointerEvent&)> handler) override {
+  Result<uintptr_t> add_global_pointer_monitor(std::function<void(const shell::PointerEvent&)> handler) override {
     monitor_handlers.push_back(std::move(handler));
     return monitor_result;
   }

@@ -17,8 +17,7 @@ using ::testing::StartsWith;
 // Runs the test body with the current directory set to `dir`.
 class CurrentDirectory {
  public:
-  explicit CurrentDirectory(const std::filesystem::path& dir)
-      : previous_(std::filesystem::current_path()) {
+  explicit CurrentDirectory(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir);
   }
   ~CurrentDirectory() { std::filesystem::current_path(previous_); }
@@ -27,8 +26,7 @@ class CurrentDirectory {
   std::filesystem::path previous_;
 };
 
-shell::TrayIconEvent click(shell::MouseButton button,
-                           shell::MouseButtonState state = shell::MouseButtonState::Up,
+shell::TrayIconEvent click(shell::MouseButton button, shell::MouseButtonState state = shell::MouseButtonState::Up,
                            shell::TrayIconEvent::Kind kind = shell::TrayIconEvent::Kind::Click) {
   shell::TrayIconEvent event;
   event.kind = kind;
@@ -95,8 +93,7 @@ TEST_F(TraySetup, MissingMainWindowIsLoggedAndSetupGoesOn) {
   app->window.reset();
   ASSERT_TRUE(setup_tray(app));
   EXPECT_THAT(log_lines(),
-              ElementsAre(StartsWith("setup_tray pid="),
-                          "setup_tray: main window not found; panel setup skipped",
+              ElementsAre(StartsWith("setup_tray pid="), "setup_tray: main window not found; panel setup skipped",
                           "install_global_click_monitor: monitor=0xbeef"));
 }
 
@@ -127,10 +124,9 @@ TEST_F(TraySetup, LogicalRectangleIsLoggedAsLogical) {
   event.position = {10.26, -3};
   event.rect = {shell::LogicalPosition{1400, 0.5}, shell::LogicalSize{34, 24}};
   handle_tray_event(app, event);
-  EXPECT_THAT(log_lines(),
-              ElementsAre("tray_click id=\"orvane-tray\" button=Middle pos=(10.3,-3.0) "
-                          "rect_pos=Logical(LogicalPosition { x: 1400.0, y: 0.5 }) "
-                          "rect_size=Logical(LogicalSize { width: 34.0, height: 24.0 })"));
+  EXPECT_THAT(log_lines(), ElementsAre("tray_click id=\"orvane-tray\" button=Middle pos=(10.3,-3.0) "
+                                       "rect_pos=Logical(LogicalPosition { x: 1400.0, y: 0.5 }) "
+                                       "rect_size=Logical(LogicalSize { width: 34.0, height: 24.0 })"));
   EXPECT_TRUE(window().calls.empty());
   EXPECT_TRUE(app->exit_statuses.empty());
 }
@@ -149,9 +145,7 @@ struct IgnoredEvent {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const IgnoredEvent& c, std::ostream* os) { *os << c.name; }
 
-
-class TrayIgnoredEvents : public PanelFixture,
-                          public ::testing::WithParamInterface<IgnoredEvent> {};
+class TrayIgnoredEvents : public PanelFixture, public ::testing::WithParamInterface<IgnoredEvent> {};
 
 TEST_P(TrayIgnoredEvents, DoNothing) {
   handle_tray_event(app, GetParam().event);
@@ -162,17 +156,16 @@ TEST_P(TrayIgnoredEvents, DoNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrayIgnoredEvents,
-    ::testing::Values(
-        IgnoredEvent{"LeftPress", click(shell::MouseButton::Left, shell::MouseButtonState::Down)},
-        IgnoredEvent{"RightPress", click(shell::MouseButton::Right, shell::MouseButtonState::Down)},
-        IgnoredEvent{"DoubleClick", click(shell::MouseButton::Left, shell::MouseButtonState::Up,
-                                          shell::TrayIconEvent::Kind::DoubleClick)},
-        IgnoredEvent{"Enter", click(shell::MouseButton::Left, shell::MouseButtonState::Up,
-                                    shell::TrayIconEvent::Kind::Enter)},
-        IgnoredEvent{"Move", click(shell::MouseButton::Left, shell::MouseButtonState::Up,
-                                   shell::TrayIconEvent::Kind::Move)},
-        IgnoredEvent{"Leave", click(shell::MouseButton::Left, shell::MouseButtonState::Up,
-                                    shell::TrayIconEvent::Kind::Leave)}),
+    ::testing::Values(IgnoredEvent{"LeftPress", click(shell::MouseButton::Left, shell::MouseButtonState::Down)},
+                      IgnoredEvent{"RightPress", click(shell::MouseButton::Right, shell::MouseButtonState::Down)},
+                      IgnoredEvent{"DoubleClick", click(shell::MouseButton::Left, shell::MouseButtonState::Up,
+                                                        shell::TrayIconEvent::Kind::DoubleClick)},
+                      IgnoredEvent{"Enter", click(shell::MouseButton::Left, shell::MouseButtonState::Up,
+                                                  shell::TrayIconEvent::Kind::Enter)},
+                      IgnoredEvent{"Move", click(shell::MouseButton::Left, shell::MouseButtonState::Up,
+                                                 shell::TrayIconEvent::Kind::Move)},
+                      IgnoredEvent{"Leave", click(shell::MouseButton::Left, shell::MouseButtonState::Up,
+                                                  shell::TrayIconEvent::Kind::Leave)}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -18,7 +18,7 @@ bool decompress(std::span<const uint8_t> compressed, std::string& out) {
   auto* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
   if (!state) return false;
   std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> owner(state,
-                                                                                    &BrotliDecoderDestroyInstance);
+                                                                                     &BrotliDecoderDestroyInstance);
   size_t available_in = compressed.size();
   const uint8_t* next_in = compressed.data();
   uint8_t buffer[64 * 1024];
@@ -54,13 +54,12 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
     }
     // The stream reads straight from the decompressed text, which the bytes
     // object frees once WebKit is done with it.
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer text) { delete static_cast<std::string*>(text); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, body);
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
     g_bytes_unref(bytes);
-    GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), size));
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
     const std::string content_type(asset.mime_type);
     webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");

@@ -44,10 +44,10 @@ class DbusInstanceLink final : public shell::InstanceLink {
   // itself is stopped.
   std::optional<uint32_t> holder_pid(GDBusConnection* bus) {
     GError* raw = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-        g_variant_new("(s)", bus_name_.c_str()), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr,
-        &raw);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetConnectionUnixProcessID", g_variant_new("(s)", bus_name_.c_str()),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr, &raw);
     if (!reply) {
       g_clear_error(&raw);
       return std::nullopt;
@@ -73,9 +73,9 @@ class DbusInstanceLink final : public shell::InstanceLink {
     }
     // Without a holder there is nothing to wait for; the call would start
     // nobody, as the name is not activatable.
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus.get(), bus_name_.c_str(), shell::kInstanceObjectPath, shell::kInstanceInterface, method, parameters,
-        nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kTimeoutMs, nullptr, &raw);
+    GVariant* reply = g_dbus_connection_call_sync(bus.get(), bus_name_.c_str(), shell::kInstanceObjectPath,
+                                                  shell::kInstanceInterface, method, parameters, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kTimeoutMs, nullptr, &raw);
     if (reply) {
       g_variant_unref(reply);
       return {};
@@ -88,15 +88,14 @@ class DbusInstanceLink final : public shell::InstanceLink {
     if (g_error_matches(raw, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
         g_error_matches(raw, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
         g_error_matches(raw, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT)) {
-      return std::unexpected(InstanceError{
-          Kind::NotAnswering, fmt::format("Orvane is running ({}) but not answering", who(bus.get()))});
+      return std::unexpected(
+          InstanceError{Kind::NotAnswering, fmt::format("Orvane is running ({}) but not answering", who(bus.get()))});
     }
     if (g_error_matches(raw, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
         g_error_matches(raw, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
         g_error_matches(raw, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE)) {
       const auto pid = holder_pid(bus.get());
-      const std::string holder =
-          pid ? fmt::format("pid {}, {}", *pid, process_name(*pid)) : std::string("pid unknown");
+      const std::string holder = pid ? fmt::format("pid {}, {}", *pid, process_name(*pid)) : std::string("pid unknown");
       return std::unexpected(InstanceError{
           Kind::Foreign,
           fmt::format("another program ({}) holds Orvane's bus name {}; quit it and try again", holder, bus_name_)});

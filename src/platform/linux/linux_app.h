@@ -55,7 +55,7 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
   std::unique_ptr<PageBridge> bridge_;
   linux_tray::LinuxTray tray_;                              // main thread only
   std::unique_ptr<linux_tray::PointerSource> pointer_;      // started on first use
-  std::vector<std::shared_ptr<PanelWindow>> windows_;  // main thread only after start
+  std::vector<std::shared_ptr<PanelWindow>> windows_;       // main thread only after start
   std::unique_ptr<x11_keys::X11DesktopKeys> desktop_keys_;  // null off X11
   std::atomic<int> exit_status_{0};
 

@@ -90,7 +90,8 @@ shell::Plugin PageBridge::event_plugin() {
             if (command == "unlisten") return unlisten(args);
             if (command == "emit" || command == "emit_to") {
               if (!args.contains("event") || !args["event"].is_string()) return fail("missing event name");
-              if (auto app = app_.lock()) app->emit(args["event"].get<std::string>(), args.value("payload", shell::Json()));
+              if (auto app = app_.lock())
+                app->emit(args["event"].get<std::string>(), args.value("payload", shell::Json()));
               return shell::Json(nullptr);
             }
             return fail("plugin:event|" + std::string(command) + " not found");
@@ -99,7 +100,8 @@ shell::Plugin PageBridge::event_plugin() {
 
 Result<shell::Json> PageBridge::listen(const shell::Json& args) {
   if (!args.contains("event") || !args["event"].is_string()) return fail("invalid args: missing event name");
-  if (!args.contains("handler") || !args["handler"].is_number_integer()) return fail("invalid args: missing handler id");
+  if (!args.contains("handler") || !args["handler"].is_number_integer())
+    return fail("invalid args: missing handler id");
   const int64_t id = args["handler"].get<int64_t>();
   const std::string event = args["event"].get<std::string>();
   {
@@ -164,7 +166,8 @@ void PageBridge::call_page(const std::string& event, const std::string& payload_
       +[](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
         GError* raw = nullptr;
-        GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+        GObjectPtr<JSCValue> value(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
         if (raw == nullptr) return;
         GErrorPtr error(raw);
         pending->bridge->backlog_.hold(pending->event, pending->payload);

@@ -106,8 +106,8 @@ Result<shell::Frame> PanelWindow::frame() {
     int x = 0;
     int y = 0;
     gdk_window_get_origin(gdk, &x, &y);
-    return shell::Frame{static_cast<double>(x), static_cast<double>(y),
-                        static_cast<double>(gdk_window_get_width(gdk)), static_cast<double>(gdk_window_get_height(gdk))};
+    return shell::Frame{static_cast<double>(x), static_cast<double>(y), static_cast<double>(gdk_window_get_width(gdk)),
+                        static_cast<double>(gdk_window_get_height(gdk))};
   });
 }
 

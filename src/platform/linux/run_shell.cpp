@@ -4,8 +4,8 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -13,9 +13,9 @@
 
 #include "platform/linux/asset_scheme.h"
 #include "platform/linux/gobject_ptr.h"
-#include "platform/linux/keys/focus_kept.h"
 #include "platform/linux/instance_client.h"
 #include "platform/linux/instance_service.h"
+#include "platform/linux/keys/focus_kept.h"
 #include "platform/linux/linux_app.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/web_engine.h"
@@ -65,8 +65,8 @@ void connect_window_events(ShellState& state, const std::shared_ptr<PanelWindow>
                      auto* b = static_cast<Binding*>(data);
                      auto window = b->window.lock();
                      if (window && b->state->setup.on_window_event) {
-                       b->state->setup.on_window_event(*b->state->app, *window,
-                                                       WindowEvent{.kind = WindowEvent::Kind::Focused, .focused = true});
+                       b->state->setup.on_window_event(
+                           *b->state->app, *window, WindowEvent{.kind = WindowEvent::Kind::Focused, .focused = true});
                      }
                      return FALSE;
                    }),
@@ -76,7 +76,8 @@ void connect_window_events(ShellState& state, const std::shared_ptr<PanelWindow>
                      auto window = b->window.lock();
                      // A key grab (the global shortcut pressed) only lends
                      // the keyboard: the focus itself has not moved.
-                     if (window && x11_keys::x_focus_within(platform::x11_window_id(window->gtk_window()))) return FALSE;
+                     if (window && x11_keys::x_focus_within(platform::x11_window_id(window->gtk_window())))
+                       return FALSE;
                      if (window && b->state->setup.on_window_event) {
                        b->state->setup.on_window_event(
                            *b->state->app, *window, WindowEvent{.kind = WindowEvent::Kind::Focused, .focused = false});
@@ -91,12 +92,9 @@ constexpr guint kMaxReloadDelayMs = 60'000;
 
 const char* termination_reason(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
-    case WEBKIT_WEB_PROCESS_CRASHED:
-      return "crashed";
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      return "exceeded its memory limit";
-    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      return "was terminated";
+    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "was terminated";
   }
   return "ended";
 }
@@ -105,38 +103,38 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 // stored again. The page is loaded anew, and what the core announces in
 // between waits for it to listen.
 void watch_web_process(ShellState& state, WebKitWebView* view) {
-  g_signal_connect(view, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-                     auto& state = *static_cast<ShellState*>(data);
-                     if (state.app && state.app->bridge()) state.app->bridge()->page_gone();
-                     // A page that takes its process down again and again
-                     // is reloaded less and less often (up to once a
-                     // minute) rather than in a tight loop.
-                     const gint64 now = g_get_monotonic_time();
-                     state.quick_crashes = now - state.last_reload_us < kQuickCrashUs ? state.quick_crashes + 1 : 0;
-                     const guint delay_ms = state.quick_crashes == 0
-                                                ? 0
-                                                : std::min<guint>(kMaxReloadDelayMs, 1000u << std::min(state.quick_crashes - 1, 6));
-                     state.last_reload_us = now + gint64{delay_ms} * 1000;
-                     if (state.setup.report) {
-                       state.setup.report(
-                           delay_ms == 0
-                               ? fmt::format("the panel's web process {}; loading the page again",
-                                             termination_reason(reason))
-                               : fmt::format("the panel's web process {} again; loading the page again in {} s",
-                                             termination_reason(reason), delay_ms / 1000));
-                     }
-                     // Reloading from inside the signal would race the
-                     // engine's own clean-up of the dead process.
-                     g_timeout_add_full(
-                         G_PRIORITY_DEFAULT_IDLE, delay_ms,
-                         +[](gpointer view) -> gboolean {
-                           webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
-                           return G_SOURCE_REMOVE;
-                         },
-                         g_object_ref(view), g_object_unref);
-                   }),
-                   &state);
+  g_signal_connect(
+      view, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto& state = *static_cast<ShellState*>(data);
+        if (state.app && state.app->bridge()) state.app->bridge()->page_gone();
+        // A page that takes its process down again and again
+        // is reloaded less and less often (up to once a
+        // minute) rather than in a tight loop.
+        const gint64 now = g_get_monotonic_time();
+        state.quick_crashes = now - state.last_reload_us < kQuickCrashUs ? state.quick_crashes + 1 : 0;
+        const guint delay_ms = state.quick_crashes == 0
+                                   ? 0
+                                   : std::min<guint>(kMaxReloadDelayMs, 1000u << std::min(state.quick_crashes - 1, 6));
+        state.last_reload_us = now + gint64{delay_ms} * 1000;
+        if (state.setup.report) {
+          state.setup.report(
+              delay_ms == 0
+                  ? fmt::format("the panel's web process {}; loading the page again", termination_reason(reason))
+                  : fmt::format("the panel's web process {} again; loading the page again in {} s",
+                                termination_reason(reason), delay_ms / 1000));
+        }
+        // Reloading from inside the signal would race the
+        // engine's own clean-up of the dead process.
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT_IDLE, delay_ms,
+            +[](gpointer view) -> gboolean {
+              webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
+              return G_SOURCE_REMOVE;
+            },
+            g_object_ref(view), g_object_unref);
+      }),
+      &state);
 }
 
 GtkWindow* create_gtk_window(GtkApplication* application, const WindowConfig& config, bool& transparent) {
@@ -264,10 +262,8 @@ void export_instance(ShellState& state, GApplication* application) {
                        done(fail("Orvane is still starting"));
                        return;
                      }
-                     s->app->spawn([copy = s->setup.copy_entry, type = std::move(type),
-                                    content = std::move(content), done = std::move(done)] {
-                       done(copy(type, content));
-                     });
+                     s->app->spawn([copy = s->setup.copy_entry, type = std::move(type), content = std::move(content),
+                                    done = std::move(done)] { done(copy(type, content)); });
                    },
                .set_capture_paused =
                    [s](bool paused, std::function<void(Status)> done) {
@@ -275,8 +271,9 @@ void export_instance(ShellState& state, GApplication* application) {
                        done(fail("Orvane is still starting"));
                        return;
                      }
-                     s->app->spawn([app = s->app, set = s->setup.set_capture_paused, paused,
-                                    done = std::move(done)] { done(set(app, paused)); });
+                     s->app->spawn([app = s->app, set = s->setup.set_capture_paused, paused, done = std::move(done)] {
+                       done(set(app, paused));
+                     });
                    },
            });
   if (!exported && state.setup.report) state.setup.report("the command line cannot reach Orvane: " + exported.error());

@@ -33,9 +33,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       }
       return TRUE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: webkit_policy_decision_ignore(decision); return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       // The content policy already keeps the page's own requests home; a
       // response from anywhere else is not shown either.
@@ -49,8 +47,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
       }
       return TRUE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -83,7 +80,8 @@ WebKitWebContext* create_web_context(const shell::AppConfig& config, bool automa
   // An ephemeral context keeps no caches or storage on disk: the page keeps
   // its data in our database, not in the engine.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
-  WebKitWebContext* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  WebKitWebContext* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
   g_object_unref(data);
   // One local page: no page cache, no memory cache worth keeping.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -103,12 +101,11 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
 
   // What the page needs to know about this desktop before its first render.
   const auto notice = clipboard_limitation_notice();
-  const std::string platform_script = fmt::format(
-      "window.__ORVANE__ = Object.freeze({{ platform: 'linux', transparent: {}, clipboardNotice: {} }});",
-      transparent ? "true" : "false", notice ? nlohmann::json(*notice).dump() : "null");
-  WebKitUserScript* script =
-      webkit_user_script_new(platform_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  const std::string platform_script =
+      fmt::format("window.__ORVANE__ = Object.freeze({{ platform: 'linux', transparent: {}, clipboardNotice: {} }});",
+                  transparent ? "true" : "false", notice ? nlohmann::json(*notice).dump() : "null");
+  WebKitUserScript* script = webkit_user_script_new(platform_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
@@ -122,9 +119,8 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "resource-load-started", G_CALLBACK(refuse_remote_resources), nullptr);
-  g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                     return nullptr;
-                   }),
+  g_signal_connect(view, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
                    nullptr);
   return view;
 }

@@ -1,8 +1,8 @@
 #include "platform/linux/x11_window_shape.h"
 
-#include <gdk/gdkx.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
 
 #include <algorithm>
 #include <climits>

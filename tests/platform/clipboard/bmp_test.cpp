@@ -11,9 +11,7 @@ namespace {
 using test_support::encode_test_bmp;
 using test_support::make_test_image;
 
-std::span<const uint8_t> bytes(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+std::span<const uint8_t> bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 TEST(X11ClipboardBmp, DecodesTopDown32BitWithAlphaExactly) {
   const auto image = make_test_image(13, 7);
@@ -48,7 +46,6 @@ struct Damage {
 };
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
-
 
 class X11ClipboardBmpDamaged : public ::testing::TestWithParam<Damage> {};
 

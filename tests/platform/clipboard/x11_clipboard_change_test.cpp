@@ -118,7 +118,6 @@ struct SecretCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const SecretCase& c, std::ostream* os) { *os << c.name; }
 
-
 class X11ClipboardSecret : public ClipboardFixture, public ::testing::WithParamInterface<SecretCase> {};
 
 TEST_P(X11ClipboardSecret, FollowsThePasswordManagerHint) {
@@ -132,7 +131,8 @@ TEST_P(X11ClipboardSecret, FollowsThePasswordManagerHint) {
 
 INSTANTIATE_TEST_SUITE_P(Hints, X11ClipboardSecret,
                          ::testing::Values(SecretCase{"kde_secret", "x-kde-passwordManagerHint", "secret", true},
-                                           SecretCase{"text_kde_secret", "text/x-kde-passwordManagerHint", "secret", true},
+                                           SecretCase{"text_kde_secret", "text/x-kde-passwordManagerHint", "secret",
+                                                      true},
                                            SecretCase{"other_value", "x-kde-passwordManagerHint", "public", false},
                                            SecretCase{"no_hint", "", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });

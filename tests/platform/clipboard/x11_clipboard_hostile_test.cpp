@@ -82,8 +82,8 @@ TEST_F(X11CutShort, ANewOwnerEndsTheReadAtOnce) {
 // The owner answers nothing the first time; the content must still be
 // captured once it does, although no new owner came.
 TEST_F(X11HostileOwner, AnOwnerThatIgnoresItsFirstRequestIsCapturedLater) {
-  auto owner = TestOwner::start({{"UTF8_STRING", {"UTF8_STRING", "second time lucky"}}},
-                                TestOwner::Mode::IgnoresFirstRequest);
+  auto owner =
+      TestOwner::start({{"UTF8_STRING", {"UTF8_STRING", "second time lucky"}}}, TestOwner::Mode::IgnoresFirstRequest);
   ASSERT_TRUE(owner) << owner.error();
   clipboard::ClipboardPoller poller;
   const auto announced = poll_until_announced(poller, *clipboard_, deadline_in(20s));

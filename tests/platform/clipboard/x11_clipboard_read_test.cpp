@@ -20,7 +20,6 @@ struct TextCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
-
 class X11ClipboardReadText : public ClipboardFixture, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(X11ClipboardReadText, ReadsWhatXclipHolds) {
@@ -33,14 +32,13 @@ TEST_P(X11ClipboardReadText, ReadsWhatXclipHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, X11ClipboardReadText,
-    ::testing::Values(
-        TextCase{"utf8_string", "UTF8_STRING", "gr\xC3\xBC\xC3\x9F dich \xE2\x9C\x93\nline two",
-                 "gr\xC3\xBC\xC3\x9F dich \xE2\x9C\x93\nline two"},
-        TextCase{"text_plain_utf8", "text/plain;charset=utf-8", "\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},
-        TextCase{"latin1_string", "STRING", "caf\xE9 \xA9", "caf\xC3\xA9 \xC2\xA9"},
-        TextCase{"invalid_utf8", "UTF8_STRING", "ok \xFF\xFE then \xC3 end",
-                 "ok \xEF\xBF\xBD\xEF\xBF\xBD then \xEF\xBF\xBD end"},
-        TextCase{"truncated_utf8_at_end", "UTF8_STRING", "tail \xE2\x82", "tail \xEF\xBF\xBD"}),
+    ::testing::Values(TextCase{"utf8_string", "UTF8_STRING", "gr\xC3\xBC\xC3\x9F dich \xE2\x9C\x93\nline two",
+                               "gr\xC3\xBC\xC3\x9F dich \xE2\x9C\x93\nline two"},
+                      TextCase{"text_plain_utf8", "text/plain;charset=utf-8", "\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},
+                      TextCase{"latin1_string", "STRING", "caf\xE9 \xA9", "caf\xC3\xA9 \xC2\xA9"},
+                      TextCase{"invalid_utf8", "UTF8_STRING", "ok \xFF\xFE then \xC3 end",
+                               "ok \xEF\xBF\xBD\xEF\xBF\xBD then \xEF\xBF\xBD end"},
+                      TextCase{"truncated_utf8_at_end", "UTF8_STRING", "tail \xE2\x82", "tail \xEF\xBF\xBD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class X11ClipboardRead : public ClipboardFixture {};

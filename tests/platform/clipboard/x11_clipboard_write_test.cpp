@@ -19,7 +19,6 @@ struct TargetCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
-
 class X11ClipboardWriteText : public ClipboardFixture, public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(X11ClipboardWriteText, XclipReadsItBack) {
@@ -34,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, X11ClipboardWriteText,
                                            TargetCase{"text_plain_utf8", "text/plain;charset=utf-8", kText},
                                            TargetCase{"text", "TEXT", kText},
                                            // Latin-1 has no dash or check mark.
-                                           TargetCase{"latin1_string", "STRING", "na\xEFve caf\xE9 ? ?\nsecond line\n"}),
+                                           TargetCase{"latin1_string", "STRING",
+                                                      "na\xEFve caf\xE9 ? ?\nsecond line\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class X11ClipboardWrite : public ClipboardFixture {};
@@ -58,8 +58,7 @@ TEST_F(X11ClipboardWrite, ImageReadsBackThroughXclipPixelForPixel) {
 
   const auto png = xclip_read("image/png", deadline_in(kXclipDeadline));
   ASSERT_TRUE(png) << png.error();
-  const auto decoded =
-      image::decode_png(std::span(reinterpret_cast<const uint8_t*>(png->data()), png->size()));
+  const auto decoded = image::decode_png(std::span(reinterpret_cast<const uint8_t*>(png->data()), png->size()));
   ASSERT_TRUE(decoded) << decoded.error();
   EXPECT_EQ(decoded->width, image.width);
   EXPECT_EQ(decoded->height, image.height);

@@ -1,5 +1,5 @@
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <regex>
@@ -58,15 +58,14 @@ class BusClient {
   }
 
   // The reply, or null on an error or when it did not come in time.
-  GVariantPtr call(const std::string& name, const char* path, const char* interface,
-                   const char* method, GVariant* parameters) {
+  GVariantPtr call(const std::string& name, const char* path, const char* interface, const char* method,
+                   GVariant* parameters) {
     struct Pending {
       bool done = false;
       GVariant* reply = nullptr;
     } pending;
     g_dbus_connection_call(
-        connection_, name.c_str(), path, interface, method, parameters, nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+        connection_, name.c_str(), path, interface, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* p = static_cast<Pending*>(data);
           p->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
@@ -78,8 +77,8 @@ class BusClient {
   }
 
   bool has_owner(const std::string& name) {
-    auto reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                      "NameHasOwner", g_variant_new("(s)", name.c_str()));
+    auto reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                      g_variant_new("(s)", name.c_str()));
     gboolean owned = FALSE;
     if (reply) g_variant_get(reply.get(), "(b)", &owned);
     return owned;
@@ -127,9 +126,8 @@ TEST_F(LinuxTraySni, RegistersWithWatcherUnderItsBusName) {
   EXPECT_EQ(tray.backend("orvane-tray"), TrayBackend::StatusNotifierItem);
   const auto registered = watcher.registered();
   ASSERT_EQ(registered.size(), 1u);
-  EXPECT_TRUE(std::regex_match(
-      registered[0],
-      std::regex("org\\.kde\\.StatusNotifierItem-" + std::to_string(::getpid()) + "-[0-9]+")))
+  EXPECT_TRUE(std::regex_match(registered[0],
+                               std::regex("org\\.kde\\.StatusNotifierItem-" + std::to_string(::getpid()) + "-[0-9]+")))
       << registered[0];
   EXPECT_EQ(registered[0], bus_name_of("orvane-tray"));
   EXPECT_TRUE(client.has_owner(registered[0]));
@@ -142,18 +140,15 @@ TEST_F(LinuxTraySni, RebuiltItemTakesTheNextNumber) {
   ASSERT_TRUE(tray.remove("orvane-tray"));
   ASSERT_TRUE(tray.build(options()));
   const std::string second = bus_name_of("orvane-tray");
-  const auto number = [](const std::string& name) {
-    return std::stoi(name.substr(name.rfind('-') + 1));
-  };
+  const auto number = [](const std::string& name) { return std::stoi(name.substr(name.rfind('-') + 1)); };
   EXPECT_EQ(number(second), number(first) + 1);
 }
 
 TEST_F(LinuxTraySni, ExportsItemProperties) {
   TestWatcher watcher(desktop->bus.address);
   ASSERT_TRUE(tray.build(options()));
-  auto reply = client.call(bus_name_of("orvane-tray"), "/StatusNotifierItem",
-                           "org.freedesktop.DBus.Properties", "GetAll",
-                           g_variant_new("(s)", "org.kde.StatusNotifierItem"));
+  auto reply = client.call(bus_name_of("orvane-tray"), "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
+                           "GetAll", g_variant_new("(s)", "org.kde.StatusNotifierItem"));
   ASSERT_TRUE(reply);
   GVariantPtr all(g_variant_get_child_value(reply.get(), 0));
   const auto text = [&](const char* key) {
@@ -188,8 +183,7 @@ TEST_F(LinuxTraySni, ExportsItemProperties) {
   EXPECT_EQ(width, 2);
   EXPECT_EQ(height, 1);
   gsize size = 0;
-  const auto* data = static_cast<const uint8_t*>(
-      g_variant_get_fixed_array(bytes.get(), &size, 1));
+  const auto* data = static_cast<const uint8_t*>(g_variant_get_fixed_array(bytes.get(), &size, 1));
   // ARGB32 in network byte order: alpha first.
   EXPECT_EQ(std::vector<uint8_t>(data, data + size),
             (std::vector<uint8_t>{0x44, 0x11, 0x22, 0x33, 0xdd, 0xaa, 0xbb, 0xcc}));
@@ -201,15 +195,13 @@ struct MethodCase {
 };
 void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.method; }
 
-class LinuxTraySniClick : public LinuxTrayTest,
-                          public ::testing::WithParamInterface<MethodCase> {};
+class LinuxTraySniClick : public LinuxTrayTest, public ::testing::WithParamInterface<MethodCase> {};
 
 TEST_P(LinuxTraySniClick, MethodBecomesButtonRelease) {
   TestWatcher watcher(desktop->bus.address);
   ASSERT_TRUE(tray.build(options()));
-  ASSERT_TRUE(client.call(bus_name_of("orvane-tray"), "/StatusNotifierItem",
-                          "org.kde.StatusNotifierItem", GetParam().method,
-                          g_variant_new("(ii)", 640, 5)));
+  ASSERT_TRUE(client.call(bus_name_of("orvane-tray"), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                          GetParam().method, g_variant_new("(ii)", 640, 5)));
   ASSERT_TRUE(pump_until([&] { return !events.empty(); })) << "hung: no tray event";
   ASSERT_EQ(events.size(), 1u);
   const auto& e = events[0];
@@ -227,16 +219,15 @@ TEST_P(LinuxTraySniClick, MethodBecomesButtonRelease) {
 INSTANTIATE_TEST_SUITE_P(Methods, LinuxTraySniClick,
                          ::testing::Values(MethodCase{"Activate", shell::MouseButton::Left},
                                            MethodCase{"ContextMenu", shell::MouseButton::Right},
-                                           MethodCase{"SecondaryActivate",
-                                                      shell::MouseButton::Middle}),
+                                           MethodCase{"SecondaryActivate", shell::MouseButton::Middle}),
                          [](const auto& info) { return std::string(info.param.method); });
 
 TEST_F(LinuxTraySni, HostWithoutPositionGetsThePointer) {
   TestWatcher watcher(desktop->bus.address);
   ASSERT_TRUE(tray.build(options()));
   run_command({"xdotool", "mousemove", "--sync", "300", "200"}, desktop->x.display);
-  ASSERT_TRUE(client.call(bus_name_of("orvane-tray"), "/StatusNotifierItem",
-                          "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0)));
+  ASSERT_TRUE(client.call(bus_name_of("orvane-tray"), "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
+                          g_variant_new("(ii)", 0, 0)));
   ASSERT_TRUE(pump_until([&] { return !events.empty(); })) << "hung: no tray event";
   EXPECT_EQ(events[0].position.x, 300);
   EXPECT_EQ(events[0].position.y, 200);
@@ -248,8 +239,8 @@ TEST_F(LinuxTraySni, ScrollAndUnknownMethodsMakeNoEvent) {
   const std::string name = bus_name_of("orvane-tray");
   EXPECT_TRUE(client.call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Scroll",
                           g_variant_new("(is)", 1, "vertical")));
-  EXPECT_FALSE(client.call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Explode",
-                           g_variant_new("(ii)", 1, 1)));
+  EXPECT_FALSE(
+      client.call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Explode", g_variant_new("(ii)", 1, 1)));
   // A click afterwards arrives first and alone.
   ASSERT_TRUE(client.call(name, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
                           g_variant_new("(ii)", 10, 10)));
@@ -319,8 +310,8 @@ TEST_F(LinuxTrayXEmbed, WithoutWatcherFallsBackToXEmbed) {
 }
 
 TEST_F(LinuxTrayXEmbed, ClickInSystemTrayReportsButtonPointerAndGeometry) {
-  auto trayer = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                       "--height", "32", "--SetDockType", "true"});
+  auto trayer = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                       "--SetDockType", "true"});
   ASSERT_TRUE(tray.build(options()));
   const auto* icon = dynamic_cast<const XEmbedTrayIcon*>(tray.item("orvane-tray"));
   ASSERT_NE(icon, nullptr);
@@ -331,8 +322,7 @@ TEST_F(LinuxTrayXEmbed, ClickInSystemTrayReportsButtonPointerAndGeometry) {
   const GdkRectangle area = *icon->geometry();
   const int cx = area.x + area.width / 2;
   const int cy = area.y + area.height / 2;
-  run_command({"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy)},
-              desktop->x.display);
+  run_command({"xdotool", "mousemove", "--sync", std::to_string(cx), std::to_string(cy)}, desktop->x.display);
   run_command({"xdotool", "click", "1"}, desktop->x.display);
   ASSERT_TRUE(pump_until([&] { return events.size() >= 2; })) << "hung: no click from the tray";
 
@@ -343,11 +333,9 @@ TEST_F(LinuxTrayXEmbed, ClickInSystemTrayReportsButtonPointerAndGeometry) {
   EXPECT_EQ(up.button, shell::MouseButton::Left);
   EXPECT_EQ(up.position.x, cx);
   EXPECT_EQ(up.position.y, cy);
-  EXPECT_EQ(std::get<shell::PhysicalPosition>(up.rect.position),
-            (shell::PhysicalPosition{area.x, area.y}));
+  EXPECT_EQ(std::get<shell::PhysicalPosition>(up.rect.position), (shell::PhysicalPosition{area.x, area.y}));
   EXPECT_EQ(std::get<shell::PhysicalSize>(up.rect.size),
-            (shell::PhysicalSize{static_cast<uint32_t>(area.width),
-                                 static_cast<uint32_t>(area.height)}));
+            (shell::PhysicalSize{static_cast<uint32_t>(area.width), static_cast<uint32_t>(area.height)}));
 
   run_command({"xdotool", "click", "3"}, desktop->x.display);
   ASSERT_TRUE(pump_until([&] { return events.size() >= 4; })) << "hung: no right click";
@@ -370,16 +358,16 @@ GtkMenu* shown_menu() {
 }
 
 TEST_F(LinuxTrayXEmbed, ARightClickShowsTheMenuWhoseEntriesReportTheirChoice) {
-  auto trayer = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                       "--height", "32", "--SetDockType", "true"});
+  auto trayer = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                       "--SetDockType", "true"});
   ASSERT_TRUE(tray.build(options()));
   std::vector<std::string> chosen;
   shell::TrayIconAppearance appearance{.icon = two_pixels(), .tooltip = "Orvane (paused)"};
-  appearance.menu = {{.id = "open", .label = "Open Orvane"},
-                     {.id = "pause-capture", .label = "Pause capture", .kind = shell::TrayMenuItem::Kind::Check,
-                      .checked = true},
-                     {.kind = shell::TrayMenuItem::Kind::Separator},
-                     {.id = "quit", .label = "Quit"}};
+  appearance.menu = {
+      {.id = "open", .label = "Open Orvane"},
+      {.id = "pause-capture", .label = "Pause capture", .kind = shell::TrayMenuItem::Kind::Check, .checked = true},
+      {.kind = shell::TrayMenuItem::Kind::Separator},
+      {.id = "quit", .label = "Quit"}};
   appearance.on_menu_choice = [&](const shell::TrayMenuChoice& choice) { chosen.push_back(choice.item); };
   ASSERT_TRUE(tray.update("orvane-tray", appearance));
   const auto* icon = dynamic_cast<const XEmbedTrayIcon*>(tray.item("orvane-tray"));

@@ -39,7 +39,9 @@ class LinuxTrayPointer : public ::testing::Test {
     return std::move(*source);
   }
 
-  void move_to(int x, int y) { run_command({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, display()); }
+  void move_to(int x, int y) {
+    run_command({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, display());
+  }
   void click(int button) { run_command({"xdotool", "click", std::to_string(button)}, display()); }
 
   // Clicks on the bare root window, which always counts as outside, and
@@ -179,8 +181,7 @@ TEST(LinuxTrayPointerServerLoss, BrokenConnectionEndsTheSourceQuietly) {
   ASSERT_TRUE(source) << source.error();
   EXPECT_TRUE((*source)->running());
   doomed.process->stop(9);
-  ASSERT_TRUE(pump_until([&] { return !(*source)->running(); }))
-      << "hung: the source did not notice the lost server";
+  ASSERT_TRUE(pump_until([&] { return !(*source)->running(); })) << "hung: the source did not notice the lost server";
   source->reset();  // and the process is still here to tell
 }
 

@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         RectCase{"NoPanelKeptOnScreenAtBottom", 640, 799, no_panel(), {623, 766}, {34, 34}},
         // Physical point (6800, 30) is logical (3400, 15), inside the top panel.
         RectCase{"ScaledMonitor", 6800, 30, hidpi_right(), {6766, 0}, {68, 64}},
-        RectCase{"UnusableScaleTreatedAsOne", 640, 400,
-                 {0, 0, 1280, 800, 0, 0, 1280, 800, 0}, {623, 383}, {34, 34}}),
+        RectCase{"UnusableScaleTreatedAsOne", 640, 400, {0, 0, 1280, 800, 0, 0, 1280, 800, 0}, {623, 383}, {34, 34}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -26,8 +26,7 @@ std::string read_line(int fd, std::chrono::milliseconds deadline) {
   const auto until = std::chrono::steady_clock::now() + deadline;
   while (std::chrono::steady_clock::now() < until) {
     pollfd p{fd, POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (::poll(&p, 1, static_cast<int>(std::max<long>(left.count(), 1))) <= 0) continue;
     char c = 0;
     const ssize_t n = ::read(fd, &c, 1);
@@ -85,9 +84,8 @@ XServer start_xvfb(const std::string& geometry) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   XServer server;
-  server.process = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                          geometry, "-nolisten", "tcp", "-noreset"},
-                         fds[1]);
+  server.process = spawn(
+      {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"}, fds[1]);
   ::close(fds[1]);
   const std::string number = read_line(fds[0], std::chrono::seconds(20));
   ::close(fds[0]);
@@ -100,9 +98,8 @@ SessionBus start_session_bus() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   SessionBus bus;
-  bus.process = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                       "--print-address=" + std::to_string(fds[1])},
-                      fds[1]);
+  bus.process = spawn(
+      {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=" + std::to_string(fds[1])}, fds[1]);
   ::close(fds[1]);
   bus.address = read_line(fds[0], std::chrono::seconds(20));
   ::close(fds[0]);

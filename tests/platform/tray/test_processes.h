@@ -53,7 +53,6 @@ void run_command(const std::vector<std::string>& argv, const std::string& displa
 
 // Iterates the default main context until `done` or the deadline; returns
 // whether `done` became true.
-bool pump_until(const std::function<bool()>& done,
-                std::chrono::milliseconds deadline = std::chrono::seconds(10));
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
 }  // namespace orvane::linux_tray::test

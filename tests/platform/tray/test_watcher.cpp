@@ -32,8 +32,8 @@ struct TestWatcher::State {
 
 namespace {
 
-void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
+             GDBusMethodInvocation* invocation, gpointer data) {
   auto* state = static_cast<TestWatcher::State*>(data);
   if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
     const gchar* service = nullptr;
@@ -44,8 +44,8 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                      const gchar* name, GError**, gpointer) {
+GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name, GError**,
+                      gpointer) {
   if (g_strcmp0(name, "IsStatusNotifierHostRegistered") == 0) return g_variant_new_boolean(TRUE);
   if (g_strcmp0(name, "ProtocolVersion") == 0) return g_variant_new_int32(0);
   return g_variant_new_strv(nullptr, 0);
@@ -67,14 +67,13 @@ void serve(const std::string& address, TestWatcher::State* state, std::promise<v
   if (connection != nullptr) {
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
     static const GDBusInterfaceVTable vtable = {on_call, on_property, nullptr, {}};
-    object = g_dbus_connection_register_object(connection, "/StatusNotifierWatcher",
-                                               node->interfaces[0], &vtable, state, nullptr,
-                                               nullptr);
+    object = g_dbus_connection_register_object(connection, "/StatusNotifierWatcher", node->interfaces[0], &vtable,
+                                               state, nullptr, nullptr);
     g_dbus_node_info_unref(node);
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (reply != nullptr) {
       guint32 outcome = 0;
       g_variant_get(reply, "(u)", &outcome);
@@ -116,9 +115,7 @@ void serve(const std::string& address, TestWatcher::State* state, std::promise<v
 TestWatcher::TestWatcher(const std::string& bus_address) : state_(std::make_shared<State>()) {
   std::promise<void> ready;
   auto started = ready.get_future();
-  state_->thread = std::thread([address = bus_address, state = state_.get(), &ready] {
-    serve(address, state, ready);
-  });
+  state_->thread = std::thread([address = bus_address, state = state_.get(), &ready] { serve(address, state, ready); });
   if (started.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     throw std::runtime_error("hung: the test watcher did not start");
   }

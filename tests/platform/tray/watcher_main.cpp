@@ -1,13 +1,13 @@
 // A stand-in desktop panel for end-to-end tests: owns the
 // StatusNotifierWatcher name on the session bus, prints "ready", then prints
 // each item that registers, until its standard input closes.
+#include <poll.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 
 #include "test_watcher.h"
 

@@ -21,9 +21,8 @@ bool XWindows::ok() const { return impl_->display != nullptr; }
 unsigned long XWindows::make(int x, int y, int width, int height, unsigned long parent) {
   Display* d = impl_->display;
   const Window window =
-      XCreateSimpleWindow(d, parent != 0 ? parent : DefaultRootWindow(d), x, y,
-                          static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
-                          0xffffff);
+      XCreateSimpleWindow(d, parent != 0 ? parent : DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0xffffff);
   XSelectInput(d, window, StructureNotifyMask);
   XMapWindow(d, window);
   for (XEvent e;;) {
@@ -37,8 +36,7 @@ void XWindows::set_wm_state(unsigned long window) {
   Display* d = impl_->display;
   const Atom wm_state = XInternAtom(d, "WM_STATE", False);
   const long state[2] = {1 /* NormalState */, 0};
-  XChangeProperty(d, window, wm_state, wm_state, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(state), 2);
+  XChangeProperty(d, window, wm_state, wm_state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
   XSync(d, False);
 }
 

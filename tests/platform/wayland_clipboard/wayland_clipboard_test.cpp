@@ -179,7 +179,8 @@ TEST_F(WaylandClipboard, KeepsWhatWasCapturedAfterTheOwnerQuits) {
   EXPECT_TRUE(eventually([&] {
     pasted = wl_paste().value_or("");
     return pasted == "survives its owner";
-  })) << "pasted: " << pasted;
+  })) << "pasted: "
+      << pasted;
 
   // Until someone copies again.
   const uint64_t kept = clipboard_->change_serial();

@@ -18,10 +18,12 @@ constexpr const char* kUrl = "sqlite:orvane.db";
 void write_history(const std::filesystem::path& dir) {
   Bridge bridge(dir, schema::migrations());
   call_ok(bridge, "load", {{"db", kUrl}});
-  call_ok(bridge, "execute",
-          {{"db", kUrl},
-           {"query", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
-                     " INSERT INTO clipboard_history (content, content_hash) SELECT printf('%.900c', 'v') || i, 'h' || i FROM n"}});
+  call_ok(
+      bridge, "execute",
+      {{"db", kUrl},
+       {"query",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+        " INSERT INTO clipboard_history (content, content_hash) SELECT printf('%.900c', 'v') || i, 'h' || i FROM n"}});
 }
 
 void damage_page_of(const std::filesystem::path& file, const std::string& object) {
@@ -56,33 +58,34 @@ TEST_P(DamagedAtOpenTest, LoadIsRefusedWithPathAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedAtOpenTest,
-    ::testing::Values(
-        Damage{"truncated",
-               [](const auto& f) {
-                 auto bytes = read_bytes(f);
-                 bytes.resize(bytes.size() / 2);
-                 write_bytes(f, bytes);
-               },
-               "is damaged (database disk image is malformed: it is shorter than its header says"},
-        Damage{"bad_page_size",
-               [](const auto& f) {
-                 auto bytes = read_bytes(f);
-                 bytes[16] = 3;
-                 bytes[17] = 0;
-                 write_bytes(f, bytes);
-               },
-               "is damaged (its header names no valid page size)"},
-        // Page 1 past the 100-byte file header: the schema's own b-tree.
-        Damage{"schema_page",
-               [](const auto& f) {
-                 auto bytes = read_bytes(f);
-                 bytes.replace(100, 64, std::string(64, '\xA5'));
-                 write_bytes(f, bytes);
-               },
-               "is damaged ("},
-        Damage{"checksum_mismatch",
-               [](const auto& f) { raw_exec(f, "UPDATE _orvane_migrations SET checksum = x'00' WHERE version = 2"); },
-               "was recorded with a different script than this version registers"}),
+    ::testing::Values(Damage{"truncated",
+                             [](const auto& f) {
+                               auto bytes = read_bytes(f);
+                               bytes.resize(bytes.size() / 2);
+                               write_bytes(f, bytes);
+                             },
+                             "is damaged (database disk image is malformed: it is shorter than its header says"},
+                      Damage{"bad_page_size",
+                             [](const auto& f) {
+                               auto bytes = read_bytes(f);
+                               bytes[16] = 3;
+                               bytes[17] = 0;
+                               write_bytes(f, bytes);
+                             },
+                             "is damaged (its header names no valid page size)"},
+                      // Page 1 past the 100-byte file header: the schema's own b-tree.
+                      Damage{"schema_page",
+                             [](const auto& f) {
+                               auto bytes = read_bytes(f);
+                               bytes.replace(100, 64, std::string(64, '\xA5'));
+                               write_bytes(f, bytes);
+                             },
+                             "is damaged ("},
+                      Damage{"checksum_mismatch",
+                             [](const auto& f) {
+                               raw_exec(f, "UPDATE _orvane_migrations SET checksum = x'00' WHERE version = 2");
+                             },
+                             "was recorded with a different script than this version registers"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedFileTest, DamageBeyondTheSchemaRefusesEveryWriteAndChangesNoByte) {
@@ -108,7 +111,8 @@ TEST(DamagedFileTest, SoundHistoryIsWritableAfterItsCheck) {
   write_history(dir.path());
   Bridge bridge(dir.path(), schema::migrations());
   call_ok(bridge, "load", {{"db", kUrl}});
-  EXPECT_EQ(call_ok(bridge, "execute", {{"db", kUrl}, {"query", "DELETE FROM clipboard_history WHERE id <= 10"}})[0], 10);
+  EXPECT_EQ(call_ok(bridge, "execute", {{"db", kUrl}, {"query", "DELETE FROM clipboard_history WHERE id <= 10"}})[0],
+            10);
 }
 
 }  // namespace

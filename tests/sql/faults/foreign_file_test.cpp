@@ -38,26 +38,27 @@ TEST_P(ForeignFileTest, IsRefusedWithPathAndReasonAndLeftByteIdentical) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ForeignFileTest,
-    ::testing::Values(
-        ForeignFile{"text_file", [](const auto& f) { write_bytes(f, "my notes\n"); },
-                    "is not an Orvane history: file is not a database"},
-        ForeignFile{"short_garbage", [](const auto& f) { write_bytes(f, std::string(8192, 'Z')); },
-                    "is not an Orvane history: file is not a database"},
-        // A table of our name, even with the columns our indexes need, is not ours.
-        ForeignFile{"foreign_clipboard_history",
-                    [](const auto& f) {
-                      raw_exec(f, "PRAGMA journal_mode=DELETE;"
-                                  " CREATE TABLE clipboard_history (id INTEGER PRIMARY KEY, content TEXT,"
-                                  "  content_hash TEXT, created_at TEXT, is_pinned INTEGER);"
-                                  " INSERT INTO clipboard_history (content) VALUES ('theirs');");
-                    },
-                    "is not an Orvane history: it holds another program's tables (clipboard_history)"},
-        ForeignFile{"other_tables",
-                    [](const auto& f) {
-                      raw_exec(f, "PRAGMA journal_mode=DELETE; CREATE TABLE accounts (id, name);"
-                                  " CREATE INDEX accounts_name ON accounts(name);");
-                    },
-                    "it holds another program's tables (accounts, accounts_name)"}),
+    ::testing::Values(ForeignFile{"text_file", [](const auto& f) { write_bytes(f, "my notes\n"); },
+                                  "is not an Orvane history: file is not a database"},
+                      ForeignFile{"short_garbage", [](const auto& f) { write_bytes(f, std::string(8192, 'Z')); },
+                                  "is not an Orvane history: file is not a database"},
+                      // A table of our name, even with the columns our indexes need, is not ours.
+                      ForeignFile{"foreign_clipboard_history",
+                                  [](const auto& f) {
+                                    raw_exec(f,
+                                             "PRAGMA journal_mode=DELETE;"
+                                             " CREATE TABLE clipboard_history (id INTEGER PRIMARY KEY, content TEXT,"
+                                             "  content_hash TEXT, created_at TEXT, is_pinned INTEGER);"
+                                             " INSERT INTO clipboard_history (content) VALUES ('theirs');");
+                                  },
+                                  "is not an Orvane history: it holds another program's tables (clipboard_history)"},
+                      ForeignFile{"other_tables",
+                                  [](const auto& f) {
+                                    raw_exec(f,
+                                             "PRAGMA journal_mode=DELETE; CREATE TABLE accounts (id, name);"
+                                             " CREATE INDEX accounts_name ON accounts(name);");
+                                  },
+                                  "it holds another program's tables (accounts, accounts_name)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ForeignFileTest, AnEmptyFileIsOursToLayTheSchemaInto) {

@@ -22,7 +22,8 @@ class ReadOnlyVolumeTest : public ::testing::Test {
     {
       Bridge bridge(mount_point, std::move(migrations));
       call_ok(bridge, "load", {{"db", kUrl}});
-      call_ok(bridge, "execute", {{"db", kUrl}, {"query", "INSERT INTO clipboard_history (content, content_hash) VALUES ('kept', 'h')"}});
+      call_ok(bridge, "execute",
+              {{"db", kUrl}, {"query", "INSERT INTO clipboard_history (content, content_hash) VALUES ('kept', 'h')"}});
     }
     ASSERT_TRUE(tmpfs.remount_read_only());
     before = read_bytes(file());

@@ -2,16 +2,16 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -91,20 +91,19 @@ std::string integrity_of(const std::filesystem::path& file) {
 
 nlohmann::json call_ok(Bridge& bridge, std::string_view command, const nlohmann::json& args) {
   auto answer = bridge.handle(command, args);
-  EXPECT_TRUE(answer.has_value()) << command << " " << args.dump().substr(0, 300) << " failed: "
-                                  << (answer ? "" : answer.error());
+  EXPECT_TRUE(answer.has_value()) << command << " " << args.dump().substr(0, 300)
+                                  << " failed: " << (answer ? "" : answer.error());
   return answer ? *answer : nlohmann::json();
 }
 
 std::string call_error(Bridge& bridge, std::string_view command, const nlohmann::json& args) {
   auto answer = bridge.handle(command, args);
-  EXPECT_FALSE(answer.has_value()) << command << " " << args.dump().substr(0, 300)
-                                   << " unexpectedly answered " << (answer ? answer->dump() : "");
+  EXPECT_FALSE(answer.has_value()) << command << " " << args.dump().substr(0, 300) << " unexpectedly answered "
+                                   << (answer ? answer->dump() : "");
   return answer ? "" : answer.error();
 }
 
-void run_with_deadline(std::chrono::seconds limit, const std::string& what,
-                       const std::function<void()>& body) {
+void run_with_deadline(std::chrono::seconds limit, const std::string& what, const std::function<void()>& body) {
   std::packaged_task<void()> task(body);
   auto done = task.get_future();
   std::thread runner(std::move(task));

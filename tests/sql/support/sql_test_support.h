@@ -49,15 +49,13 @@ std::string call_error(Bridge& bridge, std::string_view command, const nlohmann:
 
 // Runs `body` on a thread; if it has not finished after `limit`, reports
 // "hung" and ends the process, since a stuck thread cannot be reclaimed.
-void run_with_deadline(std::chrono::seconds limit, const std::string& what,
-                       const std::function<void()>& body);
+void run_with_deadline(std::chrono::seconds limit, const std::string& what, const std::function<void()>& body);
 
 // A second process that opens `file`, runs "BEGIN EXCLUSIVE" and then
 // `sql_in_transaction`, holds the lock for `hold`, then commits.
 class LockHolder {
  public:
-  LockHolder(const std::filesystem::path& file, const std::string& sql_in_transaction,
-             std::chrono::milliseconds hold);
+  LockHolder(const std::filesystem::path& file, const std::string& sql_in_transaction, std::chrono::milliseconds hold);
   ~LockHolder();
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;

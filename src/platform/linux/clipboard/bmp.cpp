@@ -49,9 +49,7 @@ bool contiguous(uint32_t mask) {
 
 }  // namespace
 
-bool looks_like_bmp(std::span<const uint8_t> bytes) {
-  return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-}
+bool looks_like_bmp(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
 
 Result<shell::RgbaImage> decode_bmp(std::span<const uint8_t> bmp) {
   if (!looks_like_bmp(bmp)) return fail("BMP decode: not a bitmap file");

@@ -1,7 +1,7 @@
 #include "platform/linux/clipboard/clipboard_session.h"
 
-#include "platform/linux/clipboard/xlib.h"
 #include <poll.h>
+#include "platform/linux/clipboard/xlib.h"
 
 #include <algorithm>
 
@@ -64,15 +64,9 @@ bool ClipboardSession::pump_until(const std::function<bool()>& done, Clock::time
 void ClipboardSession::dispatch(XEvent& event) {
   const Window window = connection_->window();
   switch (event.type) {
-    case SelectionRequest:
-      owner_.on_request(event.xselectionrequest);
-      return;
-    case SelectionClear:
-      owner_.on_clear(event.xselectionclear);
-      return;
-    case SelectionNotify:
-      reader_.on_selection_notify(event.xselection);
-      return;
+    case SelectionRequest: owner_.on_request(event.xselectionrequest); return;
+    case SelectionClear: owner_.on_clear(event.xselectionclear); return;
+    case SelectionNotify: reader_.on_selection_notify(event.xselection); return;
     case PropertyNotify: {
       const XPropertyEvent& property = event.xproperty;
       if (property.window != window) {
@@ -88,8 +82,8 @@ void ClipboardSession::dispatch(XEvent& event) {
       if (connection_->has_xfixes() && event.type == connection_->xfixes_event_base() + XFixesSelectionNotify) {
         const auto& change = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
         if (hooks_.owner_changed) hooks_.owner_changed();
-        const bool quit = change.subtype == XFixesSelectionWindowDestroyNotify ||
-                          change.subtype == XFixesSelectionClientCloseNotify;
+        const bool quit =
+            change.subtype == XFixesSelectionWindowDestroyNotify || change.subtype == XFixesSelectionClientCloseNotify;
         if (quit && change.owner == None && hooks_.owner_quit) hooks_.owner_quit(change.timestamp);
       }
       return;

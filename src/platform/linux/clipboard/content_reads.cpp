@@ -79,9 +79,9 @@ ReadResult<std::string> read_text(XConnection& connection, SelectionReader& read
 ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader& reader, const TargetList& targets,
                                         const ImageDecoder& decode) {
   const Atoms& a = connection.atoms();
-  const auto candidates =
-      targets.known ? offered_among(targets, {a.image_png, a.image_bmp, a.image_x_bmp, a.image_x_ms_bmp})
-                    : std::vector<Atom>{a.image_png};
+  const auto candidates = targets.known
+                              ? offered_among(targets, {a.image_png, a.image_bmp, a.image_x_bmp, a.image_x_ms_bmp})
+                              : std::vector<Atom>{a.image_png};
   if (candidates.empty()) return read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
   ReadError last{ReadError::Kind::Absent, "the clipboard holds no image"};
   for (Atom target : candidates) {

@@ -21,8 +21,8 @@ uint64_t read_be32(std::span<const uint8_t> b, size_t at) {
 }
 
 int64_t read_le32(std::span<const uint8_t> b, size_t at) {
-  const uint32_t value = uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
-                         (uint32_t{b[at + 3]} << 24);
+  const uint32_t value =
+      uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24);
   return static_cast<int32_t>(value);
 }
 

@@ -11,20 +11,15 @@ std::optional<ReadResult<T>> ReadCache::lookup(uint64_t serial, std::optional<En
 }
 
 template <class T>
-void ReadCache::store(uint64_t serial, uint64_t current, std::optional<Entry<T>> Snapshot::*slot,
-                      ReadResult<T> value) {
+void ReadCache::store(uint64_t serial, uint64_t current, std::optional<Entry<T>> Snapshot::*slot, ReadResult<T> value) {
   if (serial != current) return;
   auto expires = Clock::time_point::max();
   if (!value) {
     switch (value.error().kind) {
       case ReadError::Kind::ConnectionLost:
-      case ReadError::Kind::Aborted:
-        return;  // the next connection, or the next read, may well get it
-      case ReadError::Kind::TimedOut:
-        expires = Clock::now() + kRetryAfterTimeout;
-        break;
-      default:
-        break;
+      case ReadError::Kind::Aborted: return;  // the next connection, or the next read, may well get it
+      case ReadError::Kind::TimedOut: expires = Clock::now() + kRetryAfterTimeout; break;
+      default: break;
     }
   }
   if (!snapshot_ || snapshot_->serial != serial) snapshot_ = Snapshot{serial, {}, {}, {}, {}};

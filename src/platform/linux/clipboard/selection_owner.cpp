@@ -132,8 +132,7 @@ void SelectionOwner::send(Window requestor, Atom property, Atom type, SharedByte
   Display* display = connection_.display();
   const size_t size = data.view.size();
   if (size <= piece_size()) {
-    XChangeProperty(display, requestor, property, type, 8, PropModeReplace, data.view.data(),
-                    static_cast<int>(size));
+    XChangeProperty(display, requestor, property, type, 8, PropModeReplace, data.view.data(), static_cast<int>(size));
     return;
   }
   // Announce the size; the requestor's delete of this property asks for the

@@ -1,8 +1,8 @@
 #include "platform/linux/clipboard/x11_clipboard.h"
 
 #include <algorithm>
-#include <utility>
 #include <condition_variable>
+#include <utility>
 
 #include "base/utf8.h"
 #include "image/limits.h"
@@ -46,7 +46,8 @@ Result<T> hand_out(ReadResult<std::shared_ptr<const T>> value) {
 class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Client {
  public:
   explicit X11Clipboard(X11ClipboardOptions options)
-      : options_(std::move(options)), loop_(std::max<std::chrono::milliseconds>(kHungAfter, options_.stall_timeout * 4)) {}
+      : options_(std::move(options)),
+        loop_(std::max<std::chrono::milliseconds>(kHungAfter, options_.stall_timeout * 4)) {}
 
   ~X11Clipboard() override { loop_.stop(); }
 
@@ -238,8 +239,7 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     if (result) return;
     if (is_transient(result.error().kind)) report_.settled = false;
     if (result.error().kind == ReadError::Kind::Rejected &&
-        std::find(report_.refusals.begin(), report_.refusals.end(), result.error().message) ==
-            report_.refusals.end()) {
+        std::find(report_.refusals.begin(), report_.refusals.end(), result.error().message) == report_.refusals.end()) {
       report_.refusals.push_back(result.error().message);
     }
   }
@@ -376,9 +376,9 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
       const auto no = [](const char* what) { return read_failure(ReadError::Kind::Absent, what); };
       cache_.store_text(serial, serial,
                         content.text ? ReadResult<ReadCache::Text>(content.text) : no("the clipboard holds no text"));
-      cache_.store_image(serial, serial,
-                         content.image ? ReadResult<ReadCache::Image>(content.image)
-                                       : no("the clipboard holds no image"));
+      cache_.store_image(
+          serial, serial,
+          content.image ? ReadResult<ReadCache::Image>(content.image) : no("the clipboard holds no image"));
       cache_.store_secret(serial, serial, false);
     }
     return {};

@@ -66,9 +66,7 @@ int on_io_error(Display* display) {
 }
 
 #ifdef ORVANE_HAVE_IO_ERROR_EXIT_HANDLER
-void on_io_error_exit(Display*, void* user_data) {
-  static_cast<std::atomic<bool>*>(user_data)->store(true);
-}
+void on_io_error_exit(Display*, void* user_data) { static_cast<std::atomic<bool>*>(user_data)->store(true); }
 #endif
 
 // Installed again for every new connection, so that a toolkit which replaced

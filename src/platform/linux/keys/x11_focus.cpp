@@ -1,7 +1,7 @@
 #include "platform/linux/keys/xlib.h"
 
-#include "platform/linux/keys/x11_focus.h"
 #include "platform/linux/keys/focus_kept.h"
+#include "platform/linux/keys/x11_focus.h"
 
 #include <memory>
 

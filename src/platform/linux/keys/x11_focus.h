@@ -14,8 +14,7 @@ namespace orvane::x11_keys {
 // The top-level window with the focus: _NET_ACTIVE_WINDOW when a window
 // manager keeps it, else the X input focus walked up to the window that
 // carries WM_CLASS. Nothing when it is the root, none, or one of ours.
-std::optional<shell::ForeignWindow> focused_foreign_window(Display* display,
-                                                           const std::function<bool(Window)>& is_own);
+std::optional<shell::ForeignWindow> focused_foreign_window(Display* display, const std::function<bool(Window)>& is_own);
 
 // Focuses `window` (through the window manager when one runs, and directly).
 // False when the window no longer exists or cannot take the focus.

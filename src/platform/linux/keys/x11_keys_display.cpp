@@ -1,6 +1,5 @@
 #include "platform/linux/keys/x11_keys_display.h"
 
-
 namespace orvane::x11_keys {
 
 Display* gtk_x_display() {

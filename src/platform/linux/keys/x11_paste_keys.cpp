@@ -7,9 +7,7 @@
 namespace orvane::x11_keys {
 namespace {
 
-bool key_down(const std::array<char, 32>& keymap, KeyCode code) {
-  return (keymap[code / 8] & (1 << (code % 8))) != 0;
-}
+bool key_down(const std::array<char, 32>& keymap, KeyCode code) { return (keymap[code / 8] & (1 << (code % 8))) != 0; }
 
 void release_held_modifiers(Display* display) {
   std::array<char, 32> keymap{};

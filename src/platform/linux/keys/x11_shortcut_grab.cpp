@@ -84,8 +84,8 @@ void X11ShortcutGrab::release() {
 bool X11ShortcutGrab::handle(const _XEvent& event) {
   if (!grabbed_ || (event.type != KeyPress && event.type != KeyRelease)) return false;
   const XKeyEvent& key = event.xkey;
-  const unsigned int relevant = key.state & ~lock_modifier_masks(display_) & (ShiftMask | ControlMask | Mod1Mask |
-                                                                               Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask);
+  const unsigned int relevant = key.state & ~lock_modifier_masks(display_) &
+                                (ShiftMask | ControlMask | Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask);
   if (key.keycode != grabbed_->keycode || (event.type == KeyPress && relevant != grabbed_->modifiers)) return false;
   if (event.type == KeyRelease) {
     held_ = false;

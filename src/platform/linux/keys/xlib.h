@@ -3,12 +3,12 @@
 // after it.
 #pragma once
 
-#include <gdk/gdkx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <gdk/gdkx.h>
 
 #undef Status

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "clipboard/clipboard.h"
+#include "diagnostics/debug_log.h"
 #include "platform/linux/clipboard/x11_clipboard.h"
 #include "platform/linux/wayland_clipboard/wayland_clipboard.h"
-#include "diagnostics/debug_log.h"
 
 namespace orvane {
 namespace {

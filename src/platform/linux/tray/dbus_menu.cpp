@@ -237,8 +237,10 @@ void DbusMenu::call(const std::string& method, GVariant* parameters, GDBusMethod
     GVariant* data = nullptr;
     guint32 timestamp = 0;
     while (g_variant_iter_next(events, "(i&svu)", &id, &event, &data, &timestamp)) {
-      if (!known(id)) g_variant_builder_add(&errors, "i", id);
-      else if (std::string(event) == "clicked") clicks.push_back(id);
+      if (!known(id))
+        g_variant_builder_add(&errors, "i", id);
+      else if (std::string(event) == "clicked")
+        clicks.push_back(id);
       g_variant_unref(data);
     }
     g_variant_iter_free(events);
@@ -260,8 +262,8 @@ void DbusMenu::call(const std::string& method, GVariant* parameters, GDBusMethod
                                         method.c_str());
 }
 
-GVariant* DbusMenu::on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                    const gchar* property, GError** error, gpointer) {
+GVariant* DbusMenu::on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                                    GError** error, gpointer) {
   const std::string name = property;
   if (name == "Version") return g_variant_new_uint32(3);
   if (name == "TextDirection") return g_variant_new_string("ltr");

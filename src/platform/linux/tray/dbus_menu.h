@@ -38,8 +38,8 @@ class DbusMenu {
   static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                              const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
                              gpointer self);
-  static GVariant* on_get_property(GDBusConnection*, const gchar* sender, const gchar* path,
-                                   const gchar* interface, const gchar* property, GError** error, gpointer self);
+  static GVariant* on_get_property(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                                   const gchar* property, GError** error, gpointer self);
   void call(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation);
   GVariant* layout(int32_t parent) const;
   GVariant* item_properties(int32_t id) const;

@@ -16,8 +16,8 @@ std::optional<MonitorArea> monitor_area_at(double x, double y) {
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr) return std::nullopt;
   const double scale = gdk_scale();
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(
-      display, static_cast<int>(x / scale), static_cast<int>(y / scale));
+  GdkMonitor* monitor =
+      gdk_display_get_monitor_at_point(display, static_cast<int>(x / scale), static_cast<int>(y / scale));
   if (monitor == nullptr) return std::nullopt;
   GdkRectangle geometry{};
   GdkRectangle work{};

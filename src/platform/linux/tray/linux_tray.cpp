@@ -17,8 +17,8 @@ Status LinuxTray::build(shell::TrayIconOptions options) {
     items_.emplace(options.id, std::move(*sni));
     return {};
   }
-  g_debug("tray icon %s: no StatusNotifierItem (%s); trying an XEmbed tray icon",
-          options.id.c_str(), sni.error().c_str());
+  g_debug("tray icon %s: no StatusNotifierItem (%s); trying an XEmbed tray icon", options.id.c_str(),
+          sni.error().c_str());
 
   auto xembed = XEmbedTrayIcon::create(options);
   if (!xembed) {

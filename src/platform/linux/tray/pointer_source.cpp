@@ -99,16 +99,14 @@ class ClientFinder {
   bool has_wm_state(xcb_window_t window) {
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        xcb_, xcb_get_property(xcb_, 0, window, wm_state_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
-        &error));
+        xcb_, xcb_get_property(xcb_, 0, window, wm_state_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), &error));
     std::free(error);
     return reply && reply->type != XCB_NONE;
   }
 
   std::vector<xcb_window_t> children(xcb_window_t window) {
     xcb_generic_error_t* error = nullptr;
-    XcbReply<xcb_query_tree_reply_t> reply(
-        xcb_query_tree_reply(xcb_, xcb_query_tree(xcb_, window), &error));
+    XcbReply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(xcb_, xcb_query_tree(xcb_, window), &error));
     std::free(error);
     if (!reply) return {};
     const xcb_window_t* first = xcb_query_tree_children(reply.get());
@@ -141,12 +139,8 @@ class ClientFinder {
 
 class Watcher {
  public:
-  Watcher(PointerSource::Connection& connection, int wake_fd,
-          std::shared_ptr<PointerSource::Shared> shared)
-      : c_(connection),
-        wake_fd_(wake_fd),
-        shared_(std::move(shared)),
-        clients_(connection.xcb, connection.wm_state) {}
+  Watcher(PointerSource::Connection& connection, int wake_fd, std::shared_ptr<PointerSource::Shared> shared)
+      : c_(connection), wake_fd_(wake_fd), shared_(std::move(shared)), clients_(connection.xcb, connection.wm_state) {}
 
   void run() {
     pollfd fds[2] = {{xcb_get_file_descriptor(c_.xcb), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
@@ -171,8 +165,7 @@ class Watcher {
       if (generic->event_type == XCB_INPUT_RAW_MOTION) {
         motion_pending = true;
       } else if (generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
-        const auto* press =
-            reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event.get());
+        const auto* press = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event.get());
         if (is_scroll_button(press->detail)) continue;
         if (motion_pending) report(shell::PointerEvent::Kind::Motion);
         motion_pending = false;
@@ -220,14 +213,14 @@ Status open_connection(const std::string& display, PointerSource::Connection& c)
   c.xi_opcode = extension->major_opcode;
 
   xcb_generic_error_t* error = nullptr;
-  XcbReply<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
-      c.xcb, xcb_input_xi_query_version(c.xcb, 2, 2), &error));
+  XcbReply<xcb_input_xi_query_version_reply_t> version(
+      xcb_input_xi_query_version_reply(c.xcb, xcb_input_xi_query_version(c.xcb, 2, 2), &error));
   std::free(error);
   if (!version || version->major_version < 2) return fail("the X server has no XInput 2");
 
   const char* wm_state = "WM_STATE";
-  XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-      c.xcb, xcb_intern_atom(c.xcb, 0, std::strlen(wm_state), wm_state), nullptr));
+  XcbReply<xcb_intern_atom_reply_t> atom(
+      xcb_intern_atom_reply(c.xcb, xcb_intern_atom(c.xcb, 0, std::strlen(wm_state), wm_state), nullptr));
   if (!atom) return fail("cannot intern WM_STATE");
   c.wm_state = atom->atom;
 
@@ -248,14 +241,11 @@ gboolean dispatch_pending(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void release_shared(gpointer data) {
-  delete static_cast<std::shared_ptr<PointerSource::Shared>*>(data);
-}
+void release_shared(gpointer data) { delete static_cast<std::shared_ptr<PointerSource::Shared>*>(data); }
 
 }  // namespace
 
-void PointerSource::Shared::post(const RawPointerEvent& event,
-                                 const std::shared_ptr<Shared>& self) {
+void PointerSource::Shared::post(const RawPointerEvent& event, const std::shared_ptr<Shared>& self) {
   bool schedule = false;
   {
     std::lock_guard lock(mutex);
@@ -272,8 +262,7 @@ void PointerSource::Shared::post(const RawPointerEvent& event,
   if (!schedule) return;
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, &dispatch_pending, new std::shared_ptr<Shared>(self),
-                        &release_shared);
+  g_source_set_callback(source, &dispatch_pending, new std::shared_ptr<Shared>(self), &release_shared);
   g_source_attach(source, options.context);
   g_source_unref(source);
 }
@@ -318,12 +307,12 @@ Result<std::unique_ptr<PointerSource>> PointerSource::start(PointerSourceOptions
   source->shared_ = std::make_shared<Shared>();
   source->shared_->options = std::move(options);
   try {
-    source->thread_ = std::thread([connection = source->connection_.get(),
-                                   wake = source->wake_read_, shared = source->shared_] {
-      // On failure the source just ends; the panel then hides by the other paths.
-      platform::run_guarded([&] { Watcher(*connection, wake, shared).run(); }, "pointer thread");
-      shared->running.store(false);
-    });
+    source->thread_ =
+        std::thread([connection = source->connection_.get(), wake = source->wake_read_, shared = source->shared_] {
+          // On failure the source just ends; the panel then hides by the other paths.
+          platform::run_guarded([&] { Watcher(*connection, wake, shared).run(); }, "pointer thread");
+          shared->running.store(false);
+        });
   } catch (const std::system_error& error) {
     return fail(fmt::format("cannot start the pointer thread: {}", error.what()));
   }
@@ -349,8 +338,7 @@ uintptr_t PointerSource::add_handler(Handler handler) {
 }
 
 bool PointerSource::remove_handler(uintptr_t id) {
-  return std::erase_if(shared_->handlers, [id](const auto& entry) { return entry.first == id; }) >
-         0;
+  return std::erase_if(shared_->handlers, [id](const auto& entry) { return entry.first == id; }) > 0;
 }
 
 bool PointerSource::running() const { return shared_->running.load(); }

@@ -40,10 +40,8 @@ shell::Rect icon_rect_from_point(double px, double py, const MonitorArea& m) {
   }
 
   shell::Rect rect;
-  rect.position = shell::PhysicalPosition{to_int32((x - kSniIconBox / 2) * scale),
-                                          to_int32(top * scale)};
-  rect.size = shell::PhysicalSize{to_uint32(kSniIconBox * scale),
-                                  std::max<uint32_t>(1, to_uint32(height * scale))};
+  rect.position = shell::PhysicalPosition{to_int32((x - kSniIconBox / 2) * scale), to_int32(top * scale)};
+  rect.size = shell::PhysicalSize{to_uint32(kSniIconBox * scale), std::max<uint32_t>(1, to_uint32(height * scale))};
   return rect;
 }
 

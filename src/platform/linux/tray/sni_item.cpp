@@ -64,14 +64,13 @@ std::string take_message(GError* raw) {
   return error ? error->message : "unknown D-Bus error";
 }
 
-Result<platform::GVariantPtr> call_bus(GDBusConnection* connection, const char* destination,
-                             const char* path, const char* interface, const char* method,
-                             GVariant* parameters, const char* reply_type) {
+Result<platform::GVariantPtr> call_bus(GDBusConnection* connection, const char* destination, const char* path,
+                                       const char* interface, const char* method, GVariant* parameters,
+                                       const char* reply_type) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      connection, destination, path, interface, method, parameters,
-      reply_type ? G_VARIANT_TYPE(reply_type) : nullptr, G_DBUS_CALL_FLAGS_NONE,
-      kBusCallTimeoutMs, nullptr, &error);
+  GVariant* reply = g_dbus_connection_call_sync(connection, destination, path, interface, method, parameters,
+                                                reply_type ? G_VARIANT_TYPE(reply_type) : nullptr,
+                                                G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMs, nullptr, &error);
   if (reply == nullptr) return fail(take_message(error));
   return platform::GVariantPtr(reply);
 }
@@ -96,14 +95,12 @@ GVariant* pixmap_variant(const shell::RgbaImage& icon) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
   const bool complete =
-      icon.width > 0 && icon.height > 0 &&
-      icon.pixels.size() == static_cast<size_t>(icon.width) * icon.height * 4;
+      icon.width > 0 && icon.height > 0 && icon.pixels.size() == static_cast<size_t>(icon.width) * icon.height * 4;
   if (complete) {
     const auto argb = rgba_to_argb32_network(icon.pixels);
-    GVariant* bytes =
-        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
-    g_variant_builder_add(&builder, "(ii@ay)", static_cast<gint32>(icon.width),
-                          static_cast<gint32>(icon.height), bytes);
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+    g_variant_builder_add(&builder, "(ii@ay)", static_cast<gint32>(icon.width), static_cast<gint32>(icon.height),
+                          bytes);
   }
   return g_variant_ref_sink(g_variant_builder_end(&builder));
 }
@@ -123,30 +120,25 @@ std::vector<uint8_t> rgba_to_argb32_network(const std::vector<uint8_t>& rgba) {
   return argb;
 }
 
-StatusNotifierItem::StatusNotifierItem(const shell::TrayIconOptions& options,
-                                       std::string bus_name)
+StatusNotifierItem::StatusNotifierItem(const shell::TrayIconOptions& options, std::string bus_name)
     : id_(options.id),
       title_(options.tooltip),
       icon_pixmap_(pixmap_variant(options.icon)),
       bus_name_(std::move(bus_name)),
       relay_(options.on_event) {}
 
-Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(
-    const shell::TrayIconOptions& options) {
+Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(const shell::TrayIconOptions& options) {
   auto connection = open_session_bus();
   if (!connection) return fail(connection.error());
 
-  auto has_watcher =
-      call_bus(connection->get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-               "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", kSniWatcherName),
-               "(b)");
+  auto has_watcher = call_bus(connection->get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", kSniWatcherName), "(b)");
   if (!has_watcher) return fail(has_watcher.error());
   gboolean present = FALSE;
   g_variant_get(has_watcher->get(), "(b)", &present);
   if (!present) return fail("no StatusNotifierWatcher on the session bus");
 
-  const std::string bus_name =
-      fmt::format("org.kde.StatusNotifierItem-{}-{}", ::getpid(), ++items_made);
+  const std::string bus_name = fmt::format("org.kde.StatusNotifierItem-{}-{}", ::getpid(), ++items_made);
   std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(options, bus_name));
   if (auto exported = item->export_on(std::move(*connection)); !exported) {
     return fail(exported.error());
@@ -158,13 +150,11 @@ Status StatusNotifierItem::export_on(platform::GObjectPtr<GDBusConnection> conne
   connection_ = std::move(connection);
   GDBusConnection* bus = connection_.get();
 
-  static const GDBusInterfaceVTable vtable = {&StatusNotifierItem::on_method_call,
-                                              &StatusNotifierItem::on_get_property,
-                                              nullptr,
-                                              {}};
+  static const GDBusInterfaceVTable vtable = {
+      &StatusNotifierItem::on_method_call, &StatusNotifierItem::on_get_property, nullptr, {}};
   GError* error = nullptr;
-  registration_id_ = g_dbus_connection_register_object(bus, kSniObjectPath, interface_info(),
-                                                       &vtable, this, nullptr, &error);
+  registration_id_ =
+      g_dbus_connection_register_object(bus, kSniObjectPath, interface_info(), &vtable, this, nullptr, &error);
   if (registration_id_ == 0) return fail(take_message(error));
   // Served before the name is taken, so a host never finds the path empty.
   auto menu = DbusMenu::serve(bus, id_);
@@ -173,8 +163,7 @@ Status StatusNotifierItem::export_on(platform::GObjectPtr<GDBusConnection> conne
 
   constexpr guint32 kDoNotQueue = 4;
   constexpr guint32 kPrimaryOwner = 1;
-  auto owned = call_bus(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                        "org.freedesktop.DBus", "RequestName",
+  auto owned = call_bus(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
                         g_variant_new("(su)", bus_name_.c_str(), kDoNotQueue), "(u)");
   if (!owned) return fail(owned.error());
   guint32 outcome = 0;
@@ -182,8 +171,7 @@ Status StatusNotifierItem::export_on(platform::GObjectPtr<GDBusConnection> conne
   if (outcome != kPrimaryOwner) return fail(fmt::format("the bus name {} is taken", bus_name_));
 
   auto registered = call_bus(bus, kSniWatcherName, "/StatusNotifierWatcher", kSniWatcherName,
-                             "RegisterStatusNotifierItem",
-                             g_variant_new("(s)", bus_name_.c_str()), nullptr);
+                             "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()), nullptr);
   if (!registered) return fail(registered.error());
 
   // A panel that restarts brings a new watcher, which knows nothing of us.
@@ -202,11 +190,9 @@ Status StatusNotifierItem::export_on(platform::GObjectPtr<GDBusConnection> conne
 }
 
 void StatusNotifierItem::register_with_watcher_later() {
-  g_dbus_connection_call(connection_.get(), kSniWatcherName, "/StatusNotifierWatcher",
-                         kSniWatcherName, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", bus_name_.c_str()), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMs, nullptr, nullptr,
-                         nullptr);
+  g_dbus_connection_call(connection_.get(), kSniWatcherName, "/StatusNotifierWatcher", kSniWatcherName,
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMs, nullptr, nullptr, nullptr);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -220,10 +206,8 @@ StatusNotifierItem::~StatusNotifierItem() {
   g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
 }
 
-void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*,
-                                        const gchar*, const gchar* method,
-                                        GVariant* parameters,
-                                        GDBusMethodInvocation* invocation, gpointer self) {
+void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
   const std::string name = method;
   std::optional<shell::MouseButton> button;
@@ -249,17 +233,15 @@ void StatusNotifierItem::on_method_call(GDBusConnection*, const gchar*, const gc
     g_dbus_method_invocation_return_value(invocation, nullptr);
     return;
   }
-  g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
-                                        "No such method: %s", method);
+  g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "No such method: %s",
+                                        method);
 }
 
-GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, const gchar*,
-                                              const gchar*, const gchar* property,
-                                              GError** error, gpointer self) {
+GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                              const gchar* property, GError** error, gpointer self) {
   GVariant* value = static_cast<StatusNotifierItem*>(self)->property(property);
   if (value == nullptr) {
-    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No such property: %s",
-                property);
+    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No such property: %s", property);
   }
   return value;
 }
@@ -271,17 +253,15 @@ GVariant* StatusNotifierItem::property(const std::string& name) const {
   if (name == "Status") return g_variant_new_string("Active");
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconPixmap") return g_variant_ref(icon_pixmap_.get());
-  if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
-      name == "AttentionMovieName") {
+  if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName") {
     return g_variant_new_string("");
   }
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
   }
   if (name == "ToolTip") {
-    return g_variant_new("(s@a(iiay)ss)", "",
-                         g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
-                         title_.c_str(), "");
+    return g_variant_new("(s@a(iiay)ss)", "", g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0), title_.c_str(),
+                         "");
   }
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   // Named only once there are entries: a host that finds no menu calls

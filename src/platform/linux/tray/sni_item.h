@@ -25,8 +25,7 @@ class StatusNotifierItem final : public TrayItem {
   // org.kde.StatusNotifierItem-<pid>-<n> (n counts the items made by this
   // process, from 1) and registers it with the watcher. Fails when no
   // watcher runs or the bus refuses. Main thread only.
-  static Result<std::unique_ptr<StatusNotifierItem>> create(
-      const shell::TrayIconOptions& options);
+  static Result<std::unique_ptr<StatusNotifierItem>> create(const shell::TrayIconOptions& options);
 
   ~StatusNotifierItem() override;
   StatusNotifierItem(const StatusNotifierItem&) = delete;
@@ -41,13 +40,11 @@ class StatusNotifierItem final : public TrayItem {
   Status export_on(platform::GObjectPtr<GDBusConnection> connection);
   void register_with_watcher_later();
 
-  static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path,
-                             const gchar* interface, const gchar* method,
-                             GVariant* parameters, GDBusMethodInvocation* invocation,
+  static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                             const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
                              gpointer self);
-  static GVariant* on_get_property(GDBusConnection*, const gchar* sender, const gchar* path,
-                                   const gchar* interface, const gchar* property,
-                                   GError** error, gpointer self);
+  static GVariant* on_get_property(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                                   const gchar* property, GError** error, gpointer self);
   GVariant* property(const std::string& name) const;
 
   std::string id_;

@@ -8,8 +8,7 @@
 namespace orvane::linux_tray {
 
 EventRelay::EventRelay(std::function<void(const shell::TrayIconEvent&)> handler)
-    : handler_(std::make_shared<std::function<void(const shell::TrayIconEvent&)>>(
-          std::move(handler))) {}
+    : handler_(std::make_shared<std::function<void(const shell::TrayIconEvent&)>>(std::move(handler))) {}
 
 void EventRelay::post(shell::TrayIconEvent event) const {
   platform::post_to_main([weak = std::weak_ptr(handler_), event = std::move(event)] {
@@ -18,8 +17,7 @@ void EventRelay::post(shell::TrayIconEvent event) const {
   });
 }
 
-shell::TrayIconEvent click_at_point(const std::string& id, shell::MouseButton button,
-                                    double x, double y) {
+shell::TrayIconEvent click_at_point(const std::string& id, shell::MouseButton button, double x, double y) {
   shell::TrayIconEvent event;
   event.kind = shell::TrayIconEvent::Kind::Click;
   event.id = id;

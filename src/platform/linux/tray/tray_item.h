@@ -47,7 +47,6 @@ shell::TrayMenuChoice choice_at_pointer(const std::string& icon_id, const std::s
 
 // A click event whose rectangle is derived from the point (see
 // sni_icon_rect.h); used where the host gives no icon geometry.
-shell::TrayIconEvent click_at_point(const std::string& id, shell::MouseButton button,
-                                    double x, double y);
+shell::TrayIconEvent click_at_point(const std::string& id, shell::MouseButton button, double x, double y);
 
 }  // namespace orvane::linux_tray

@@ -17,9 +17,8 @@ GdkPixbuf* pixbuf_from(const shell::RgbaImage& icon) {
   const size_t expected = static_cast<size_t>(icon.width) * icon.height * 4;
   if (icon.width == 0 || icon.height == 0 || icon.pixels.size() != expected) return nullptr;
   GBytes* bytes = g_bytes_new(icon.pixels.data(), icon.pixels.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-      static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
   g_bytes_unref(bytes);
   return pixbuf;
 }
@@ -33,17 +32,13 @@ std::optional<shell::MouseButton> button_of(guint button) {
   }
 }
 
-int32_t physical(double logical, double scale) {
-  return static_cast<int32_t>(std::lround(logical * scale));
-}
+int32_t physical(double logical, double scale) { return static_cast<int32_t>(std::lround(logical * scale)); }
 
 }  // namespace
 
-XEmbedTrayIcon::XEmbedTrayIcon(const shell::TrayIconOptions& options)
-    : id_(options.id), relay_(options.on_event) {}
+XEmbedTrayIcon::XEmbedTrayIcon(const shell::TrayIconOptions& options) : id_(options.id), relay_(options.on_event) {}
 
-Result<std::unique_ptr<XEmbedTrayIcon>> XEmbedTrayIcon::create(
-    const shell::TrayIconOptions& options) {
+Result<std::unique_ptr<XEmbedTrayIcon>> XEmbedTrayIcon::create(const shell::TrayIconOptions& options) {
   if (gdk_display_get_default() == nullptr) return fail("no display for an XEmbed tray icon");
   std::unique_ptr<XEmbedTrayIcon> item(new XEmbedTrayIcon(options));
   if (GdkPixbuf* pixbuf = pixbuf_from(options.icon)) {
@@ -56,10 +51,8 @@ Result<std::unique_ptr<XEmbedTrayIcon>> XEmbedTrayIcon::create(
   gtk_status_icon_set_name(icon, options.id.c_str());
   gtk_status_icon_set_title(icon, options.tooltip.c_str());
   gtk_status_icon_set_tooltip_text(icon, options.tooltip.c_str());
-  g_signal_connect(icon, "button-press-event", G_CALLBACK(&XEmbedTrayIcon::on_button),
-                   item.get());
-  g_signal_connect(icon, "button-release-event", G_CALLBACK(&XEmbedTrayIcon::on_button),
-                   item.get());
+  g_signal_connect(icon, "button-press-event", G_CALLBACK(&XEmbedTrayIcon::on_button), item.get());
+  g_signal_connect(icon, "button-release-event", G_CALLBACK(&XEmbedTrayIcon::on_button), item.get());
   gtk_status_icon_set_visible(icon, TRUE);
   return item;
 }
@@ -100,17 +93,13 @@ bool XEmbedTrayIcon::popup_menu(GdkEventButton* event) {
   for (const shell::TrayMenuItem& entry : menu_items_) {
     GtkWidget* widget = nullptr;
     switch (entry.kind) {
-      case shell::TrayMenuItem::Kind::Separator:
-        widget = gtk_separator_menu_item_new();
-        break;
+      case shell::TrayMenuItem::Kind::Separator: widget = gtk_separator_menu_item_new(); break;
       case shell::TrayMenuItem::Kind::Check:
         widget = gtk_check_menu_item_new_with_label(entry.label.c_str());
         // Before the handler is connected: setting the state activates.
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), entry.checked);
         break;
-      case shell::TrayMenuItem::Kind::Action:
-        widget = gtk_menu_item_new_with_label(entry.label.c_str());
-        break;
+      case shell::TrayMenuItem::Kind::Action: widget = gtk_menu_item_new_with_label(entry.label.c_str()); break;
     }
     if (entry.kind != shell::TrayMenuItem::Kind::Separator) {
       g_object_set_data_full(G_OBJECT(widget), "orvane-item", g_strdup(entry.id.c_str()), g_free);
@@ -158,11 +147,9 @@ gboolean XEmbedTrayIcon::on_button(GtkStatusIcon*, GdkEventButton* event, gpoint
       out.kind = shell::TrayIconEvent::Kind::Click;
       out.button_state = shell::MouseButtonState::Up;
       break;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
-  const double scale =
-      event->window != nullptr ? gdk_window_get_scale_factor(event->window) : gdk_scale();
+  const double scale = event->window != nullptr ? gdk_window_get_scale_factor(event->window) : gdk_scale();
   out.id = item->id_;
   out.button = *button;
   out.position = {event->x_root * scale, event->y_root * scale};

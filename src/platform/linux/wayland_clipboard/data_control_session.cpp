@@ -37,8 +37,8 @@ std::expected<std::unique_ptr<DataControlSession>, ConnectError> DataControlSess
 std::expected<void, ConnectError> DataControlSession::bind(const std::string& display_name) {
   display_ = wl_display_connect(display_name.empty() ? nullptr : display_name.c_str());
   if (!display_) {
-    return std::unexpected(ConnectError{ConnectFailure::NoCompositor,
-                                        "cannot connect to the Wayland compositor: " + errno_text(errno)});
+    return std::unexpected(
+        ConnectError{ConnectFailure::NoCompositor, "cannot connect to the Wayland compositor: " + errno_text(errno)});
   }
   static const wl_registry_listener registry_listener{&handle_global, &handle_global_remove};
   registry_ = wl_display_get_registry(display_);
@@ -57,8 +57,8 @@ std::expected<void, ConnectError> DataControlSession::bind(const std::string& di
     manager_name = wlr_name_;
     manager_version = wlr_version_;
   } else {
-    return std::unexpected(ConnectError{ConnectFailure::NoDataControl,
-                                        "the Wayland compositor offers no data-control protocol"});
+    return std::unexpected(
+        ConnectError{ConnectFailure::NoDataControl, "the Wayland compositor offers no data-control protocol"});
   }
   if (seat_name_ == 0) {
     return std::unexpected(ConnectError{ConnectFailure::NoSeat, "the Wayland compositor has no seat"});
@@ -184,7 +184,7 @@ void DataControlSession::write_some(PendingWrite& write) {
 }
 
 Result<short> DataControlSession::pump(std::chrono::milliseconds timeout, int wake_fd, int extra_fd,
-                                        short extra_events) {
+                                       short extra_events) {
   if (finished_) return fail("the compositor withdrew the clipboard");
   std::erase_if(writes_, [](const PendingWrite& w) { return !w.fd || Clock::now() >= w.give_up_at; });
 
@@ -237,8 +237,8 @@ Result<UniqueFd> DataControlSession::start_receive(const std::string& mime_type)
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return fail("cannot make a pipe: " + errno_text(errno));
   UniqueFd read_end(ends[0]);
   UniqueFd write_end(ends[1]);
-  wl_proxy_marshal_flags(selection_offer_, request::kOfferReceive, nullptr, wl_proxy_get_version(selection_offer_),
-                         0, mime_type.c_str(), write_end.get());
+  wl_proxy_marshal_flags(selection_offer_, request::kOfferReceive, nullptr, wl_proxy_get_version(selection_offer_), 0,
+                         mime_type.c_str(), write_end.get());
   // The request carries a copy of the descriptor; ours must close so that
   // the owner's close is seen as the end of the data.
   if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
@@ -252,8 +252,7 @@ Status DataControlSession::take_selection(std::shared_ptr<const OfferedContent> 
                                             wl_proxy_get_version(manager_), 0, nullptr);
   if (!source) return fail("the compositor refused a new clipboard source");
   static const SourceListener source_listener{&handle_send, &handle_cancelled};
-  wl_proxy_add_listener(source, reinterpret_cast<void (**)(void)>(const_cast<SourceListener*>(&source_listener)),
-                        this);
+  wl_proxy_add_listener(source, reinterpret_cast<void (**)(void)>(const_cast<SourceListener*>(&source_listener)), this);
   for (const auto& [type, bytes] : content->types) {
     wl_proxy_marshal_flags(source, request::kSourceOffer, nullptr, wl_proxy_get_version(source), 0, type.c_str());
   }

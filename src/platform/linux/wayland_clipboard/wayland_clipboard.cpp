@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <future>
@@ -209,7 +209,8 @@ class WaylandClipboard final : public clipboard::Clipboard {
     while (!stopping_) {
       try {
         run_tasks(Urgency::InTurn);
-        pump(session_ ? std::chrono::milliseconds(1000) : std::chrono::duration_cast<std::chrono::milliseconds>(kReconnectEvery));
+        pump(session_ ? std::chrono::milliseconds(1000)
+                      : std::chrono::duration_cast<std::chrono::milliseconds>(kReconnectEvery));
         if (!session_ && Clock::now() >= next_reconnect_) {
           next_reconnect_ = Clock::now() + kReconnectEvery;
           (void)connect();
@@ -242,9 +243,8 @@ class WaylandClipboard final : public clipboard::Clipboard {
       std::optional<Task> task;
       {
         std::lock_guard lock(tasks_mutex_);
-        auto found = std::ranges::find_if(tasks_, [&](const Task& t) {
-          return which == Urgency::InTurn || t.urgency == Urgency::BeforeReads;
-        });
+        auto found = std::ranges::find_if(
+            tasks_, [&](const Task& t) { return which == Urgency::InTurn || t.urgency == Urgency::BeforeReads; });
         if (found == tasks_.end()) return;
         task = std::move(*found);
         tasks_.erase(found);
@@ -331,7 +331,14 @@ class WaylandClipboard final : public clipboard::Clipboard {
     for (;;) {
       uint8_t chunk[65536];
       ssize_t n = ::read(pipe->get(), chunk, sizeof chunk);
-      if (n == 0) return bytes;
+      if (n == 0) {
+        // An owner that lost the clipboard meanwhile may close the pipe
+        // half-way: take in what the compositor has said before trusting
+        // the end.
+        pump(std::chrono::milliseconds(0));
+        if (serial_.load() != serial) return fail("the clipboard changed while it was read");
+        return bytes;
+      }
       if (n > 0) {
         bytes.insert(bytes.end(), chunk, chunk + n);
         if (bytes.size() > kReadLimit) return fail("the clipboard content is larger than 1 GiB");
@@ -341,8 +348,7 @@ class WaylandClipboard final : public clipboard::Clipboard {
       if (errno != EAGAIN) return fail(std::string("reading the clipboard failed: ") + std::strerror(errno));
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up_at - Clock::now());
       if (left.count() <= 0) {
-        return fail("the clipboard owner did not send " + type + " within " +
-                    std::to_string(deadline.count()) + " ms");
+        return fail("the clipboard owner did not send " + type + " within " + std::to_string(deadline.count()) + " ms");
       }
       pump(std::min(left, std::chrono::milliseconds(100)), pipe->get(), POLLIN);
       if (!session_) return fail("the Wayland connection was lost");
@@ -366,8 +372,7 @@ class WaylandClipboard final : public clipboard::Clipboard {
       auto bytes = receive(*type, options_.read_deadline);
       note(serial, bytes);
       if (bytes) {
-        text = std::make_shared<const std::string>(
-            base::to_valid_utf8(std::string(bytes->begin(), bytes->end())));
+        text = std::make_shared<const std::string>(base::to_valid_utf8(std::string(bytes->begin(), bytes->end())));
       } else {
         text = fail(bytes.error());
       }

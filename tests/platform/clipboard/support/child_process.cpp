@@ -149,8 +149,7 @@ Result<int> ChildProcess::wait(Deadline deadline) {
   }
 }
 
-Result<std::string> run_and_capture(const std::vector<std::string>& argv, const std::string& input,
-                                    Deadline deadline) {
+Result<std::string> run_and_capture(const std::vector<std::string>& argv, const std::string& input, Deadline deadline) {
   auto child = ChildProcess::spawn(argv, {.stdin_pipe = true, .stdout_pipe = true});
   if (!child) return std::unexpected(child.error());
   // Feed and read at once so a child that answers while reading cannot

@@ -54,8 +54,7 @@ class ChildProcess {
 };
 
 // Runs a command with `input` on stdin and returns what it printed.
-Result<std::string> run_and_capture(const std::vector<std::string>& argv, const std::string& input,
-                                    Deadline deadline);
+Result<std::string> run_and_capture(const std::vector<std::string>& argv, const std::string& input, Deadline deadline);
 
 // Kills every child still running (by pid); for the end of a test binary.
 void kill_stray_children();

@@ -2,7 +2,6 @@
 // another client off the server.
 #pragma once
 
-
 #include <memory>
 
 #include "platform/linux/clipboard/xlib.h"

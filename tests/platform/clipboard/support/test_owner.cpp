@@ -29,7 +29,8 @@ Result<std::unique_ptr<TestOwner>> TestOwner::start(std::map<std::string, Answer
 TestOwner::~TestOwner() {
   stopping_ = true;
   const uint64_t one = 1;
-  if (wake_fd_ >= 0) [[maybe_unused]] auto n = write(wake_fd_, &one, sizeof one);
+  if (wake_fd_ >= 0) [[maybe_unused]]
+    auto n = write(wake_fd_, &one, sizeof one);
   if (thread_.joinable()) thread_.join();
   if (display_) XCloseDisplay(display_);
   if (wake_fd_ >= 0) close(wake_fd_);
@@ -87,10 +88,15 @@ void TestOwner::answer(const XSelectionRequestEvent& request) {
     // each piece.
     XSelectInput(display_, request.requestor, PropertyChangeMask);
     const long size = static_cast<long>(it->second.data.size());
-    XChangeProperty(display_, request.requestor, property, XInternAtom(display_, "INCR", False), 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
-    trickles_.push_back({request.requestor, property, XInternAtom(display_, it->second.type.c_str(), False),
-                         it->second.data, 0, false, {}});
+    XChangeProperty(display_, request.requestor, property, XInternAtom(display_, "INCR", False), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    trickles_.push_back({request.requestor,
+                         property,
+                         XInternAtom(display_, it->second.type.c_str(), False),
+                         it->second.data,
+                         0,
+                         false,
+                         {}});
   } else if (it != answers_.end()) {
     const Atom type = XInternAtom(display_, it->second.type.c_str(), False);
     XChangeProperty(display_, request.requestor, property, type, 8, PropModeReplace,

@@ -5,15 +5,14 @@
 // second.
 #pragma once
 
-
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-#include <chrono>
 
 #include "platform/linux/clipboard/xlib.h"
 #include "shell/result.h"

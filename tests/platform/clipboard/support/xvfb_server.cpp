@@ -9,9 +9,9 @@ namespace orvane::test_support {
 
 Result<std::unique_ptr<XvfbServer>> XvfbServer::start() {
   constexpr int kDisplayFd = 3;
-  auto process = ChildProcess::spawn({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-nolisten", "tcp",
-                                      "-noreset", "-screen", "0", "1280x800x24"},
-                                     {.extra_fd_in_child = kDisplayFd});
+  auto process = ChildProcess::spawn(
+      {"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x800x24"},
+      {.extra_fd_in_child = kDisplayFd});
   if (!process) return std::unexpected(process.error());
   std::unique_ptr<XvfbServer> server(new XvfbServer(std::move(*process)));
 
