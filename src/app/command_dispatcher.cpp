@@ -1,8 +1,7 @@
 #include "app/command_dispatcher.h"
 
-#include <exception>
-
 #include "app/arguments.h"
+#include "app/command_answer.h"
 #include "commands/clipboard_lane.h"
 #include "commands/copy.h"
 #include "keys/paste_target.h"
@@ -10,30 +9,6 @@
 
 namespace orvane::app {
 namespace {
-
-// The edge between the page and the command bodies: a body that answers its
-// outcome, including whatever it throws.
-std::function<void()> answering(std::function<Status()> body, shell::Reply reply) {
-  return [body = std::move(body), reply = std::move(reply)] {
-    Status outcome = fail("internal error");
-    try {
-      outcome = body();
-    } catch (const std::exception& e) {
-      outcome = fail(e.what());
-    } catch (...) {
-      outcome = fail("internal error");
-    }
-    if (outcome) {
-      reply(nlohmann::json(nullptr));
-    } else {
-      reply(fail(outcome.error()));
-    }
-  };
-}
-
-void answer_on_worker(shell::Invocation& invocation, std::function<Status()> body) {
-  invocation.app->spawn(answering(std::move(body), std::move(invocation.reply)));
-}
 
 void answer_on_clipboard_lane(shell::Invocation& invocation, const CommandBodies& bodies,
                               std::function<Status()> body) {

@@ -1,32 +1,13 @@
 #include "app/desktop_commands.h"
 
-#include <exception>
-
 #include "app/arguments.h"
+#include "app/command_answer.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/window_shape.h"
 #include "panel/panel.h"
 
 namespace orvane::app {
 namespace {
-
-void answer_on_worker(shell::Invocation& invocation, std::function<Status()> body) {
-  invocation.app->spawn([body = std::move(body), reply = std::move(invocation.reply)] {
-    Status outcome = fail("internal error");
-    try {
-      outcome = body();
-    } catch (const std::exception& e) {
-      outcome = fail(e.what());
-    } catch (...) {
-      outcome = fail("internal error");
-    }
-    if (outcome) {
-      reply(nlohmann::json(nullptr));
-    } else {
-      reply(fail(outcome.error()));
-    }
-  });
-}
 
 using Body = std::function<Status(const shell::AppHandle&, bool)>;
 
