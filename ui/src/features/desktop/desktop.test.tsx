@@ -77,10 +77,16 @@ describe('painted rectangles', () => {
       const box = boxes.get(element.className) ?? { x: 0, y: 0, width: 10, height: 10 };
       element.getBoundingClientRect = () => ({ ...box, top: box.y, left: box.x, right: 0, bottom: 0, toJSON: () => box });
     }
-    expect(paintedRects()).toEqual([
+    expect(paintedRects(document, false)).toEqual([
       { x: 260, y: 120, width: 420, height: 200 },
       { x: 688, y: 0, width: 680, height: 900 },
       { x: 900, y: 840, width: 120, height: 30 },
+    ]);
+    // Where a compositor blends the window, the shadows stay inside the shape.
+    expect(paintedRects(document, true)).toEqual([
+      { x: 220, y: 92, width: 500, height: 280 },
+      { x: 648, y: -28, width: 760, height: 980 },
+      { x: 860, y: 812, width: 200, height: 110 },
     ]);
   });
 });
