@@ -80,15 +80,17 @@ Status check_schema_readable(sqlite3* db, const std::filesystem::path& file) {
 
 Result<OpenedFile> open_database_file(const std::filesystem::path& file) {
   if (auto created = create_private_file(file); !created) return fail(created.error());
-  auto header = read_file_header(file);
-  if (!header) return fail(header.error());
+  if (auto regular = check_regular_file(file); !regular) return fail(regular.error());
   OpenedFile opened;
-  opened.fresh = header->empty;
   opened.read_only = why_read_only(file);
   const bool read_only_volume = opened.read_only.starts_with("the file system");
+  // Opening reads and writes nothing yet; the header is checked first.
   auto connection = open_connection(file, !opened.read_only.empty(), read_only_volume);
   if (!connection) return fail(connection.error());
   sqlite3* db = connection->get();
+  auto header = read_file_header(db, file);
+  if (!header) return fail(header.error());
+  opened.fresh = header->empty;
   if (opened.read_only.empty() && sqlite3_db_readonly(db, "main") == 1)
     opened.read_only = file.string() + " is read-only";
   if (auto readable = check_schema_readable(db, file); !readable) return fail(readable.error());

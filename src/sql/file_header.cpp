@@ -1,8 +1,7 @@
 #include "sql/file_header.h"
 
-#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -22,41 +21,38 @@ uint32_t big_endian(const unsigned char* bytes, int width) {
   return value;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
-Result<FileHeader> read_file_header(const std::filesystem::path& file) {
-  const auto cannot = [&](const char* what) {
-    return fail("cannot read " + file.string() + ": " + what + ": " + std::strerror(errno));
-  };
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.get() < 0) return cannot("open");
+Status check_regular_file(const std::filesystem::path& file) {
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return cannot("stat");
+  if (::lstat(file.c_str(), &info) != 0) {
+    return fail("cannot read " + file.string() + ": stat: " + std::strerror(errno));
+  }
   if (!S_ISREG(info.st_mode)) return fail("cannot open database " + file.string() + ": it is not a regular file");
+  return {};
+}
+
+Result<FileHeader> read_file_header(sqlite3* db, const std::filesystem::path& file) {
+  // Read through SQLite's own descriptor: closing one of ours would drop
+  // every POSIX lock this process holds on the file, and another process
+  // would then take our live write-ahead log for an abandoned one.
+  sqlite3_file* handle = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
+      !handle->pMethods) {
+    return fail("cannot read " + file.string() + ": SQLite gave no file handle");
+  }
+  sqlite3_int64 size = 0;
+  if (handle->pMethods->xFileSize(handle, &size) != SQLITE_OK) return fail("cannot read " + file.string() + ": size");
   FileHeader header;
-  if (info.st_size == 0) {
+  if (size == 0) {
     header.empty = true;
     return header;
   }
   std::array<unsigned char, kHeaderBytes> bytes{};
-  const ssize_t got = ::pread(fd.get(), bytes.data(), bytes.size(), 0);
-  if (got < 0) return cannot("read");
+  const int read = handle->pMethods->xRead(handle, bytes.data(), static_cast<int>(bytes.size()), 0);
   const auto not_ours = [&] { return fail(file.string() + " is not an Orvane history: file is not a database"); };
-  if (static_cast<size_t>(got) < kHeaderBytes) return not_ours();
+  if (read == SQLITE_IOERR_SHORT_READ) return not_ours();
+  if (read != SQLITE_OK) return fail("cannot read " + file.string() + ": " + sqlite3_errstr(read));
   if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) return not_ours();
   const uint32_t raw_page_size = big_endian(bytes.data() + 16, 2);
   header.page_size = raw_page_size == 1 ? 65536 : raw_page_size;
@@ -73,9 +69,9 @@ Result<FileHeader> read_file_header(const std::filesystem::path& file) {
   struct stat wal {};
   const bool has_log = ::stat((file.string() + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
   const uint64_t expected = header.page_count * header.page_size;
-  if (!has_log && expected > static_cast<uint64_t>(info.st_size)) {
+  if (!has_log && expected > static_cast<uint64_t>(size)) {
     return fail(file.string() + " is damaged (database disk image is malformed: it is shorter than its header says, " +
-                std::to_string(info.st_size) + " of " + std::to_string(expected) + " bytes)");
+                std::to_string(size) + " of " + std::to_string(expected) + " bytes)");
   }
   return header;
 }

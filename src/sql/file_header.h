@@ -1,10 +1,12 @@
-// What the first bytes of a database file say, read before SQLite touches it.
+// What the first bytes of a database file say, read before anything is
+// written to it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 
 #include "shell/result.h"
+#include "sql/sqlite_handles.h"
 
 namespace orvane::sql {
 
@@ -18,6 +20,10 @@ struct FileHeader {
 // SQLite database and one shorter than its header says (truncated): both are
 // found at once, however large the file, where a full read of every page
 // would take most of a second for a history of screenshots.
-Result<FileHeader> read_file_header(const std::filesystem::path& file);
+// Refuses a path that is not a regular file (a folder, a link, a pipe).
+Status check_regular_file(const std::filesystem::path& file);
+
+// `db` holds `file` open as its main database; nothing has been read yet.
+Result<FileHeader> read_file_header(sqlite3* db, const std::filesystem::path& file);
 
 }  // namespace orvane::sql
