@@ -86,6 +86,7 @@ export const history = {
     return { ...row, is_pinned: false, created_at: new Date().toISOString() };
   }),
   trimHistory: vi.fn(async () => undefined),
+  rowsTheNextTrimTakes: vi.fn(async (): Promise<number[]> => []),
   deleteClipboardEntry: vi.fn(async (id: number) => {
     fakeDb.history = fakeDb.history.filter((e) => e.id !== id);
   }),

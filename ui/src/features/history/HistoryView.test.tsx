@@ -223,8 +223,25 @@ describe('a row', () => {
   it.each([
     ['captured since the page loaded', 'capture'],
     ['whose card has read its picture', 'read'],
+    ['listed and never read before the trim', 'listed'],
   ])('copies an image row %s after the trim has taken it from the database', async (_, how) => {
     await renderHost();
+    if (how === 'listed') {
+      fakeDb.addEntry({ content: 'iVBOR', content_type: 'image', preview: 'thumb' });
+      act(() => usePanelStore.getState().setActiveTab('snippets'));
+      act(() => usePanelStore.getState().setActiveTab('history'));
+      await act(settle);
+      const listed = usePanelStore.getState().clipboardHistory[0]!;
+      // The next capture's trim takes the listed row.
+      history.rowsTheNextTrimTakes.mockResolvedValueOnce([listed.id]);
+      await emitFromCore('clipboard-changed', { content: 'later', content_type: 'text', preview: null, content_hash: 'later' });
+      fakeDb.history = fakeDb.history.filter((e) => e.id !== listed.id);
+      fireEvent.click(rows().find((row) => row.querySelector('.img-placeholder, img'))!);
+      await act(settle);
+      expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', 0, 0);
+      expect(toast).toHaveBeenCalledWith('Copied');
+      return;
+    }
     if (how === 'capture') {
       await emitFromCore('clipboard-changed', { content: 'iVBOR', content_type: 'image', preview: 'thumb', content_hash: 'img', width: 4, height: 3 });
     } else {

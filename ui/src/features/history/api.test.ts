@@ -10,6 +10,7 @@ import {
   getClipboardListing,
   readFullContent,
   toggleClipboardPin,
+  rowsTheNextTrimTakes,
   upsertClipboardEntry,
 } from './api';
 
@@ -108,6 +109,18 @@ describe('history data against the real SQL bridge', () => {
       expect(await countHistory('is_pinned = 1')).toBe(3);
       expect(await countHistory("content = 'old 1'")).toBe(0);
       expect(await countHistory("content = 'old 2'")).toBe(1);
+    });
+
+    it('names beforehand the rows the next trim takes, and the trim takes exactly those', async () => {
+      await storeSetting('history_limit', '3');
+      for (let i = 0; i < 5; i++) await upsertClipboardEntry(`r-${i}`, 'text', null, `r-hash-${i}`);
+      const listed = await getClipboardHistory('', 200);
+      const taken = await rowsTheNextTrimTakes();
+      expect(taken).toEqual(listed.slice(2).map((row) => row.id));
+      await upsertClipboardEntry('r-new', 'text', null, 'r-hash-new');
+      const left = (await getClipboardHistory('', 200)).map((row) => row.id);
+      expect(left.some((id) => taken.includes(id))).toBe(false);
+      expect(left).toHaveLength(3);
     });
 
     it('does not trim when it only refreshes a stored row', async () => {

@@ -170,13 +170,29 @@ export function upsertClipboardEntry(
   return result;
 }
 
-/** Deletes the oldest unpinned rows beyond the stored history limit. */
-export async function trimHistory(db: DatabaseClient): Promise<void> {
+async function storedHistoryLimit(db: DatabaseClient): Promise<number | null> {
   const rows = await db.select<{ value: string }>("SELECT value FROM settings WHERE key = 'history_limit'");
   const stored = rows[0];
+  return stored ? parseLeadingInteger(String(stored.value)) : DEFAULT_HISTORY_LIMIT;
+}
+
+/** The ids of the unpinned rows the trim after one more insert would delete. */
+export async function rowsTheNextTrimTakes(): Promise<number[]> {
+  const db = await getDatabase();
+  const limit = await storedHistoryLimit(db);
+  if (limit === null || !Number.isFinite(limit)) return [];
+  const rows = await db.select<{ id: number }>(
+    `SELECT id FROM clipboard_history WHERE is_pinned = 0 ${LISTING_ORDER} LIMIT -1 OFFSET $1`,
+    [Math.max(limit - 1, 0)],
+  );
+  return rows.map((row) => row.id);
+}
+
+/** Deletes the oldest unpinned rows beyond the stored history limit. */
+export async function trimHistory(db: DatabaseClient): Promise<void> {
   // A value that does not begin with a number travels as null, and the
   // database refuses the statement: the row just inserted stays.
-  const limit = stored ? parseLeadingInteger(String(stored.value)) : DEFAULT_HISTORY_LIMIT;
+  const limit = await storedHistoryLimit(db);
   await db.execute(
     `DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN ( SELECT id FROM clipboard_history WHERE is_pinned = 0 ${LISTING_ORDER} LIMIT $1 )`,
     [limit],

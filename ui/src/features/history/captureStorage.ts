@@ -9,11 +9,11 @@
 // full disk, until space returns. While it waits, and if it cannot be
 // saved at all, the panel says so.
 import { useEffect } from 'react';
-import { noteAnnouncedCapture, upsertClipboardEntry } from './api';
-import { keepContent } from './keptContent';
+import { noteAnnouncedCapture, rowsTheNextTrimTakes, upsertClipboardEntry } from './api';
+import { keepContent, keepRowsTheTrimTakes } from './keptContent';
 import { listen } from '../../lib/ipc';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
-import { panelActions } from '../../store/panelStore';
+import { panelActions, usePanelStore } from '../../store/panelStore';
 
 export type CaptureStoredListener = (record: ClipboardEntry, capture: CapturePayload) => void;
 
@@ -33,7 +33,19 @@ const isDiskFull = (message: string) => message.includes('database or disk is fu
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
+// Rows the trim removes stay listed until the list reloads and must stay
+// usable; what the page has not read of them is read while it still can be.
+// Keeping them is a courtesy: a failure here never costs the capture.
+async function keepWhatTheTrimTakes(): Promise<void> {
+  try {
+    await keepRowsTheTrimTakes(usePanelStore.getState().clipboardHistory, await rowsTheNextTrimTakes());
+  } catch (failure) {
+    console.error(failure);
+  }
+}
+
 async function storeNow(capture: CapturePayload): Promise<void> {
+  await keepWhatTheTrimTakes();
   const stored = await upsertClipboardEntry(capture.content, capture.content_type, capture.preview, capture.content_hash);
   // The size is never stored: it lives only on records built from events.
   // A picture or a long text is stored, and the list leaves it there as it

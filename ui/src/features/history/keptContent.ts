@@ -15,6 +15,19 @@ export function keepContent(entry: Pick<ClipboardEntry, 'id' | 'content_hash'>, 
   kept.set(keyOf(entry), content);
 }
 
+/**
+ * Reads and keeps the content of the listed rows among `taken` (the rows the
+ * next trim deletes), so they stay usable until the list reloads.
+ */
+export async function keepRowsTheTrimTakes(listed: readonly ClipboardEntry[], taken: readonly number[]): Promise<void> {
+  if (taken.length === 0) return;
+  const doomed = new Set(taken);
+  for (const entry of listed) {
+    if (!entry.content_omitted || !doomed.has(entry.id) || kept.has(keyOf(entry))) continue;
+    kept.set(keyOf(entry), await readFullContent(entry));
+  }
+}
+
 /** Forgets what no listed row needs any more. */
 export function keepOnlyListed(listed: readonly ClipboardEntry[]): void {
   const keys = new Set(listed.map(keyOf));
