@@ -37,8 +37,8 @@ Result<FileHeader> read_file_header(sqlite3* db, const std::filesystem::path& fi
   // every POSIX lock this process holds on the file, and another process
   // would then take our live write-ahead log for an abandoned one.
   sqlite3_file* handle = nullptr;
-  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
-      !handle->pMethods) {
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, static_cast<void*>(&handle)) != SQLITE_OK ||
+      !handle || !handle->pMethods) {
     return fail("cannot read " + file.string() + ": SQLite gave no file handle");
   }
   sqlite3_int64 size = 0;
