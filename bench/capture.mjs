@@ -2,8 +2,8 @@
 //   node bench/capture.mjs
 // - latency from a copy in another X client (xclip) to `clipboard-changed`
 //   reaching the page, median of 20;
-// - a 3840x2160 screenshot and a 20 MB text copied -> stored in the
-//   database, median of 5;
+// - a 3840x2160 screenshot (8-bit RGBA, 8-bit RGB, 16-bit RGBA) and a 20 MB
+//   text copied -> stored in the database, median of 5 each;
 // - CPU time of the whole application over 60 s while that screenshot sits
 //   on the clipboard.
 import { execFileSync, spawn } from 'node:child_process';
@@ -82,33 +82,46 @@ try {
   screenshotPng(png);
   const count = async (type) =>
     (await invoke(driver, 'plugin:sql|select', { db: 'sqlite:orvane.db', query: 'SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = $1', values: [type] })).ok?.[0]?.n ?? 0;
-  const stored = [];
-  const announced = [];
-  for (let i = 0; i < 5; i++) {
-    // Each run a slightly different picture, so each is a new entry.
-    const variant = join(desktop.dir, `screen${i}.png`);
-    execFileSync('convert', [png, '-fill', 'red', '-draw', `point ${i} 0`, variant]);
-    const before = await count('image');
-    const arrivals = await driver.executeScript('return window.__arrivals.length');
-    const data = readFileSync(variant);
-    const began = Date.now();
-    copy(['-t', 'image/png'], data);
-    await waitFor(async () => (await count('image')) > before, { timeout: 60000, interval: 10, what: 'the screenshot row' });
-    stored.push(Date.now() - began);
-    announced.push((await driver.executeScript('return window.__arrivals[arguments[0]]', arrivals)) - began);
+  // Screenshot tools put 8-bit PNGs on the clipboard, RGBA or RGB; 16 bits
+  // per channel (what ImageMagick makes of a gradient) must be encoded again
+  // and shows the cost of that.
+  const formats = [
+    ['3840x2160 screenshot, 8-bit RGBA', 'PNG32'],
+    ['3840x2160 screenshot, 8-bit RGB', 'PNG24'],
+    ['3840x2160 screenshot, 16-bit RGBA', 'PNG64'],
+  ];
+  for (const [label, format] of formats) {
+    const stored = [];
+    const announced = [];
+    for (let i = 0; i < 5; i++) {
+      // Each run a slightly different picture, so each is a new entry.
+      const variant = join(desktop.dir, `screen${i}.png`);
+      execFileSync('convert', [png, '-fill', 'red', '-draw', `point ${i} 0`, `${format}:${variant}`]);
+      const before = await count('image');
+      const arrivals = await driver.executeScript('return window.__arrivals.length');
+      const data = readFileSync(variant);
+      const began = Date.now();
+      copy(['-t', 'image/png'], data);
+      await waitFor(async () => (await count('image')) > before, { timeout: 60000, interval: 10, what: 'the screenshot row' });
+      stored.push(Date.now() - began);
+      announced.push((await driver.executeScript('return window.__arrivals[arguments[0]]', arrivals)) - began);
+    }
+    console.log(`${label} copied -> stored: median ${median(stored)} ms of 5 (${stored.join(', ')}); announced to the page after ${median(announced)} ms`);
   }
-  console.log(`3840x2160 screenshot copied -> stored: median ${median(stored)} ms of 5 (${stored.join(', ')}); announced to the page after ${median(announced)} ms`);
 
   const texts = [];
+  const textsAnnounced = [];
   for (let i = 0; i < 5; i++) {
     const text = `${i}`.repeat(1) + 'x'.repeat(20 * 1024 * 1024);
     const before = await count('text');
+    const arrivals = await driver.executeScript('return window.__arrivals.length');
     const began = Date.now();
     copy([], text);
     await waitFor(async () => (await count('text')) > before, { timeout: 60000, interval: 10, what: 'the 20 MB text row' });
     texts.push(Date.now() - began);
+    textsAnnounced.push((await driver.executeScript('return window.__arrivals[arguments[0]]', arrivals)) - began);
   }
-  console.log(`20 MB text copied -> stored: median ${median(texts)} ms of 5 (${texts.join(', ')})`);
+  console.log(`20 MB text copied -> stored: median ${median(texts)} ms of 5 (${texts.join(', ')}); announced to the page after ${median(textsAnnounced)} ms`);
 
   copy(['-t', 'image/png'], readFileSync(png));
   await sleep(3000);

@@ -34,8 +34,10 @@ const std::shared_ptr<sql::HeldCaptures>& held_captures() {
 }
 
 shell::Plugin sql_bridge() {
-  auto bridge = std::make_shared<sql::Bridge>(sql::default_config_dir(), schema::migrations(), held_captures());
   auto failures = std::make_shared<StorageFailureLog>();
+  auto bridge =
+      std::make_shared<sql::Bridge>(sql::default_config_dir(), schema::migrations(), held_captures(),
+                                    [failures](std::string_view message) { failures->report("checkpoint", message); });
   return {.name = "sql", .handle = [bridge, failures](std::string_view command, const shell::Json& args) {
             auto answer = bridge->handle(command, args);
             if (answer && command == "load") mark_ready_once();

@@ -14,16 +14,16 @@
 namespace orvane::clipboard {
 namespace {
 
-// The owner's PNG when it already is what a capture stores (8-bit RGBA, the
-// image chunks alone): a large screenshot is then stored without being
-// encoded again. Anything else (another colour type, the owner's notes in
+// The owner's PNG when it already is what a capture stores (8-bit
+// truecolour, the image chunks alone): a large screenshot is then stored
+// without being encoded again. Anything else (another colour type, the owner's notes in
 // text chunks, no PNG at all) is encoded afresh from the pixels.
 std::shared_ptr<const std::vector<uint8_t>> png_to_store(Clipboard& clipboard, const RgbaImage& image) {
   auto offered = clipboard.offered_png();
-  const image::PngShape shape = offered ? image::rgba8_png_shape(*offered) : image::PngShape::Other;
+  const image::PngShape shape = offered ? image::plain_png_shape(*offered) : image::PngShape::Other;
   if (shape == image::PngShape::Plain) return offered;
   std::optional<std::vector<uint8_t>> png = shape == image::PngShape::Strippable
-                                                ? image::plain_rgba8_png(*offered)
+                                                ? image::plain_png(*offered)
                                                 : rgba_to_png(image.pixels, image.width, image.height);
   return png ? std::make_shared<const std::vector<uint8_t>>(std::move(*png)) : nullptr;
 }

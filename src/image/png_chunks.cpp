@@ -10,6 +10,7 @@ namespace orvane::image {
 namespace {
 
 constexpr size_t kSignatureSize = 8;
+constexpr uint8_t kColourTypeRgb = 2;
 constexpr uint8_t kColourTypeRgba = 6;
 
 std::array<uint32_t, 256> make_crc_table() {
@@ -39,9 +40,9 @@ uint32_t big_endian(const uint8_t* at) {
 namespace {
 
 // Walks the chunks; `keep` is called for each chunk kept, with its bytes.
-// False when the file is not an 8-bit RGBA PNG that can be used.
+// False when the file is not an 8-bit truecolour PNG that can be used.
 template <class Keep>
-bool walk_rgba8_png(std::span<const uint8_t> png, bool& dropped, Keep&& keep_chunk) {
+bool walk_truecolour8_png(std::span<const uint8_t> png, bool& dropped, Keep&& keep_chunk) {
   if (!looks_like_png(png)) return false;
   size_t at = kSignatureSize;
   bool header_seen = false;
@@ -57,7 +58,8 @@ bool walk_rgba8_png(std::span<const uint8_t> png, bool& dropped, Keep&& keep_chu
 
     if (type == "IHDR") {
       // width, height, bit depth, colour type, compression, filter, interlace
-      if (header_seen || length != 13 || data[8] != 8 || data[9] != kColourTypeRgba || data[10] != 0 || data[11] != 0 ||
+      const bool truecolour = data[9] == kColourTypeRgb || data[9] == kColourTypeRgba;
+      if (header_seen || length != 13 || data[8] != 8 || !truecolour || data[10] != 0 || data[11] != 0 ||
           data[12] != 0) {
         return false;
       }
@@ -70,6 +72,7 @@ bool walk_rgba8_png(std::span<const uint8_t> png, bool& dropped, Keep&& keep_chu
     // the pixels mean; the file is then not taken as it is.
     const bool critical = (type[0] & 0x20) == 0;
     if (!keep && critical && type != "PLTE") return false;
+    if (type == "tRNS") return false;
     if (keep) {
       keep_chunk(png.subspan(at, end - at));
     } else {
@@ -88,21 +91,22 @@ bool walk_rgba8_png(std::span<const uint8_t> png, bool& dropped, Keep&& keep_chu
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> plain_rgba8_png(std::span<const uint8_t> png) {
+std::optional<std::vector<uint8_t>> plain_png(std::span<const uint8_t> png) {
   std::vector<uint8_t> out;
   out.reserve(png.size());
   bool dropped = false;
-  const bool usable = png.size() >= kSignatureSize && walk_rgba8_png(png, dropped, [&](std::span<const uint8_t> chunk) {
-                        if (out.empty()) out.assign(png.begin(), png.begin() + kSignatureSize);
-                        out.insert(out.end(), chunk.begin(), chunk.end());
-                      });
+  const bool usable =
+      png.size() >= kSignatureSize && walk_truecolour8_png(png, dropped, [&](std::span<const uint8_t> chunk) {
+        if (out.empty()) out.assign(png.begin(), png.begin() + kSignatureSize);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+      });
   if (!usable) return std::nullopt;
   return out;
 }
 
-PngShape rgba8_png_shape(std::span<const uint8_t> png) {
+PngShape plain_png_shape(std::span<const uint8_t> png) {
   bool dropped = false;
-  if (!walk_rgba8_png(png, dropped, [](std::span<const uint8_t>) {})) return PngShape::Other;
+  if (!walk_truecolour8_png(png, dropped, [](std::span<const uint8_t>) {})) return PngShape::Other;
   return dropped ? PngShape::Strippable : PngShape::Plain;
 }
 

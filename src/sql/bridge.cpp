@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "sql/background_checkpoint.h"
 #include "sql/bridge_args.h"
 #include "sql/database_file.h"
 #include "sql/database_url.h"
@@ -14,10 +15,12 @@
 namespace orvane::sql {
 
 struct Bridge::OpenDatabase {
-  std::mutex mutex;                       // one statement at a time on the connection
-  ConnectionHandle connection;            // empty once closed
-  std::string read_only;                  // why nothing can be written; empty when writable
-  std::unique_ptr<SoundnessCheck> check;  // gates every write
+  std::mutex mutex;  // one statement at a time on the connection
+  // Declared before the connection, so it outlives the connection's hook.
+  std::unique_ptr<BackgroundCheckpoint> checkpoint;  // none when read-only
+  ConnectionHandle connection;                       // empty once closed
+  std::string read_only;                             // why nothing can be written; empty when writable
+  std::unique_ptr<SoundnessCheck> check;             // gates every write
 };
 
 namespace {
@@ -26,10 +29,12 @@ std::string not_loaded(const std::string& url) { return "database " + url + " is
 
 }  // namespace
 
-Bridge::Bridge(std::filesystem::path config_dir, MigrationList migrations, std::shared_ptr<HeldCaptures> held_captures)
+Bridge::Bridge(std::filesystem::path config_dir, MigrationList migrations, std::shared_ptr<HeldCaptures> held_captures,
+               FailureReport report)
     : config_dir_(std::move(config_dir)),
       migrations_(std::move(migrations)),
-      held_captures_(std::move(held_captures)) {}
+      held_captures_(std::move(held_captures)),
+      report_(std::move(report)) {}
 
 Bridge::~Bridge() = default;
 
@@ -91,6 +96,8 @@ Result<nlohmann::json> Bridge::load(const nlohmann::json& args) {
     if (auto configured = configure_connection(db); !configured) return cannot(configured.error());
     database->check = opened->fresh || migrating ? std::make_unique<SoundnessCheck>(Status{})
                                                  : std::make_unique<SoundnessCheck>(*file);
+    database->checkpoint = std::make_unique<BackgroundCheckpoint>(*file, report_);
+    database->checkpoint->watch(db);
   }
 
   database->connection = std::move(opened->connection);
@@ -149,6 +156,8 @@ Result<nlohmann::json> Bridge::close(const nlohmann::json& args) {
   for (const auto& database : closing) {
     std::lock_guard lock(database->mutex);
     database->connection.reset();
+    // The last connection to close copies the log back and removes it.
+    database->checkpoint.reset();
   }
   return true;
 }

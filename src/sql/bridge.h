@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,10 +23,14 @@ namespace orvane::sql {
 // a time; statements on different databases run side by side.
 class Bridge {
  public:
+  // Told of a failure no command answers for (a checkpoint of the log
+  // after a commit); without one it goes to stderr.
+  using FailureReport = std::function<void(std::string_view message)>;
+
   // `held_captures`, when given, lets statements bind announced captures by
   // hash (see held_captures.h).
   Bridge(std::filesystem::path config_dir, MigrationList migrations,
-         std::shared_ptr<HeldCaptures> held_captures = nullptr);
+         std::shared_ptr<HeldCaptures> held_captures = nullptr, FailureReport report = nullptr);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -50,6 +55,7 @@ class Bridge {
   const std::filesystem::path config_dir_;
   const MigrationList migrations_;
   const std::shared_ptr<HeldCaptures> held_captures_;
+  const FailureReport report_;
   // Held for a whole load, so a database is opened and migrated only once
   // even when several workers load it at the same moment.
   std::mutex load_mutex_;

@@ -92,7 +92,7 @@ TEST_F(PollerFaults, AnImageTheClipboardRefusedIsLoggedOnceAndNotKept) {
 
 // The owner's PNG is stored as the RGBA pixels' PNG: its colour type and
 // its own chunks (a text note) never reach the history.
-TEST_F(PollerFaults, TheOwnersPngIsStoredAsPlainRgbaWithoutItsNotes) {
+TEST_F(PollerFaults, TheOwnersPngIsStoredWithoutItsNotesInItsOwnColourType) {
   const RgbaImage image = solid_image(6, 4, {200, 100, 50, 255});
   for (int colour_type : {6, 2}) {
     SCOPED_TRACE(colour_type);
@@ -108,7 +108,7 @@ TEST_F(PollerFaults, TheOwnersPngIsStoredAsPlainRgbaWithoutItsNotes) {
     EXPECT_EQ(bytes.find("secret note"), std::string::npos);
     EXPECT_EQ(bytes.find("tEXt"), std::string::npos);
     EXPECT_EQ((*stored)[8 + 8 + 8], 8) << "bit depth";
-    EXPECT_EQ((*stored)[8 + 8 + 9], 6) << "colour type";
+    EXPECT_EQ((*stored)[8 + 8 + 9], colour_type) << "colour type";
     const auto decoded = image::decode_png(*stored);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->pixels, image.pixels);

@@ -30,7 +30,7 @@ bool contains(const std::vector<uint8_t>& bytes, const std::string& needle) {
   return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end();
 }
 
-TEST(PlainRgba8Png, DropsTheOwnersNotesAndKeepsThePixels) {
+TEST(PlainPng, DropsTheOwnersNotesAndKeepsThePixels) {
   const RgbaImage image = test_image();
   const std::pair<std::string, std::string> chunks[] = {
       {"tEXt", std::string("Comment\0secret note", 19)},
@@ -41,7 +41,7 @@ TEST(PlainRgba8Png, DropsTheOwnersNotesAndKeepsThePixels) {
   for (const auto& [type, data] : chunks) {
     const auto owners = with_chunk_after_header(png_of(image), type, data);
     ASSERT_TRUE(decode_png(owners)) << type;
-    const auto plain = plain_rgba8_png(owners);
+    const auto plain = plain_png(owners);
     ASSERT_TRUE(plain) << type;
     EXPECT_FALSE(contains(*plain, type)) << type;
     EXPECT_FALSE(contains(*plain, "secret note")) << type;
@@ -51,9 +51,24 @@ TEST(PlainRgba8Png, DropsTheOwnersNotesAndKeepsThePixels) {
   }
 }
 
-TEST(PlainRgba8Png, AFileWithOnlyImageChunksComesBackAsItIs) {
+TEST(PlainPng, AFileWithOnlyImageChunksComesBackAsItIs) {
   const auto png = png_of(test_image());
-  EXPECT_EQ(plain_rgba8_png(png), png);
+  EXPECT_EQ(plain_png(png), png);
+  EXPECT_EQ(plain_png_shape(png), PngShape::Plain);
+}
+
+// Screenshot tools write RGB as often as RGBA: stored as it is, it still
+// decodes to the same opaque pixels.
+TEST(PlainPng, TakesRgbWithoutAlphaAndItDecodesToTheSamePixels) {
+  const RgbaImage image = test_image();
+  const auto rgb = with_chunk_after_header(png_of(image, 2), "tEXt", std::string("Software\0shot", 13));
+  EXPECT_EQ(plain_png_shape(rgb), PngShape::Strippable);
+  const auto plain = plain_png(rgb);
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(contains(*plain, "tEXt"));
+  auto decoded = decode_png(*plain);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->pixels, image.pixels);
 }
 
 struct NotPlainCase {
@@ -65,7 +80,7 @@ void PrintTo(const NotPlainCase& c, std::ostream* os) { *os << c.name; }
 class NotPlain : public ::testing::TestWithParam<NotPlainCase> {};
 
 // These must be encoded again from their pixels.
-TEST_P(NotPlain, IsNotTakenAsItIs) { EXPECT_FALSE(plain_rgba8_png(GetParam().png)); }
+TEST_P(NotPlain, IsNotTakenAsItIs) { EXPECT_FALSE(plain_png(GetParam().png)); }
 
 std::vector<uint8_t> with_bad_crc() {
   auto png = png_of(test_image());
@@ -80,7 +95,10 @@ std::vector<uint8_t> truncated() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NotPlain,
-                         ::testing::Values(NotPlainCase{"Rgb", png_of(test_image(), 2)},
+                         ::testing::Values(NotPlainCase{"Grey", png_of(test_image(), 0)},
+                                           NotPlainCase{"RgbWithTransparentColour",
+                                                        with_chunk_after_header(png_of(test_image(), 2), "tRNS",
+                                                                                std::string("\0\0\0\xff\0\7", 6))},
                                            NotPlainCase{"UnknownCriticalChunk",
                                                         with_chunk_after_header(png_of(test_image()), "ABCD", "x")},
                                            NotPlainCase{"BadCrc", with_bad_crc()},

@@ -47,6 +47,8 @@ std::vector<uint8_t> png_of(const shell::RgbaImage& image, int colour_type) {
     for (size_t i = 0; i < image.pixels.size(); i += 4) {
       pixels.insert(pixels.end(), &image.pixels[i], &image.pixels[i] + 3);
     }
+  } else if (colour_type == SPNG_COLOR_TYPE_GRAYSCALE) {
+    for (size_t i = 0; i < image.pixels.size(); i += 4) pixels.push_back(image.pixels[i]);
   } else {
     pixels = image.pixels;
   }

@@ -10,8 +10,8 @@
 
 namespace orvane::test_support {
 
-// `image` as an 8-bit PNG of colour type 6 (RGBA) or 2 (RGB, alpha
-// dropped).
+// `image` as an 8-bit PNG of colour type 6 (RGBA), 2 (RGB, alpha dropped)
+// or 0 (grey: the red channel alone).
 std::vector<uint8_t> png_of(const shell::RgbaImage& image, int colour_type = 6);
 
 // `png` with a chunk of `type` holding `data` put right after IHDR, its CRC
