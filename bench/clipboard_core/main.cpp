@@ -95,9 +95,10 @@ int main() {
   std::printf("\n%.1f MB text, median of %d\n", text.size() / 1e6, kRuns);
   report("UTF-8 check", median_ms([&] { (void)is_valid_utf8(text); }));
   report("SHA-256", median_ms([&] { (void)sha256_hex(text); }));
-  report("payload built and serialised to JSON", median_ms([&] {
-           const std::string hash = sha256_hex(text);
-           (void)text_payload(text, hash).dump();
+  const auto shared_text = std::make_shared<const std::string>(text);
+  report("payload built and written as JSON", median_ms([&] {
+           const std::string hash = sha256_hex(*shared_text);
+           (void)Capture::text(shared_text, hash).payload_json();
          }));
   report("whole poll, new text (payload not serialised)", median_ms([&] {
            orvane::test_support::FakeClipboard clipboard;

@@ -48,11 +48,8 @@ shell::Plugin sql_bridge() {
 
 }  // namespace
 
-void hold_announced_capture(const shell::Json& payload) {
-  const auto content = payload.find("content");
-  const auto hash = payload.find("content_hash");
-  if (content == payload.end() || hash == payload.end() || !content->is_string() || !hash->is_string()) return;
-  held_captures()->hold(hash->get<std::string>(), std::make_shared<const std::string>(content->get<std::string>()));
+void hold_announced_capture(const clipboard::Capture& capture) {
+  held_captures()->hold(capture.content_hash(), capture.content());
 }
 
 std::vector<shell::Plugin> install_facilities() {

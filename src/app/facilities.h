@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "clipboard/payload.h"
 #include "shell/shell.h"
 
 namespace orvane::app {
@@ -11,6 +12,6 @@ std::vector<shell::Plugin> install_facilities();
 
 // Holds each announced capture's content for the SQL bridge until the page's
 // upsert binds it (see sql/held_captures.h). For the clipboard monitor.
-void hold_announced_capture(const shell::Json& payload);
+void hold_announced_capture(const clipboard::Capture& capture);
 
 }  // namespace orvane::app

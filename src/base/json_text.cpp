@@ -60,14 +60,6 @@ void append_escaped(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void append_string(std::string& out, const std::string& text) {
-  if (base::is_valid_utf8(text)) {
-    append_escaped(out, text);
-  } else {
-    append_escaped(out, base::to_valid_utf8(text));
-  }
-}
-
 template <class Integer>
 void append_integer(std::string& out, Integer number) {
   char buffer[24];
@@ -84,7 +76,7 @@ void append(std::string& out, const nlohmann::json& value) {
       for (const auto& [key, member] : value.items()) {
         if (!first) out += ',';
         first = false;
-        append_string(out, key);
+        append_json_string(out, key);
         out += ':';
         append(out, member);
       }
@@ -102,7 +94,7 @@ void append(std::string& out, const nlohmann::json& value) {
       out += ']';
       break;
     }
-    case Type::string: append_string(out, value.get_ref<const std::string&>()); break;
+    case Type::string: append_json_string(out, value.get_ref<const std::string&>()); break;
     case Type::number_integer: append_integer(out, value.get<int64_t>()); break;
     case Type::number_unsigned: append_integer(out, value.get<uint64_t>()); break;
     // Shortest round-trip form, and null for NaN and infinities, as dump().
@@ -128,6 +120,14 @@ size_t estimate_size(const nlohmann::json& value) {
 }
 
 }  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  if (base::is_valid_utf8(text)) {
+    append_escaped(out, text);
+  } else {
+    append_escaped(out, base::to_valid_utf8(text));
+  }
+}
 
 std::string to_json_text(const nlohmann::json& value) {
   std::string out;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -14,5 +15,8 @@ namespace orvane::base {
 // kept as UTF-8), written with a bulk copy of every run of string bytes that
 // needs no escape. Invalid UTF-8 is replaced by U+FFFD instead of throwing.
 std::string to_json_text(const nlohmann::json& value);
+
+// Appends `text` as a JSON string, quotes included, by the same rules.
+void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace orvane::base

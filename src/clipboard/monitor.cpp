@@ -80,20 +80,20 @@ class MonitorThread {
   }
 
   void poll_once() {
-    std::vector<shell::Json> payloads = poller_.poll(*clipboard_);
+    std::vector<Capture> captures = poller_.poll(*clipboard_);
     for (const std::string& note : poller_.take_notes()) tell(report_, note);
-    for (const shell::Json& payload : payloads) {
+    for (const Capture& capture : captures) {
       // Holding the content is an optimisation; failing it must not cost
       // the announcement.
       try {
-        if (before_announcing_) before_announcing_(payload);
+        if (before_announcing_) before_announcing_(capture);
       } catch (...) {
         tell(report_, "a capture could not be held for storing; the page sends it back");
       }
       // A failed emission loses that one announcement; the content stays
       // remembered so it is not sent again and again.
       try {
-        app_->emit(kClipboardChangedEvent, payload);
+        app_->emit_json(kClipboardChangedEvent, std::make_shared<const std::string>(capture.payload_json()));
       } catch (...) {
         tell(report_, "clipboard announcement lost");
       }

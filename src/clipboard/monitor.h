@@ -8,6 +8,7 @@
 #include <string>
 
 #include "clipboard/clipboard.h"
+#include "clipboard/payload.h"
 #include "shell/app.h"
 #include "shell/result.h"
 
@@ -26,9 +27,9 @@ using ClipboardOpener = std::function<Result<std::shared_ptr<Clipboard>>()>;
 // unavailable, content refused. Called on the monitor thread.
 using MonitorReport = std::function<void(const std::string&)>;
 
-// Sees each payload just before it is emitted, on the monitor thread (the
+// Sees each capture just before it is announced, on the monitor thread (the
 // SQL bridge holds the content, so the page need not send it back).
-using AnnounceHook = std::function<void(const shell::Json& payload)>;
+using AnnounceHook = std::function<void(const Capture& capture)>;
 
 // Starts the one monitor thread, detached, for the life of the process; it
 // waits first and polls afterwards. Fails only when the thread cannot be

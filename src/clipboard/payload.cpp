@@ -1,28 +1,49 @@
 #include "clipboard/payload.h"
 
+#include "base/json_text.h"
 #include "base/utf8.h"
 
 namespace orvane::clipboard {
 
-shell::Json text_payload(std::string text, std::string content_hash) {
-  shell::Json payload = shell::Json::object();
-  std::optional<std::string> preview = base::code_point_prefix_if_longer(text, kTextPreviewCodePoints);
-  payload["preview"] = preview ? shell::Json(std::move(*preview)) : shell::Json(nullptr);
-  payload["content"] = std::move(text);
-  payload["content_type"] = "text";
-  payload["content_hash"] = std::move(content_hash);
-  return payload;
+Capture Capture::text(std::shared_ptr<const std::string> text, std::string content_hash) {
+  shell::Json fields = shell::Json::object();
+  std::optional<std::string> preview = base::code_point_prefix_if_longer(*text, kTextPreviewCodePoints);
+  fields["preview"] = preview ? shell::Json(std::move(*preview)) : shell::Json(nullptr);
+  fields["content_type"] = "text";
+  fields["content_hash"] = std::move(content_hash);
+  return {std::move(fields), std::move(text)};
 }
 
-shell::Json image_payload(std::string png_base64, std::optional<std::string> thumbnail_base64, std::string content_hash,
-                          uint64_t width, uint64_t height) {
-  shell::Json payload = shell::Json::object();
-  payload["content"] = std::move(png_base64);
-  payload["content_type"] = "image";
-  payload["preview"] = thumbnail_base64 ? shell::Json(std::move(*thumbnail_base64)) : shell::Json(nullptr);
-  payload["content_hash"] = std::move(content_hash);
-  payload["width"] = width;
-  payload["height"] = height;
+Capture Capture::image(std::shared_ptr<const std::string> png_base64, std::optional<std::string> thumbnail_base64,
+                       std::string content_hash, uint64_t width, uint64_t height) {
+  shell::Json fields = shell::Json::object();
+  fields["content_type"] = "image";
+  fields["preview"] = thumbnail_base64 ? shell::Json(std::move(*thumbnail_base64)) : shell::Json(nullptr);
+  fields["content_hash"] = std::move(content_hash);
+  fields["width"] = width;
+  fields["height"] = height;
+  return {std::move(fields), std::move(png_base64)};
+}
+
+std::string Capture::payload_json() const {
+  // "content" sorts before every other key, as an object would write it.
+  const std::string rest = base::to_json_text(fields_);
+  std::string out;
+  out.reserve(content_->size() + rest.size() + 16);
+  out += "{\"content\":";
+  base::append_json_string(out, *content_);
+  if (rest.size() > 2) {
+    out += ',';
+    out.append(rest, 1);
+  } else {
+    out += '}';
+  }
+  return out;
+}
+
+shell::Json Capture::payload() const {
+  shell::Json payload = fields_;
+  payload["content"] = *content_;
   return payload;
 }
 

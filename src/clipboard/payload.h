@@ -1,8 +1,9 @@
-// The `clipboard-changed` event: its name and the payloads it carries.
+// The `clipboard-changed` event: its name and the captures it announces.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,12 +17,35 @@ inline constexpr std::string_view kClipboardChangedEvent = "clipboard-changed";
 // A text's preview is its first this many code points, when it has more.
 inline constexpr size_t kTextPreviewCodePoints = 200;
 
-// Exactly content, content_hash, content_type ("text") and preview. `text`
-// must be valid UTF-8.
-shell::Json text_payload(std::string text, std::string content_hash);
+// One announced capture. Its content (the text, or the PNG as base64) can
+// run to a hundred megabytes, so it is held once and shared by whatever
+// needs it until it is stored: what the clipboard keeps for when its owner
+// quits, the SQL bridge's held captures, the event's text.
+class Capture {
+ public:
+  // Exactly content, content_hash, content_type ("text") and preview. `text`
+  // must be valid UTF-8.
+  static Capture text(std::shared_ptr<const std::string> text, std::string content_hash);
+  // The text keys plus width and height; preview is null without a
+  // thumbnail.
+  static Capture image(std::shared_ptr<const std::string> png_base64, std::optional<std::string> thumbnail_base64,
+                       std::string content_hash, uint64_t width, uint64_t height);
 
-// The text keys plus width and height; preview is null without a thumbnail.
-shell::Json image_payload(std::string png_base64, std::optional<std::string> thumbnail_base64, std::string content_hash,
-                          uint64_t width, uint64_t height);
+  const std::shared_ptr<const std::string>& content() const { return content_; }
+  const std::string& content_hash() const { return fields_.at("content_hash").get_ref<const std::string&>(); }
+
+  // The payload the page receives, as JSON text: the content is written
+  // straight from where it is held.
+  std::string payload_json() const;
+  // The same as an object; it copies the content (tests, small captures).
+  shell::Json payload() const;
+
+ private:
+  Capture(shell::Json fields, std::shared_ptr<const std::string> content)
+      : fields_(std::move(fields)), content_(std::move(content)) {}
+
+  shell::Json fields_;  // every key but content
+  std::shared_ptr<const std::string> content_;
+};
 
 }  // namespace orvane::clipboard

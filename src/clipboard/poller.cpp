@@ -32,7 +32,7 @@ std::shared_ptr<const std::vector<uint8_t>> png_to_store(Clipboard& clipboard, c
 
 std::vector<std::string> ClipboardPoller::take_notes() { return std::exchange(notes_, {}); }
 
-std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
+std::vector<Capture> ClipboardPoller::poll(Clipboard& clipboard) {
   // The flag is read once, before the clipboard is touched; a write that
   // starts after this point changes the serial and is caught below.
   if (SELF_WRITE.load()) return {};
@@ -61,7 +61,7 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
   const bool secret = clipboard.is_marked_secret() || copied_during_pause;
 
   Fingerprints seen;
-  std::vector<shell::Json> announcements;
+  std::vector<Capture> announcements;
   std::vector<std::string> notes;
   // What the clipboard keeps for when its owner quits; nothing when what is
   // on it now was skipped.
@@ -83,12 +83,13 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
       notes.push_back("clipboard text not stored: it holds NUL characters (" + std::to_string(valid.size()) +
                       " bytes)");
     } else if (!secret) {
-      if (kept_ && kept_->hash == hash) {
+      // One copy of the text serves the announcement and what is kept.
+      if (kept_ && kept_->hash == hash && kept_->content.text) {
         keep = kept_;
       } else {
-        keep = Kept{hash, {std::make_shared<const std::string>(valid), nullptr}};
+        keep = Kept{hash, {std::make_shared<const std::string>(std::move(valid)), nullptr}};
       }
-      if (!remembered_.contains(hash)) announcements.push_back(text_payload(std::move(valid), std::move(hash)));
+      if (!remembered_.contains(hash)) announcements.push_back(Capture::text(keep->content.text, std::move(hash)));
     }
   }
 
@@ -100,8 +101,8 @@ std::vector<shell::Json> ClipboardPoller::poll(Clipboard& clipboard) {
       // encoder is not run on it again at every poll.
       if (auto png = png_to_store(clipboard, *image)) {
         std::optional<std::string> thumbnail = generate_thumbnail_base64(image->pixels, image->width, image->height);
-        announcements.push_back(
-            image_payload(base64_encode(*png), std::move(thumbnail), hash, image->width, image->height));
+        announcements.push_back(Capture::image(std::make_shared<const std::string>(base64_encode(*png)),
+                                               std::move(thumbnail), hash, image->width, image->height));
         if (!keep) keep = Kept{std::move(hash), {nullptr, std::move(png)}};
       }
     } else if (!secret && !keep && kept_ && kept_->hash == hash) {

@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "clipboard/clipboard.h"
+#include "clipboard/payload.h"
 #include "shell/app.h"
 
 namespace orvane::clipboard {
 
 class ClipboardPoller {
  public:
-  // The `clipboard-changed` payloads to emit, in order (text before image);
-  // empty when there is nothing new. Does nothing while SELF_WRITE or
+  // The captures to announce with `clipboard-changed`, in order (text
+  // before image); empty when there is nothing new. Does nothing while SELF_WRITE or
   // CAPTURE_PAUSED is raised.
   // May throw only what the clipboard itself throws; the state is then left
   // as it was, so the next poll simply tries again.
-  std::vector<shell::Json> poll(Clipboard& clipboard);
+  std::vector<Capture> poll(Clipboard& clipboard);
 
   // Lines for the log about content that was refused since the last call
   // (each said once while it stays on the clipboard).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,11 @@ class App {
   // events from one thread arrive in the order they were emitted. The outcome
   // is not reported.
   virtual void emit(std::string_view event, const Json& payload) = 0;
+
+  // The same with the payload written as JSON text already, shared rather
+  // than copied on its way to the page: a capture's payload holds the whole
+  // text or picture.
+  virtual void emit_json(std::string_view event, std::shared_ptr<const std::string> payload_json) = 0;
 
   // Ends the event loop; the process exits with this status.
   virtual void exit(int status) = 0;

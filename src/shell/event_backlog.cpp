@@ -2,19 +2,19 @@
 
 namespace orvane::shell {
 
-bool EventBacklog::deliver_or_hold(std::string_view event, const std::string& payload_json) {
+bool EventBacklog::deliver_or_hold(std::string_view event, const Payload& payload_json) {
   std::lock_guard lock(mutex_);
   if (listened_.contains(event)) return true;
   hold_locked(event, payload_json);
   return false;
 }
 
-void EventBacklog::hold(std::string_view event, const std::string& payload_json) {
+void EventBacklog::hold(std::string_view event, const Payload& payload_json) {
   std::lock_guard lock(mutex_);
   hold_locked(event, payload_json);
 }
 
-void EventBacklog::hold_locked(std::string_view event, const std::string& payload_json) {
+void EventBacklog::hold_locked(std::string_view event, const Payload& payload_json) {
   auto& held = held_[std::string(event)];
   if (held.size() == kLimit) held.erase(held.begin());
   held.push_back(payload_json);
@@ -25,10 +25,10 @@ void EventBacklog::forget_listeners() {
   listened_.clear();
 }
 
-std::vector<std::string> EventBacklog::listened(std::string_view event) {
+std::vector<EventBacklog::Payload> EventBacklog::listened(std::string_view event) {
   std::lock_guard lock(mutex_);
   listened_.emplace(event);
-  std::vector<std::string> held;
+  std::vector<Payload> held;
   if (auto it = held_.find(event); it != held_.end()) {
     held = std::move(it->second);
     held_.erase(it);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,30 +17,33 @@ namespace orvane::shell {
 
 class EventBacklog {
  public:
+  // A payload as JSON text, shared with whoever delivers it.
+  using Payload = std::shared_ptr<const std::string>;
+
   // At most this many events are held per name; older ones are dropped.
   static constexpr size_t kLimit = 32;
 
   // True when the event can go to the page now: something has listened to
   // it before. Otherwise the payload is held.
-  bool deliver_or_hold(std::string_view event, const std::string& payload_json);
+  bool deliver_or_hold(std::string_view event, const Payload& payload_json);
 
   // Marks the event as listened to; answers what was held for it, oldest
   // first.
-  std::vector<std::string> listened(std::string_view event);
+  std::vector<Payload> listened(std::string_view event);
 
   // Holds a payload whose delivery failed, as if nothing had listened yet.
-  void hold(std::string_view event, const std::string& payload_json);
+  void hold(std::string_view event, const Payload& payload_json);
 
   // The page went away with all its listeners: hold every event again until
   // the next page listens.
   void forget_listeners();
 
  private:
-  void hold_locked(std::string_view event, const std::string& payload_json);
+  void hold_locked(std::string_view event, const Payload& payload_json);
 
   std::mutex mutex_;
   std::set<std::string, std::less<>> listened_;
-  std::map<std::string, std::vector<std::string>, std::less<>> held_;
+  std::map<std::string, std::vector<Payload>, std::less<>> held_;
 };
 
 }  // namespace orvane::shell

@@ -5,38 +5,46 @@
 namespace orvane::shell {
 namespace {
 
+EventBacklog::Payload text(const std::string& json) { return std::make_shared<const std::string>(json); }
+
+std::vector<std::string> texts(const std::vector<EventBacklog::Payload>& payloads) {
+  std::vector<std::string> out;
+  for (const auto& payload : payloads) out.push_back(*payload);
+  return out;
+}
+
 TEST(EventBacklog, HoldsEventsUntilThePageFirstListens) {
   EventBacklog backlog;
-  EXPECT_FALSE(backlog.deliver_or_hold("clipboard-changed", "1"));
-  EXPECT_FALSE(backlog.deliver_or_hold("clipboard-changed", "2"));
-  EXPECT_FALSE(backlog.deliver_or_hold("native-mouse-left", "{}"));
-  EXPECT_EQ(backlog.listened("clipboard-changed"), (std::vector<std::string>{"1", "2"}));
-  EXPECT_TRUE(backlog.deliver_or_hold("clipboard-changed", "3"));
+  EXPECT_FALSE(backlog.deliver_or_hold("clipboard-changed", text("1")));
+  EXPECT_FALSE(backlog.deliver_or_hold("clipboard-changed", text("2")));
+  EXPECT_FALSE(backlog.deliver_or_hold("native-mouse-left", text("{}")));
+  EXPECT_EQ(texts(backlog.listened("clipboard-changed")), (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(backlog.deliver_or_hold("clipboard-changed", text("3")));
   // Listening again (a view re-subscribing) finds nothing more held.
   EXPECT_TRUE(backlog.listened("clipboard-changed").empty());
-  EXPECT_EQ(backlog.listened("native-mouse-left"), (std::vector<std::string>{"{}"}));
+  EXPECT_EQ(texts(backlog.listened("native-mouse-left")), (std::vector<std::string>{"{}"}));
 }
 
 TEST(EventBacklog, KeepsOnlyTheNewestWhileNobodyListens) {
   EventBacklog backlog;
-  for (size_t i = 0; i < EventBacklog::kLimit + 5; ++i) backlog.deliver_or_hold("e", std::to_string(i));
+  for (size_t i = 0; i < EventBacklog::kLimit + 5; ++i) backlog.deliver_or_hold("e", text(std::to_string(i)));
   const auto held = backlog.listened("e");
   ASSERT_EQ(held.size(), EventBacklog::kLimit);
-  EXPECT_EQ(held.front(), "5");
-  EXPECT_EQ(held.back(), std::to_string(EventBacklog::kLimit + 4));
+  EXPECT_EQ(*held.front(), "5");
+  EXPECT_EQ(*held.back(), std::to_string(EventBacklog::kLimit + 4));
 }
 
 TEST(EventBacklog, HoldsAgainAfterThePageWentAwayWithItsListeners) {
   EventBacklog backlog;
   backlog.listened("clipboard-changed");
-  EXPECT_TRUE(backlog.deliver_or_hold("clipboard-changed", "sent to the dying page"));
+  EXPECT_TRUE(backlog.deliver_or_hold("clipboard-changed", text("sent to the dying page")));
   // That delivery failed, and the page is gone.
-  backlog.hold("clipboard-changed", "sent to the dying page");
+  backlog.hold("clipboard-changed", text("sent to the dying page"));
   backlog.forget_listeners();
-  EXPECT_FALSE(backlog.deliver_or_hold("clipboard-changed", "copied while reloading"));
-  EXPECT_EQ(backlog.listened("clipboard-changed"),
+  EXPECT_FALSE(backlog.deliver_or_hold("clipboard-changed", text("copied while reloading")));
+  EXPECT_EQ(texts(backlog.listened("clipboard-changed")),
             (std::vector<std::string>{"sent to the dying page", "copied while reloading"}));
-  EXPECT_TRUE(backlog.deliver_or_hold("clipboard-changed", "after"));
+  EXPECT_TRUE(backlog.deliver_or_hold("clipboard-changed", text("after")));
 }
 
 }  // namespace

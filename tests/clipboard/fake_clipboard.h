@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "clipboard/clipboard.h"
+#include "clipboard/payload.h"
 
 namespace orvane::test_support {
 
@@ -205,6 +206,13 @@ inline RgbaImage solid_image(uint32_t width, uint32_t height, std::array<uint8_t
   for (uint64_t i = 0; i < uint64_t{width} * height; ++i)
     image.pixels.insert(image.pixels.end(), rgba.begin(), rgba.end());
   return image;
+}
+
+// The payloads the page would receive for `captures`.
+inline std::vector<shell::Json> payloads(const std::vector<clipboard::Capture>& captures) {
+  std::vector<shell::Json> out;
+  for (const auto& capture : captures) out.push_back(capture.payload());
+  return out;
 }
 
 }  // namespace orvane::test_support

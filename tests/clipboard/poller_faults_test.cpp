@@ -20,12 +20,13 @@ namespace {
 
 using shell::Json;
 using test_support::FakeClipboard;
+using test_support::payloads;
 using test_support::solid_image;
 
 class PollerFaults : public ::testing::Test {
  protected:
   void SetUp() override { SELF_WRITE.store(false); }
-  std::vector<Json> poll() { return poller.poll(clipboard); }
+  std::vector<Json> poll() { return payloads(poller.poll(clipboard)); }
 
   FakeClipboard clipboard;
   ClipboardPoller poller;
@@ -100,7 +101,7 @@ TEST_F(PollerFaults, TheOwnersPngIsStoredWithoutItsNotesInItsOwnColourType) {
     clipboard.offer(std::nullopt, image);
     clipboard.offer_png(test_support::with_chunk_after_header(test_support::png_of(image, colour_type), "tEXt",
                                                               std::string("Comment\0secret note", 19)));
-    const std::vector<Json> announced = fresh.poll(clipboard);
+    const std::vector<Json> announced = payloads(fresh.poll(clipboard));
     ASSERT_EQ(announced.size(), 1u);
     const Result<std::vector<uint8_t>> stored = base64_decode(announced[0]["content"].get<std::string>());
     ASSERT_TRUE(stored);

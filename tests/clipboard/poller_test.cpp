@@ -18,6 +18,7 @@ namespace {
 
 using shell::Json;
 using test_support::FakeClipboard;
+using test_support::payloads;
 using test_support::solid_image;
 
 class ClipboardPollerTest : public ::testing::Test {
@@ -31,7 +32,7 @@ class ClipboardPollerTest : public ::testing::Test {
     CAPTURE_PAUSED.store(false);
   }
 
-  std::vector<Json> poll() { return poller.poll(clipboard); }
+  std::vector<Json> poll() { return payloads(poller.poll(clipboard)); }
 
   std::vector<std::string> poll_hashes() {
     std::vector<std::string> hashes;

@@ -88,6 +88,10 @@ class FakeApp : public shell::App {
     emitted.push_back({std::string(event), payload});
     emitted_changed_.notify_all();
   }
+  // Parsed back, so tests read every event the same way.
+  void emit_json(std::string_view event, std::shared_ptr<const std::string> payload_json) override {
+    emit(event, shell::Json::parse(*payload_json));
+  }
 
   // Each of the next `count` emissions throws (after being counted as
   // attempted), as a broken event channel might.

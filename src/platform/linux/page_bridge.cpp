@@ -112,7 +112,7 @@ Result<shell::Json> PageBridge::listen(const shell::Json& args) {
   // the page registers its handler before it asks to listen.
   if (auto held = backlog_.listened(event); !held.empty()) {
     post_to_main([this, event, held = std::move(held)] {
-      for (const std::string& payload : held) call_page(event, payload);
+      for (const auto& payload : held) call_page(event, payload);
     });
   }
   return shell::Json(id);
@@ -128,7 +128,7 @@ Result<shell::Json> PageBridge::unlisten(const shell::Json& args) {
   return shell::Json(nullptr);
 }
 
-void PageBridge::deliver(const std::string& event, const std::string& payload_json) {
+void PageBridge::deliver(const std::string& event, const shell::EventBacklog::Payload& payload_json) {
   if (!backlog_.deliver_or_hold(event, payload_json)) return;
   {
     std::lock_guard lock(listeners_mutex_);
@@ -146,19 +146,25 @@ void PageBridge::page_gone() {
   backlog_.forget_listeners();
 }
 
-void PageBridge::call_page(const std::string& event, const std::string& payload_json) {
-  // The payload travels as an argument, never spliced into script text.
+void PageBridge::call_page(const std::string& event, const shell::EventBacklog::Payload& payload_json) {
+  // The payload travels as an argument, never spliced into script text. The
+  // argument reads the JSON text where it is (a capture's runs to a hundred
+  // megabytes), keeping it alive until WebKit lets go of it.
+  auto* kept = new shell::EventBacklog::Payload(payload_json);
+  GVariant* payload = g_variant_new_from_data(
+      G_VARIANT_TYPE_STRING, payload_json->c_str(), payload_json->size() + 1, FALSE,
+      [](gpointer text) { delete static_cast<shell::EventBacklog::Payload*>(text); }, kept);
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "event", "s", event.c_str());
-  g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
+  g_variant_dict_insert_value(&arguments, "payload", payload);
   GVariant* packed = g_variant_dict_end(&arguments);
   // A call that fails never reached a listener (the web process died on
   // the way): the event is held for the page that replaces it.
   struct Pending {
     PageBridge* bridge;
     std::string event;
-    std::string payload;
+    shell::EventBacklog::Payload payload;
   };
   auto* pending = new Pending{this, event, payload_json};
   webkit_web_view_call_async_javascript_function(

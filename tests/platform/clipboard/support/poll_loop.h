@@ -18,7 +18,8 @@ inline std::vector<shell::Json> poll_until_announced(clipboard::ClipboardPoller&
                                                      clipboard::Clipboard& clipboard, Deadline deadline) {
   while (std::chrono::steady_clock::now() < deadline) {
     clipboard.wait_for_change(clipboard::kPollInterval);
-    auto announced = poller.poll(clipboard);
+    std::vector<shell::Json> announced;
+    for (const auto& capture : poller.poll(clipboard)) announced.push_back(capture.payload());
     if (!announced.empty()) return announced;
   }
   return {};
