@@ -61,6 +61,12 @@ try {
     window.__orvaneEmit = (event, payload) => {
       if (event === 'clipboard-changed') window.__arrivals.push(Date.now());
       return original(event, payload);
+    };
+    // A large payload's text is served, and the page reads it after this call.
+    const originalFrom = window.__orvaneEmitFrom;
+    window.__orvaneEmitFrom = (event, ...rest) => {
+      if (event === 'clipboard-changed') window.__arrivals.push(Date.now());
+      return originalFrom(event, ...rest);
     };`);
 
   const latencies = [];

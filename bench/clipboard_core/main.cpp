@@ -98,7 +98,7 @@ int main() {
   const auto shared_text = std::make_shared<const std::string>(text);
   report("payload built and written as JSON", median_ms([&] {
            const std::string hash = sha256_hex(*shared_text);
-           (void)Capture::text(shared_text, hash).payload_json();
+           (void)Capture::text(shared_text, hash).event_payload().whole_json();
          }));
   report("whole poll, new text (payload not serialised)", median_ms([&] {
            orvane::test_support::FakeClipboard clipboard;

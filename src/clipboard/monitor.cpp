@@ -93,7 +93,7 @@ class MonitorThread {
       // A failed emission loses that one announcement; the content stays
       // remembered so it is not sent again and again.
       try {
-        app_->emit_json(kClipboardChangedEvent, std::make_shared<const std::string>(capture.payload_json()));
+        app_->emit_payload(kClipboardChangedEvent, capture.event_payload());
       } catch (...) {
         tell(report_, "clipboard announcement lost");
       }

@@ -11,7 +11,8 @@ Capture Capture::text(std::shared_ptr<const std::string> text, std::string conte
   fields["preview"] = preview ? shell::Json(std::move(*preview)) : shell::Json(nullptr);
   fields["content_type"] = "text";
   fields["content_hash"] = std::move(content_hash);
-  return {std::move(fields), std::move(text)};
+  const bool ascii = base::is_ascii(*text);
+  return {std::move(fields), std::move(text), ascii};
 }
 
 Capture Capture::image(std::shared_ptr<const std::string> png_base64, std::optional<std::string> thumbnail_base64,
@@ -22,23 +23,14 @@ Capture Capture::image(std::shared_ptr<const std::string> png_base64, std::optio
   fields["content_hash"] = std::move(content_hash);
   fields["width"] = width;
   fields["height"] = height;
-  return {std::move(fields), std::move(png_base64)};
+  return {std::move(fields), std::move(png_base64), true};
 }
 
-std::string Capture::payload_json() const {
-  // "content" sorts before every other key, as an object would write it.
-  const std::string rest = base::to_json_text(fields_);
-  std::string out;
-  out.reserve(content_->size() + rest.size() + 16);
-  out += "{\"content\":";
-  base::append_json_string(out, *content_);
-  if (rest.size() > 2) {
-    out += ',';
-    out.append(rest, 1);
-  } else {
-    out += '}';
-  }
-  return out;
+shell::EventPayload Capture::event_payload() const {
+  return {.json = std::make_shared<const std::string>(base::to_json_text(fields_)),
+          .text_member = "content",
+          .text = content_,
+          .text_is_ascii = content_is_ascii_};
 }
 
 shell::Json Capture::payload() const {

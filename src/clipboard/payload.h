@@ -34,18 +34,18 @@ class Capture {
   const std::shared_ptr<const std::string>& content() const { return content_; }
   const std::string& content_hash() const { return fields_.at("content_hash").get_ref<const std::string&>(); }
 
-  // The payload the page receives, as JSON text: the content is written
-  // straight from where it is held.
-  std::string payload_json() const;
-  // The same as an object; it copies the content (tests, small captures).
+  // The payload the page receives, the content kept apart (not copied).
+  shell::EventPayload event_payload() const;
+  // The same as an object; it copies the content (tests).
   shell::Json payload() const;
 
  private:
-  Capture(shell::Json fields, std::shared_ptr<const std::string> content)
-      : fields_(std::move(fields)), content_(std::move(content)) {}
+  Capture(shell::Json fields, std::shared_ptr<const std::string> content, bool content_is_ascii)
+      : fields_(std::move(fields)), content_(std::move(content)), content_is_ascii_(content_is_ascii) {}
 
   shell::Json fields_;  // every key but content
   std::shared_ptr<const std::string> content_;
+  bool content_is_ascii_;
 };
 
 }  // namespace orvane::clipboard

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/desktop_keys.h"
+#include "shell/event_payload.h"
 #include "shell/result.h"
 #include "shell/tray.h"
 #include "shell/window.h"
@@ -40,10 +41,9 @@ class App {
   // is not reported.
   virtual void emit(std::string_view event, const Json& payload) = 0;
 
-  // The same with the payload written as JSON text already, shared rather
-  // than copied on its way to the page: a capture's payload holds the whole
-  // text or picture.
-  virtual void emit_json(std::string_view event, std::shared_ptr<const std::string> payload_json) = 0;
+  // The same with the payload written already, shared rather than copied on
+  // its way to the page: a capture's payload holds the whole text or picture.
+  virtual void emit_payload(std::string_view event, EventPayload payload) = 0;
 
   // Ends the event loop; the process exits with this status.
   virtual void exit(int status) = 0;

@@ -6,19 +6,19 @@
 
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/event_payload.h"
+
 namespace orvane::shell {
 
 class EventBacklog {
  public:
-  // A payload as JSON text, shared with whoever delivers it.
-  using Payload = std::shared_ptr<const std::string>;
+  using Payload = EventPayload;
 
   // At most this many events are held per name; older ones are dropped.
   static constexpr size_t kLimit = 32;

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace orvane::shell {
 namespace {
 
-EventBacklog::Payload text(const std::string& json) { return std::make_shared<const std::string>(json); }
+EventBacklog::Payload text(const std::string& json) { return {.json = std::make_shared<const std::string>(json)}; }
 
 std::vector<std::string> texts(const std::vector<EventBacklog::Payload>& payloads) {
   std::vector<std::string> out;
-  for (const auto& payload : payloads) out.push_back(*payload);
+  for (const auto& payload : payloads) out.push_back(*payload.json);
   return out;
 }
 
@@ -30,8 +32,8 @@ TEST(EventBacklog, KeepsOnlyTheNewestWhileNobodyListens) {
   for (size_t i = 0; i < EventBacklog::kLimit + 5; ++i) backlog.deliver_or_hold("e", text(std::to_string(i)));
   const auto held = backlog.listened("e");
   ASSERT_EQ(held.size(), EventBacklog::kLimit);
-  EXPECT_EQ(*held.front(), "5");
-  EXPECT_EQ(*held.back(), std::to_string(EventBacklog::kLimit + 4));
+  EXPECT_EQ(*held.front().json, "5");
+  EXPECT_EQ(*held.back().json, std::to_string(EventBacklog::kLimit + 4));
 }
 
 TEST(EventBacklog, HoldsAgainAfterThePageWentAwayWithItsListeners) {
@@ -45,6 +47,21 @@ TEST(EventBacklog, HoldsAgainAfterThePageWentAwayWithItsListeners) {
   EXPECT_EQ(texts(backlog.listened("clipboard-changed")),
             (std::vector<std::string>{"sent to the dying page", "copied while reloading"}));
   EXPECT_TRUE(backlog.deliver_or_hold("clipboard-changed", text("after")));
+}
+
+// The page receives the member kept apart as if it had been in the text all
+// along, escaped as any other string.
+TEST(EventPayloadText, WritesTheMemberKeptApartIntoTheObject) {
+  const auto whole = [](const char* json, const char* text) {
+    return EventPayload{.json = std::make_shared<const std::string>(json),
+                        .text_member = "content",
+                        .text = std::make_shared<const std::string>(text)}
+        .whole_json();
+  };
+  EXPECT_EQ(nlohmann::json::parse(whole(R"({"content_type":"text","preview":null})", "a \"quoted\"\nline")),
+            nlohmann::json::parse(R"({"content":"a \"quoted\"\nline","content_type":"text","preview":null})"));
+  EXPECT_EQ(whole("{}", "x"), R"({"content":"x"})");
+  EXPECT_EQ((EventPayload{.json = std::make_shared<const std::string>("[1]")}.whole_json()), "[1]");
 }
 
 }  // namespace

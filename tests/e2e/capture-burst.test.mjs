@@ -6,7 +6,7 @@
 import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { showPanel, sleep, sqlExecute, sqlSelect, startDesktop, startSession, testWithin, waitFor } from './harness.mjs';
+import { clipboardOf, showPanel, sleep, sqlExecute, sqlSelect, startDesktop, startSession, testWithin, waitFor } from './harness.mjs';
 
 let desktop;
 let session;
@@ -79,3 +79,37 @@ testWithin('with a small history limit the newest captures of one second are the
     { timeout: 30000, interval: 200, what: `the newest 10 captures kept: ${newest.join(', ')}` },
   );
 }, 120000);
+
+// A capture of megabytes reaches the page served rather than passed; a small
+// one announced while the page still reads it must not overtake it.
+testWithin('a large capture arrives whole, and a small one copied meanwhile is stored after it', async () => {
+  const { driver } = session;
+  await sqlExecute(driver, "UPDATE settings SET value = '100' WHERE key = 'history_limit'");
+  const clipboard = clipboardOf(desktop);
+  // The page's reads of served texts wait until the test lets them go.
+  await driver.executeScript(`
+    window.__realFetch = window.fetch;
+    window.__heldReads = [];
+    window.fetch = (path, ...rest) => String(path).startsWith('/__event/')
+      ? new Promise((resolve) => window.__heldReads.push(() => resolve(window.__realFetch(path, ...rest))))
+      : window.__realFetch(path, ...rest);`);
+  try {
+    for (const [name, unit] of [['ascii', 'large ascii text; '], ['utf-8', 'Grüße, 日本語, 🎉; ']]) {
+      const large = `${name} ${Date.now()} ` + unit.repeat(Math.ceil((1 << 20) / unit.length));
+      const small = `small after ${name} ${Date.now()}`;
+      await clipboard.copy(large);
+      await waitFor(async () => (await driver.executeScript('return window.__heldReads.length')) === 1, { what: `the page to start reading the ${name} capture` });
+      await clipboard.copy(small);
+      await waitFor(async () => (await arrived()).includes(small), { what: 'the small capture to be announced' });
+      await sleep(300);
+      assert.equal((await sqlSelect(driver, 'SELECT count(*) AS n FROM clipboard_history WHERE content = $1', [small]))[0].n, 0, 'the small capture overtook the large one');
+      await driver.executeScript('window.__heldReads.shift()()');
+      await waitFor(async () => (await sqlSelect(driver, 'SELECT count(*) AS n FROM clipboard_history WHERE content = $1', [small]))[0].n === 1, { what: 'the small capture stored' });
+      const rows = await sqlSelect(driver, 'SELECT content = $1 AS large, content = $2 AS small FROM clipboard_history ORDER BY id DESC LIMIT 2', [large, small]);
+      assert.deepEqual(rows, [{ large: 0, small: 1 }, { large: 1, small: 0 }], `${name}: stored whole and in the order copied`);
+    }
+  } finally {
+    await driver.executeScript('window.fetch = window.__realFetch');
+    await clipboard.stop();
+  }
+}, 90000);

@@ -89,8 +89,8 @@ class FakeApp : public shell::App {
     emitted_changed_.notify_all();
   }
   // Parsed back, so tests read every event the same way.
-  void emit_json(std::string_view event, std::shared_ptr<const std::string> payload_json) override {
-    emit(event, shell::Json::parse(*payload_json));
+  void emit_payload(std::string_view event, shell::EventPayload payload) override {
+    emit(event, shell::Json::parse(payload.whole_json()));
   }
 
   // Each of the next `count` emissions throws (after being counted as

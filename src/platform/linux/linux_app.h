@@ -27,7 +27,7 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
 
   std::shared_ptr<shell::Window> get_window(std::string_view label) override;
   void emit(std::string_view event, const shell::Json& payload) override;
-  void emit_json(std::string_view event, std::shared_ptr<const std::string> payload_json) override;
+  void emit_payload(std::string_view event, shell::EventPayload payload) override;
   void exit(int status) override;
   void spawn(std::function<void()> task) override;
   bool has_tray(std::string_view id) override;
@@ -61,7 +61,7 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
   std::atomic<int> exit_status_{0};
 
   std::mutex events_mutex_;
-  std::deque<std::pair<std::string, std::shared_ptr<const std::string>>> queued_events_;
+  std::deque<std::pair<std::string, shell::EventPayload>> queued_events_;
   bool delivery_scheduled_ = false;
 };
 

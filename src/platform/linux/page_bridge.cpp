@@ -2,8 +2,10 @@
 
 #include "base/json_text.h"
 
+#include <cstdio>
 #include <memory>
 
+#include "platform/linux/event_payloads.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/main_thread.h"
 
@@ -128,14 +130,14 @@ Result<shell::Json> PageBridge::unlisten(const shell::Json& args) {
   return shell::Json(nullptr);
 }
 
-void PageBridge::deliver(const std::string& event, const shell::EventBacklog::Payload& payload_json) {
-  if (!backlog_.deliver_or_hold(event, payload_json)) return;
+void PageBridge::deliver(const std::string& event, const shell::EventPayload& payload) {
+  if (!backlog_.deliver_or_hold(event, payload)) return;
   {
     std::lock_guard lock(listeners_mutex_);
     auto it = listeners_.find(event);
     if (it == listeners_.end() || it->second.empty()) return;
   }
-  call_page(event, payload_json);
+  call_page(event, payload);
 }
 
 void PageBridge::page_gone() {
@@ -146,36 +148,49 @@ void PageBridge::page_gone() {
   backlog_.forget_listeners();
 }
 
-void PageBridge::call_page(const std::string& event, const shell::EventBacklog::Payload& payload_json) {
-  // The payload travels as an argument, never spliced into script text. The
-  // argument reads the JSON text where it is (a capture's runs to a hundred
-  // megabytes), keeping it alive until WebKit lets go of it.
-  auto* kept = new shell::EventBacklog::Payload(payload_json);
-  GVariant* payload = g_variant_new_from_data(
-      G_VARIANT_TYPE_STRING, payload_json->c_str(), payload_json->size() + 1, FALSE,
-      [](gpointer text) { delete static_cast<shell::EventBacklog::Payload*>(text); }, kept);
+void PageBridge::call_page(const std::string& event, const shell::EventPayload& payload) {
+  // The payload travels as arguments, never spliced into script text. A
+  // large member kept apart is served, and the page fetches it (see
+  // event_payloads.h).
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "event", "s", event.c_str());
-  g_variant_dict_insert_value(&arguments, "payload", payload);
+  std::string served;
+  const char* body = "if (window.__orvaneEmit) window.__orvaneEmit(event, payload);";
+  if (payload.text && payload.text->size() >= kServeEventPayloadsFrom) {
+    served = event_payloads().offer(payload.text);
+    g_variant_dict_insert(&arguments, "fields", "s", payload.json->c_str());
+    g_variant_dict_insert(&arguments, "member", "s", payload.text_member.c_str());
+    g_variant_dict_insert(&arguments, "path", "s", served.c_str());
+    // WebKit takes strings and numbers as arguments, not booleans.
+    g_variant_dict_insert(&arguments, "charset", "s", payload.text_is_ascii ? "us-ascii" : "utf-8");
+    body = "return window.__orvaneEmitFrom(event, fields, member, path, charset);";
+  } else {
+    g_variant_dict_insert(&arguments, "payload", "s", payload.whole_json().c_str());
+  }
   GVariant* packed = g_variant_dict_end(&arguments);
   // A call that fails never reached a listener (the web process died on
-  // the way): the event is held for the page that replaces it.
+  // the way, the page could not read the payload): the event is held for
+  // the page that replaces it.
   struct Pending {
     PageBridge* bridge;
     std::string event;
-    shell::EventBacklog::Payload payload;
+    shell::EventPayload payload;
+    std::string served;
   };
-  auto* pending = new Pending{this, event, payload_json};
+  auto* pending = new Pending{this, event, payload, std::move(served)};
   webkit_web_view_call_async_javascript_function(
-      view_, "if (window.__orvaneEmit) window.__orvaneEmit(event, payload);", -1, packed, nullptr, nullptr, nullptr,
+      view_, body, -1, packed, nullptr, nullptr, nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        if (!pending->served.empty()) event_payloads().withdraw(pending->served);
         GError* raw = nullptr;
         GObjectPtr<JSCValue> value(
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
         if (raw == nullptr) return;
         GErrorPtr error(raw);
+        std::fprintf(stderr, "orvane: the page did not take the %s event (%s); it is held for the next page\n",
+                     pending->event.c_str(), error->message);
         pending->bridge->backlog_.hold(pending->event, pending->payload);
       },
       pending);

@@ -29,7 +29,7 @@ class PageBridge {
 
   // Delivers an event to the page's listeners, or holds it until the page
   // first listens to it. Main thread only.
-  void deliver(const std::string& event, const shell::EventBacklog::Payload& payload_json);
+  void deliver(const std::string& event, const shell::EventPayload& payload);
 
   // The page's web process ended: its listeners are gone. Events are held
   // until the reloaded page listens again. Main thread only.
@@ -41,7 +41,7 @@ class PageBridge {
   void handle_message(JSCValue* value, WebKitScriptMessageReply* reply);
   Result<shell::Json> listen(const shell::Json& args);
   Result<shell::Json> unlisten(const shell::Json& args);
-  void call_page(const std::string& event, const shell::EventBacklog::Payload& payload_json);
+  void call_page(const std::string& event, const shell::EventPayload& payload);
 
   WebKitWebView* view_;  // owned by its window, which lives as long as the application
   std::weak_ptr<shell::App> app_;

@@ -70,8 +70,10 @@ ReadResult<std::string> read_text(XConnection& connection, SelectionReader& read
       last = property.error();
       continue;
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(property->bytes.data()), property->bytes.size());
-    return target == a.string ? latin1_to_utf8(bytes) : base::to_valid_utf8(bytes);
+    if (target == a.string) return latin1_to_utf8(property->bytes);
+    // Valid UTF-8 (nearly always) is handed on as it was read.
+    if (base::is_valid_utf8(property->bytes)) return std::move(property->bytes);
+    return base::to_valid_utf8(property->bytes);
   }
   return std::unexpected(last);
 }
@@ -91,7 +93,7 @@ ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader
       last = property.error();
       continue;
     }
-    auto image = decode(property->bytes);
+    auto image = decode(property->as_span());
     if (image) return std::move(*image);
     if (image.error().kind == ReadError::Kind::Rejected) return image;
     last = image.error();
@@ -112,7 +114,7 @@ ReadResult<bool> read_secret_mark(XConnection& connection, SelectionReader& read
     auto property = reader.read(hint);
     if (!property && is_transient(property.error().kind)) return std::unexpected(property.error());
     if (!property || property->format != 8) return true;
-    std::string_view value(reinterpret_cast<const char*>(property->bytes.data()), property->bytes.size());
+    std::string_view value(property->bytes);
     while (!value.empty() && (value.back() == '\0' || value.back() == '\n')) value.remove_suffix(1);
     if (value == "secret") return true;
   }

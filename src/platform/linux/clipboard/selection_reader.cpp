@@ -123,7 +123,7 @@ ReadResult<Property> SelectionReader::receive_incremental(Atom property, size_t 
       return read_failure(ReadError::Kind::Invalid, "the clipboard owner changed type during a transfer");
     }
     whole.items += piece->items;
-    whole.bytes.insert(whole.bytes.end(), piece->bytes.begin(), piece->bytes.end());
+    whole.bytes.append(piece->bytes);
   }
   watched_property_ = None;
   if (!started) return read_failure(ReadError::Kind::Refused, "the clipboard owner sent an empty transfer");

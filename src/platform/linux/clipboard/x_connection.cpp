@@ -161,7 +161,7 @@ Result<Property> XConnection::read_property(Window window, Atom property, bool r
       XDeleteProperty(display_, window, property);
       return fail("the clipboard content is too large");
     }
-    if (piece > 0) result.bytes.insert(result.bytes.end(), data.get(), data.get() + piece);
+    if (piece > 0) result.bytes.append(reinterpret_cast<const char*>(data.get()), piece);
     result.items += items;
     if (after == 0) return result;
     if (wire_piece == 0 || wire_piece % 4 != 0) return fail("a window property arrived in a broken shape");

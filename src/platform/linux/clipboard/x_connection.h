@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,15 @@ struct Atoms {
 };
 
 // A property as read from a window. Format-32 data arrives from Xlib as an
-// array of `long`, so `bytes` holds `long`s then, not 32-bit words.
+// array of `long`, so `bytes` holds `long`s then, not 32-bit words. Held as
+// a string: a text of megabytes is then handed on without being copied.
 struct Property {
   Atom type = None;
   int format = 0;
   unsigned long items = 0;
-  std::vector<uint8_t> bytes;
+  std::string bytes;
+
+  std::span<const uint8_t> as_span() const { return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}; }
 
   std::vector<Atom> as_atoms() const;
 };

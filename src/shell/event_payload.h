@@ -1,0 +1,26 @@
+// An event's payload on its way to the page.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace orvane::shell {
+
+// JSON text, with at most one string member kept apart from it: a capture's
+// content runs to a hundred megabytes, and kept apart it is neither copied
+// into the text nor escaped, and the page can read it as it is.
+struct EventPayload {
+  // The payload, or every member but the one kept apart (an object then).
+  std::shared_ptr<const std::string> json;
+  // The member kept apart, when there is one; valid UTF-8.
+  std::string text_member;
+  std::shared_ptr<const std::string> text;
+  // Every byte of it below 0x80: the page can then hold it in one byte per
+  // character.
+  bool text_is_ascii = false;
+
+  // The whole payload as JSON text.
+  std::string whole_json() const;
+};
+
+}  // namespace orvane::shell
