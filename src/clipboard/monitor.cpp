@@ -25,6 +25,7 @@ void wait_for_next_poll(Clipboard* clipboard, std::chrono::steady_clock::time_po
   } catch (...) {
     std::fprintf(stderr, "orvane: clipboard announcement lost\n");
   }
+  std::this_thread::sleep_until(last_poll + kMinimumGap);
 }
 
 void tell(const MonitorReport& report, const std::string& line) noexcept {

@@ -61,6 +61,28 @@ TEST(ClipboardMonitor, SurvivesAClipboardAndAnEventChannelThatThrow) {
   EXPECT_EQ(events[0].payload["content"], "second");
 }
 
+// A clipboard whose wait returns at once and whose content always looks
+// new (a broken owner, a platform quirk) must not turn the monitor into a
+// busy loop.
+TEST(ClipboardMonitor, NeverPollsFasterThanItsMinimumGap) {
+  class RestlessClipboard : public FakeClipboard {
+   public:
+    uint64_t change_serial() override { return ++serial_; }
+    void wait_for_change(std::chrono::milliseconds /*at_most*/) override {}
+
+   private:
+    std::atomic<uint64_t> serial_{0};
+  };
+  auto app = std::make_shared<FakeApp>();
+  auto clipboard = std::make_shared<RestlessClipboard>();
+  clipboard->offer("the same text");
+  ASSERT_TRUE(start_clipboard_monitor(app, clipboard).has_value());
+  std::this_thread::sleep_for(500ms);
+  // One read per 25 ms at most (and a little slack for the first).
+  EXPECT_LE(clipboard->text_reads(), 500 / 25 + 2);
+  EXPECT_GE(clipboard->text_reads(), 1) << "hung: the monitor never polled";
+}
+
 // No display at start (the session is still coming up): the monitor says so
 // once and keeps trying, and captures as soon as the clipboard opens.
 TEST(ClipboardMonitor, AClipboardThatCannotBeOpenedAtStartIsTriedAgain) {
