@@ -5,7 +5,7 @@
 // saved once the lock goes, and the panel says so meanwhile.
 import { after, before, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, statfsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { spawnSync } from 'node:child_process';
 import {
@@ -142,5 +142,57 @@ describe('a lock held longer than the busy timeout', () => {
     } finally {
       await stopProcess(holder);
     }
+  }, 90000);
+});
+
+// The history on a small file system of its own (tmpfs; root mounts it, and
+// the case is skipped where mounting is not allowed).
+describe('a full disk', () => {
+  let desktop;
+  let session;
+  let clipboard;
+  let mounted = false;
+  let config;
+  before(async () => {
+    desktop = await startDesktop();
+    config = desktop.env.ORVANE_CONFIG_DIR;
+    mkdirSync(config, { recursive: true });
+    mounted = spawnSync('mount', ['-t', 'tmpfs', '-o', 'size=4m,mode=0700', 'tmpfs', config]).status === 0;
+    if (!mounted) return;
+    session = await startSession(desktop);
+    clipboard = clipboardOf(desktop);
+    await showPanel(desktop, session.driver);
+  });
+  after(async () => {
+    await clipboard?.stop();
+    await session?.stop();
+    if (mounted) spawnSync('umount', ['-l', config]);
+    await desktop?.stop();
+  });
+
+  testWithin('a copy waits until space is freed, the panel says so meanwhile, and it is saved in order', async (t) => {
+    if (!mounted) {
+      t.skip('tmpfs cannot be mounted here');
+      return;
+    }
+    const { driver } = session;
+    await clipboard.copy('before the disk filled');
+    const stored = () => sqlSelect(driver, "SELECT content FROM clipboard_history WHERE content LIKE '%the disk%' ORDER BY id");
+    await waitFor(async () => (await stored()).length === 1, { what: 'the first copy stored' });
+    // Everything but 32 KB taken; the next copy needs more than that.
+    const ballast = join(config, 'ballast');
+    const { bavail, bsize } = statfsSync(config);
+    writeFileSync(ballast, Buffer.alloc(Math.max(0, bavail * bsize - 32 * 1024)));
+    const large = 'while the disk is full ' + 'x'.repeat(256 * 1024);
+    await clipboard.copy(large);
+    await waitFor(async () => (await noteText(driver)) === 'The disk is full: a copy is waiting to be saved until space is freed.', {
+      timeout: 20000,
+      what: 'the panel to say a copy is waiting for space',
+    });
+    assert.match(desktop.log(), /storage: execute failed: database or disk is full/);
+    rmSync(ballast);
+    await waitFor(async () => (await noteText(driver)) === null, { timeout: 15000, what: 'the note to go once saved' });
+    await waitFor(async () => (await stored()).length === 2, { timeout: 10000, what: 'the waiting copy stored' });
+    assert.deepEqual((await stored()).map((r) => r.content), ['before the disk filled', large]);
   }, 90000);
 });
