@@ -1,8 +1,11 @@
 // An event's payload on its way to the page.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvane::shell {
 
@@ -22,5 +25,10 @@ struct EventPayload {
   // The whole payload as JSON text.
   std::string whole_json() const;
 };
+
+// `text` cut into consecutive slices of at most `at_most` bytes (at least
+// 4), each ending where a character ends, so each is valid UTF-8 on its own
+// when the text is.
+std::vector<std::string_view> utf8_slices(std::string_view text, size_t at_most);
 
 }  // namespace orvane::shell

@@ -136,7 +136,7 @@ TEST(CommandDispatcher, PassesValuesThrough) {
 }
 
 TEST(CommandDispatcher, NamesAreComparedExactly) {
-  for (const std::string name :
+  for (const std::string& name :
        {std::string("Hide_window"), std::string("hide_window "), std::string("hide"),
         std::string("copy_to_clipboard\0x", 19), std::string(), std::string("plugin:sql|load")}) {
     Dispatch d;

@@ -64,5 +64,23 @@ TEST(EventPayloadText, WritesTheMemberKeptApartIntoTheObject) {
   EXPECT_EQ((EventPayload{.json = std::make_shared<const std::string>("[1]")}.whole_json()), "[1]");
 }
 
+// Slices are sent as strings of their own: each must be whole characters,
+// and together the whole text.
+TEST(EventPayloadText, SlicesEndWhereCharactersEnd) {
+  const std::string text = "ab\xC3\xA9\xE6\x97\xA5\xF0\x9F\x8E\x89z";  // a b é 日 🎉 z
+  for (size_t at_most : {4, 5, 6, 7, 100}) {
+    const std::vector<std::string_view> slices = utf8_slices(text, at_most);
+    std::string joined;
+    for (std::string_view slice : slices) {
+      EXPECT_LE(slice.size(), at_most);
+      EXPECT_FALSE(slice.empty());
+      EXPECT_NE(static_cast<unsigned char>(slice.front()) & 0xC0, 0x80) << at_most << ": starts inside a character";
+      joined += slice;
+    }
+    EXPECT_EQ(joined, text) << at_most;
+  }
+  EXPECT_TRUE(utf8_slices("", 4).empty());
+}
+
 }  // namespace
 }  // namespace orvane::shell

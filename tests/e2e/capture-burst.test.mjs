@@ -80,36 +80,30 @@ testWithin('with a small history limit the newest captures of one second are the
   );
 }, 120000);
 
-// A capture of megabytes reaches the page served rather than passed; a small
-// one announced while the page still reads it must not overtake it.
+// A capture of megabytes reaches the page in slices; a small one copied
+// while the slices are on their way must not overtake it.
 testWithin('a large capture arrives whole, and a small one copied meanwhile is stored after it', async () => {
   const { driver } = session;
   await sqlExecute(driver, "UPDATE settings SET value = '100' WHERE key = 'history_limit'");
   const clipboard = clipboardOf(desktop);
-  // The page's reads of served texts wait until the test lets them go.
   await driver.executeScript(`
-    window.__realFetch = window.fetch;
-    window.__heldReads = [];
-    window.fetch = (path, ...rest) => String(path).startsWith('/__event/')
-      ? new Promise((resolve) => window.__heldReads.push(() => resolve(window.__realFetch(path, ...rest))))
-      : window.__realFetch(path, ...rest);`);
+    window.__slices = 0;
+    const slice = window.__orvaneTextSlice;
+    window.__orvaneTextSlice = (...args) => { window.__slices += 1; return slice(...args); };`);
   try {
     for (const [name, unit] of [['ascii', 'large ascii text; '], ['utf-8', 'Grüße, 日本語, 🎉; ']]) {
-      const large = `${name} ${Date.now()} ` + unit.repeat(Math.ceil((1 << 20) / unit.length));
+      // Three slices' worth.
+      const large = `${name} ${Date.now()} ` + unit.repeat(Math.ceil((9 << 20) / Buffer.byteLength(unit)));
       const small = `small after ${name} ${Date.now()}`;
+      const slicesBefore = await driver.executeScript('return window.__slices');
       await clipboard.copy(large);
-      await waitFor(async () => (await driver.executeScript('return window.__heldReads.length')) === 1, { what: `the page to start reading the ${name} capture` });
+      await waitFor(async () => (await driver.executeScript('return window.__slices')) > slicesBefore, { timeout: 20000, what: `the first slice of the ${name} capture` });
       await clipboard.copy(small);
-      await waitFor(async () => (await arrived()).includes(small), { what: 'the small capture to be announced' });
-      await sleep(300);
-      assert.equal((await sqlSelect(driver, 'SELECT count(*) AS n FROM clipboard_history WHERE content = $1', [small]))[0].n, 0, 'the small capture overtook the large one');
-      await driver.executeScript('window.__heldReads.shift()()');
-      await waitFor(async () => (await sqlSelect(driver, 'SELECT count(*) AS n FROM clipboard_history WHERE content = $1', [small]))[0].n === 1, { what: 'the small capture stored' });
-      const rows = await sqlSelect(driver, 'SELECT content = $1 AS large, content = $2 AS small FROM clipboard_history ORDER BY id DESC LIMIT 2', [large, small]);
-      assert.deepEqual(rows, [{ large: 0, small: 1 }, { large: 1, small: 0 }], `${name}: stored whole and in the order copied`);
+      const stored = () => sqlSelect(driver, 'SELECT content = $1 AS large, content = $2 AS small FROM clipboard_history WHERE content IN ($1, $2) ORDER BY id', [large, small]);
+      await waitFor(async () => (await stored()).length === 2, { timeout: 30000, what: `the ${name} capture and the small one stored` });
+      assert.deepEqual(await stored(), [{ large: 1, small: 0 }, { large: 0, small: 1 }], `${name}: stored whole and in the order copied`);
     }
   } finally {
-    await driver.executeScript('window.fetch = window.__realFetch');
     await clipboard.stop();
   }
-}, 90000);
+}, 120000);

@@ -192,7 +192,7 @@ TEST(PanelPlacementFit, WindowStaysInsideTheWorkArea) {
                                                  {1280, 720},  {1024, 600},  {800, 480}};
   const double icon_fractions[] = {0, 0.1, 0.5, 0.9, 1};
   for (const double scale : scales) {
-    for (const auto [w, h] : sizes) {
+    for (const auto& [w, h] : sizes) {
       for (const bool bottom_bar : {false, true}) {
         const uint32_t bar = static_cast<uint32_t>(30 * scale);
         const int32_t wy = bottom_bar ? 0 : static_cast<int32_t>(30);

@@ -2,11 +2,9 @@
 
 #include <brotli/decode.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/linux/event_payloads.h"
 #include "platform/linux/gobject_ptr.h"
 
 namespace orvane::platform {
@@ -41,49 +39,36 @@ void finish_with_error(WebKitURISchemeRequest* request, int code, const char* me
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-// Answers with `body`, read in place: the bytes object keeps it alive until
-// WebKit is done with it.
-void finish_with_body(WebKitURISchemeRequest* request, std::shared_ptr<const std::string> body,
-                      const std::string& content_type) {
-  const size_t size = body->size();
-  auto* owner = new std::shared_ptr<const std::string>(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      (*owner)->data(), size, [](gpointer kept) { delete static_cast<std::shared_ptr<const std::string>*>(kept); },
-      owner);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
-  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  // The policy travels with every response, so the document is bound by it
-  // whichever file the engine reads it from.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
-}
-
 void serve(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* data = static_cast<const SchemeData*>(user_data);
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path.empty() || path == "/") path = "/index.html";
 
-  if (path.starts_with(kEventPayloadPath)) {
-    if (auto text = event_payloads().take(path)) {
-      finish_with_body(request, std::move(text), "text/plain; charset=utf-8");
-    } else {
-      finish_with_error(request, G_IO_ERROR_NOT_FOUND, "no such event payload");
-    }
-    return;
-  }
   for (const shell::Asset& asset : data->assets) {
     if (asset.path != path) continue;
-    auto body = std::make_shared<std::string>();
+    auto* body = new std::string();
     if (!decompress(asset.brotli, *body)) {
+      delete body;
       finish_with_error(request, G_IO_ERROR_INVALID_DATA, "damaged embedded asset");
       return;
     }
-    finish_with_body(request, std::move(body), std::string(asset.mime_type));
+    // The stream reads straight from the decompressed text, which the bytes
+    // object frees once WebKit is done with it.
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, body);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+    const std::string content_type(asset.mime_type);
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    // The policy travels with every asset, so the document is bound by it
+    // whichever file the engine reads it from.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
     return;
   }
   finish_with_error(request, G_IO_ERROR_NOT_FOUND, "not found");

@@ -2,10 +2,8 @@
 
 #include "base/json_text.h"
 
-#include <cstdio>
 #include <memory>
 
-#include "platform/linux/event_payloads.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/main_thread.h"
 
@@ -48,7 +46,13 @@ shell::Reply make_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
 }  // namespace
 
 PageBridge::PageBridge(WebKitWebView* view, WebKitUserContentManager* content, shell::AppHandle app, Route route)
-    : view_(view), app_(app), route_(std::move(route)) {
+    : app_(app),
+      route_(std::move(route)),
+      // An event that did not reach a listener is held for the page that
+      // replaces this one.
+      delivery_(view, [this](const std::string& event, const shell::EventPayload& payload) {
+        backlog_.hold(event, payload);
+      }) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
   g_signal_connect(content, "script-message-with-reply-received::orvane", G_CALLBACK(on_message), this);
 }
@@ -149,51 +153,7 @@ void PageBridge::page_gone() {
 }
 
 void PageBridge::call_page(const std::string& event, const shell::EventPayload& payload) {
-  // The payload travels as arguments, never spliced into script text. A
-  // large member kept apart is served, and the page fetches it (see
-  // event_payloads.h).
-  GVariantDict arguments;
-  g_variant_dict_init(&arguments, nullptr);
-  g_variant_dict_insert(&arguments, "event", "s", event.c_str());
-  std::string served;
-  const char* body = "if (window.__orvaneEmit) window.__orvaneEmit(event, payload);";
-  if (payload.text && payload.text->size() >= kServeEventPayloadsFrom) {
-    served = event_payloads().offer(payload.text);
-    g_variant_dict_insert(&arguments, "fields", "s", payload.json->c_str());
-    g_variant_dict_insert(&arguments, "member", "s", payload.text_member.c_str());
-    g_variant_dict_insert(&arguments, "path", "s", served.c_str());
-    // WebKit takes strings and numbers as arguments, not booleans.
-    g_variant_dict_insert(&arguments, "charset", "s", payload.text_is_ascii ? "us-ascii" : "utf-8");
-    body = "return window.__orvaneEmitFrom(event, fields, member, path, charset);";
-  } else {
-    g_variant_dict_insert(&arguments, "payload", "s", payload.whole_json().c_str());
-  }
-  GVariant* packed = g_variant_dict_end(&arguments);
-  // A call that fails never reached a listener (the web process died on
-  // the way, the page could not read the payload): the event is held for
-  // the page that replaces it.
-  struct Pending {
-    PageBridge* bridge;
-    std::string event;
-    shell::EventPayload payload;
-    std::string served;
-  };
-  auto* pending = new Pending{this, event, payload, std::move(served)};
-  webkit_web_view_call_async_javascript_function(
-      view_, body, -1, packed, nullptr, nullptr, nullptr,
-      +[](GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        if (!pending->served.empty()) event_payloads().withdraw(pending->served);
-        GError* raw = nullptr;
-        GObjectPtr<JSCValue> value(
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
-        if (raw == nullptr) return;
-        GErrorPtr error(raw);
-        std::fprintf(stderr, "orvane: the page did not take the %s event (%s); it is held for the next page\n",
-                     pending->event.c_str(), error->message);
-        pending->bridge->backlog_.hold(pending->event, pending->payload);
-      },
-      pending);
+  delivery_.send(event, payload);
 }
 
 }  // namespace orvane::platform

@@ -10,6 +10,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "platform/linux/event_delivery.h"
 #include "shell/command.h"
 #include "shell/event_backlog.h"
 #include "shell/shell.h"
@@ -43,10 +44,10 @@ class PageBridge {
   Result<shell::Json> unlisten(const shell::Json& args);
   void call_page(const std::string& event, const shell::EventPayload& payload);
 
-  WebKitWebView* view_;  // owned by its window, which lives as long as the application
   std::weak_ptr<shell::App> app_;
   shell::EventBacklog backlog_;
   Route route_;
+  EventDelivery delivery_;
   std::mutex listeners_mutex_;
   std::map<std::string, std::set<int64_t>, std::less<>> listeners_;
 };

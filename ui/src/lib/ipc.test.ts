@@ -109,73 +109,32 @@ describe('events', () => {
   });
 });
 
-describe('served payloads', () => {
-  const realFetch = globalThis.fetch;
+describe('sliced payloads', () => {
   beforeEach(() => {
     installChannel(async () => null);
   });
-  afterEach(() => {
-    globalThis.fetch = realFetch;
-  });
 
-  // Each fetch waits until the test answers it with the served bytes.
-  function holdFetches() {
-    const waiting: Array<{ path: string; answer: (body: Uint8Array | null) => void }> = [];
-    globalThis.fetch = vi.fn(
-      (path: string) =>
-        new Promise<Response>((resolve) =>
-          waiting.push({
-            path,
-            answer: (body) => resolve(body ? new Response(body) : new Response(null, { status: 404 })),
-          }),
-        ),
-    ) as unknown as typeof fetch;
-    return waiting;
-  }
-
-  it('joins the served text to the other members, and keeps later events behind it', async () => {
+  it('joins the slices to the other members in order', async () => {
     const seen: unknown[] = [];
     const stop = await listen('clipboard-changed', (r) => seen.push(r.payload));
-    const waiting = holdFetches();
-    const text = 'Grüße, 日本語 and 🎉 '.repeat(1000);
-
-    const served = window.__orvaneEmitFrom!('clipboard-changed', '{"content_type":"text"}', 'content', '/__event/1', 'utf-8');
-    window.__orvaneEmit!('clipboard-changed', '{"content":"small","content_type":"text"}');
-    expect(seen).toEqual([]); // the small one waits for the one being read
-    expect(waiting.map((w) => w.path)).toEqual(['/__event/1']);
-    waiting[0]!.answer(new TextEncoder().encode(text));
-    await served;
-    await Promise.resolve();
-    expect(seen).toEqual([
-      { content_type: 'text', content: text },
-      { content: 'small', content_type: 'text' },
-    ]);
+    window.__orvaneTextSlice!('7', 'Grüße, ');
+    window.__orvaneTextSlice!('7', '日本語 ');
+    expect(seen).toEqual([]);
+    window.__orvaneEmitSliced!('clipboard-changed', '{"content_type":"text"}', 'content', '7', '3', 'and 🎉');
+    expect(seen).toEqual([{ content_type: 'text', content: 'Grüße, 日本語 and 🎉' }]);
+    window.__orvaneEmitSliced!('clipboard-changed', '{}', 'content', '8', '1', 'one slice');
+    expect(seen.at(-1)).toEqual({ content: 'one slice' });
     stop();
   });
 
-  it('reads an ASCII text the same way', async () => {
-    const seen: unknown[] = [];
-    const stop = await listen('clipboard-changed', (r) => seen.push(r.payload));
-    const waiting = holdFetches();
-    const served = window.__orvaneEmitFrom!('clipboard-changed', '{}', 'content', '/__event/2', 'us-ascii');
-    waiting[0]!.answer(new TextEncoder().encode('plain "ascii" text\n'));
-    await served;
-    expect(seen).toEqual([{ content: 'plain "ascii" text\n' }]);
-    stop();
-  });
-
-  it('rejects when the text cannot be read, so the core keeps the event; later events still arrive', async () => {
-    const seen: unknown[] = [];
-    const stop = await listen('clipboard-changed', (r) => seen.push(r.payload));
-    const waiting = holdFetches();
-    const served = window.__orvaneEmitFrom!('clipboard-changed', '{}', 'content', '/__event/3', 'utf-8');
-    window.__orvaneEmit!('clipboard-changed', '{"content":"after"}');
-    waiting[0]!.answer(null);
-    await expect(served).rejects.toThrow(/could not be read/);
-    await Promise.resolve();
-    expect(seen).toEqual([{ content: 'after' }]);
-    window.__orvaneEmit!('clipboard-changed', '{"content":"direct"}');
-    expect(seen).toEqual([{ content: 'after' }, { content: 'direct' }]);
+  it('refuses a payload whose slices did not all arrive, so the core sends it again', async () => {
+    const handler = vi.fn();
+    const stop = await listen('clipboard-changed', handler);
+    window.__orvaneTextSlice!('9', 'from a delivery that failed half-way');
+    expect(() => window.__orvaneEmitSliced!('clipboard-changed', '{}', 'content', '10', '2', 'end')).toThrow(
+      /1 of 2 slices/,
+    );
+    expect(handler).not.toHaveBeenCalled();
     stop();
   });
 });

@@ -2,8 +2,8 @@
 // view's script message handler "orvane", whose postMessage answers with a
 // promise; events come in through the global function __orvaneEmit, which
 // the core calls with the event name and the payload as JSON text, or, for a
-// payload with a text of megabytes, through __orvaneEmitFrom with the path
-// the core serves that text under on the page's own origin. Nothing else in the page touches
+// payload with a text of megabytes, through __orvaneTextSlice and
+// __orvaneEmitSliced, that text in slices. Nothing else in the page touches
 // these, so tests mock this module alone.
 
 export interface EventRecord<T> {
@@ -27,7 +27,15 @@ declare global {
   interface Window {
     webkit?: { messageHandlers?: { orvane?: ReplyingMessageHandler } };
     __orvaneEmit?: (event: string, payloadJson: string) => void;
-    __orvaneEmitFrom?: (event: string, fieldsJson: string, member: string, path: string, charset: string) => Promise<void>;
+    __orvaneTextSlice?: (id: string, slice: string) => void;
+    __orvaneEmitSliced?: (
+      event: string,
+      fieldsJson: string,
+      member: string,
+      id: string,
+      count: string,
+      lastSlice: string,
+    ) => void;
   }
 }
 
@@ -77,55 +85,34 @@ function dispatchPayload(event: string, payload: unknown): void {
   }
 }
 
-// Events reach the handlers in the order the core sent them, even while one
-// is still being read.
-let readsInFlight = 0;
-let lastRead: Promise<void> = Promise.resolve();
+window.__orvaneEmit = dispatch;
 
-window.__orvaneEmit = (event: string, payloadJson: string): void => {
-  if (readsInFlight === 0) {
-    dispatch(event, payloadJson);
-  } else {
-    lastRead = lastRead.then(() => dispatch(event, payloadJson));
-  }
+// A payload with one large text member comes in slices, one call each, in
+// order: the slices are collected under the delivery's id, and the last call
+// brings the other members (as JSON text) and the number of slices.
+let collecting: { id: string; slices: string[] } | null = null;
+
+window.__orvaneTextSlice = (id: string, slice: string): void => {
+  if (collecting?.id !== id) collecting = { id, slices: [] };
+  collecting.slices.push(slice);
 };
 
-// Reads a served text. A text the core found to be ASCII is read as a
-// single-byte encoding (the same characters), which gives a string of one
-// byte per character where UTF-8 decoding gives two.
-async function readServedText(path: string, charset: string): Promise<string> {
-  const response = await fetch(path);
-  if (!response.ok) throw new Error(`${path} could not be read (${response.status})`);
-  const ascii = charset === 'us-ascii';
-  return new TextDecoder(ascii ? 'windows-1252' : 'utf-8', { fatal: !ascii }).decode(await response.arrayBuffer());
-}
-
-// A payload with one large text member kept apart: the other members as JSON
-// text, and the path the text itself is served under. The core waits for
-// the returned promise; a payload that could not be read is held for the
-// page and delivered again.
-window.__orvaneEmitFrom = (
+window.__orvaneEmitSliced = (
   event: string,
   fieldsJson: string,
   member: string,
-  path: string,
-  charset: string,
-): Promise<void> => {
-  readsInFlight += 1;
-  const text = readServedText(path, charset);
-  text.catch(() => undefined); // its failure is the delivery's, reported below
-  const delivered = lastRead
-    .then(async () => {
-      const payload = JSON.parse(fieldsJson) as Record<string, unknown>;
-      payload[member] = await text;
-      dispatchPayload(event, payload);
-    })
-    .finally(() => {
-      readsInFlight -= 1;
-    });
-  // A failed read fails its own delivery, not the ones after it.
-  lastRead = delivered.catch(() => undefined);
-  return delivered;
+  id: string,
+  count: string,
+  lastSlice: string,
+): void => {
+  const slices = collecting?.id === id ? collecting.slices : [];
+  collecting = null;
+  slices.push(lastSlice);
+  // Throwing tells the core the event did not arrive; it sends it again.
+  if (slices.length !== Number(count)) throw new Error(`${event}: ${slices.length} of ${count} slices arrived`);
+  const payload = JSON.parse(fieldsJson) as Record<string, unknown>;
+  payload[member] = slices.join('');
+  dispatchPayload(event, payload);
 };
 
 function unregister(id: number): void {
