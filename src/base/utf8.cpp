@@ -94,18 +94,4 @@ std::optional<std::string> code_point_prefix_if_longer(std::string_view text, si
   return std::nullopt;
 }
 
-bool is_ascii(std::string_view text) {
-  // Eight bytes at a time: a megabyte text is checked as it is announced.
-  size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    if ((word & 0x8080808080808080ULL) != 0) return false;
-  }
-  for (; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0x80) != 0) return false;
-  }
-  return true;
-}
-
 }  // namespace orvane::base

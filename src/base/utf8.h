@@ -23,9 +23,6 @@ Utf8Sequence utf8_sequence_at(std::string_view text, size_t at);
 
 bool is_valid_utf8(std::string_view text);
 
-// Whether every byte is below 0x80.
-bool is_ascii(std::string_view text);
-
 // The text unchanged when it is valid UTF-8; otherwise each maximal invalid
 // subpart replaced by one U+FFFD, the practice the Unicode standard
 // recommends and browsers follow, so the result matches what other programs

@@ -11,8 +11,7 @@ Capture Capture::text(std::shared_ptr<const std::string> text, std::string conte
   fields["preview"] = preview ? shell::Json(std::move(*preview)) : shell::Json(nullptr);
   fields["content_type"] = "text";
   fields["content_hash"] = std::move(content_hash);
-  const bool ascii = base::is_ascii(*text);
-  return {std::move(fields), std::move(text), ascii};
+  return {std::move(fields), std::move(text)};
 }
 
 Capture Capture::image(std::shared_ptr<const std::string> png_base64, std::optional<std::string> thumbnail_base64,
@@ -23,14 +22,13 @@ Capture Capture::image(std::shared_ptr<const std::string> png_base64, std::optio
   fields["content_hash"] = std::move(content_hash);
   fields["width"] = width;
   fields["height"] = height;
-  return {std::move(fields), std::move(png_base64), true};
+  return {std::move(fields), std::move(png_base64)};
 }
 
 shell::EventPayload Capture::event_payload() const {
   return {.json = std::make_shared<const std::string>(base::to_json_text(fields_)),
           .text_member = "content",
-          .text = content_,
-          .text_is_ascii = content_is_ascii_};
+          .text = content_};
 }
 
 shell::Json Capture::payload() const {

@@ -40,12 +40,11 @@ class Capture {
   shell::Json payload() const;
 
  private:
-  Capture(shell::Json fields, std::shared_ptr<const std::string> content, bool content_is_ascii)
-      : fields_(std::move(fields)), content_(std::move(content)), content_is_ascii_(content_is_ascii) {}
+  Capture(shell::Json fields, std::shared_ptr<const std::string> content)
+      : fields_(std::move(fields)), content_(std::move(content)) {}
 
   shell::Json fields_;  // every key but content
   std::shared_ptr<const std::string> content_;
-  bool content_is_ascii_;
 };
 
 }  // namespace orvane::clipboard

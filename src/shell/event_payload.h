@@ -18,9 +18,6 @@ struct EventPayload {
   // The member kept apart, when there is one; valid UTF-8.
   std::string text_member;
   std::shared_ptr<const std::string> text;
-  // Every byte of it below 0x80: the page can then hold it in one byte per
-  // character.
-  bool text_is_ascii = false;
 
   // The whole payload as JSON text.
   std::string whole_json() const;

@@ -57,18 +57,5 @@ TEST(Utf8CodePointPrefix, CountsCodePointsNotBytes) {
   EXPECT_EQ(code_point_prefix_if_longer("x", 0), "");
 }
 
-// Checked eight bytes at a time: a high byte at every offset of a word and
-// in the tail must be found.
-TEST(Utf8IsAscii, FindsAHighByteAnywhere) {
-  EXPECT_TRUE(is_ascii(""));
-  EXPECT_TRUE(is_ascii(std::string(37, 'a') + "\n\t\x7F"));
-  for (size_t at = 0; at < 21; ++at) {
-    std::string text(21, 'a');
-    text[at] = '\x80';
-    EXPECT_FALSE(is_ascii(text)) << at;
-  }
-  EXPECT_FALSE(is_ascii("caf\xC3\xA9"));
-}
-
 }  // namespace
 }  // namespace orvane::base
