@@ -62,11 +62,11 @@ try {
       if (event === 'clipboard-changed') window.__arrivals.push(Date.now());
       return original(event, payload);
     };
-    // A large payload's text is served, and the page reads it after this call.
-    const originalFrom = window.__orvaneEmitFrom;
-    window.__orvaneEmitFrom = (event, ...rest) => {
+    // A large payload's text arrives in slices; the last call completes it.
+    const originalSliced = window.__orvaneEmitSliced;
+    window.__orvaneEmitSliced = (event, ...rest) => {
       if (event === 'clipboard-changed') window.__arrivals.push(Date.now());
-      return originalFrom(event, ...rest);
+      return originalSliced(event, ...rest);
     };`);
 
   const latencies = [];

@@ -52,11 +52,19 @@ void BackgroundCheckpoint::run() noexcept {
         int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         db.reset(raw);
         // A connection opens the log at its first read; a checkpoint
-        // before that finds no log to copy.
-        if (rc == SQLITE_OK)
+        // before that finds no log to copy. That read may meet another
+        // connection's lock for a moment; a short wait, so that closing
+        // the history never waits long for this thread.
+        if (rc == SQLITE_OK) {
+          sqlite3_busy_timeout(db.get(), 1000);
           rc = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        }
         if (rc != SQLITE_OK) {
-          failure = "cannot open " + file_.string() + ": " + (db ? last_error(db.get()) : sqlite3_errstr(rc));
+          const int code = db ? sqlite3_errcode(db.get()) : rc;
+          // Still locked: tried again at the next request.
+          if (code != SQLITE_BUSY && code != SQLITE_LOCKED) {
+            failure = "cannot open " + file_.string() + ": " + (db ? last_error(db.get()) : sqlite3_errstr(rc));
+          }
           db.reset();
         }
       }
