@@ -127,7 +127,7 @@ describe('sliced payloads', () => {
     stop();
   });
 
-  it('refuses a payload whose slices did not all arrive, so the core sends it again', async () => {
+  it('refuses a payload whose slices did not all arrive, so the core keeps it', async () => {
     const handler = vi.fn();
     const stop = await listen('clipboard-changed', handler);
     window.__orvaneTextSlice!('9', 'from a delivery that failed half-way');

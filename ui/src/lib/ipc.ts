@@ -92,23 +92,17 @@ window.__orvaneEmit = dispatch;
 // brings the other members (as JSON text) and the number of slices.
 let collecting: { id: string; slices: string[] } | null = null;
 
-window.__orvaneTextSlice = (id: string, slice: string): void => {
+window.__orvaneTextSlice = (id, slice) => {
   if (collecting?.id !== id) collecting = { id, slices: [] };
   collecting.slices.push(slice);
 };
 
-window.__orvaneEmitSliced = (
-  event: string,
-  fieldsJson: string,
-  member: string,
-  id: string,
-  count: string,
-  lastSlice: string,
-): void => {
+window.__orvaneEmitSliced = (event, fieldsJson, member, id, count, lastSlice) => {
   const slices = collecting?.id === id ? collecting.slices : [];
   collecting = null;
   slices.push(lastSlice);
-  // Throwing tells the core the event did not arrive; it sends it again.
+  // Throwing tells the core the event did not arrive; it holds the event
+  // for the page that replaces this one.
   if (slices.length !== Number(count)) throw new Error(`${event}: ${slices.length} of ${count} slices arrived`);
   const payload = JSON.parse(fieldsJson) as Record<string, unknown>;
   payload[member] = slices.join('');
