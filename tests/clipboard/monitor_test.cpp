@@ -68,19 +68,32 @@ TEST(ClipboardMonitor, NeverPollsFasterThanItsMinimumGap) {
   class RestlessClipboard : public FakeClipboard {
    public:
     uint64_t change_serial() override { return ++serial_; }
-    void wait_for_change(std::chrono::milliseconds /*at_most*/) override {}
+    void wait_for_change(std::chrono::milliseconds /*at_most*/) override {
+      // Parked once the test has counted: the process then ends with the
+      // monitor thread asleep rather than in the middle of a poll.
+      if (parked_) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    void park() { parked_ = true; }
 
    private:
     std::atomic<uint64_t> serial_{0};
+    std::atomic<bool> parked_{false};
   };
   auto app = std::make_shared<FakeApp>();
   auto clipboard = std::make_shared<RestlessClipboard>();
   clipboard->offer("the same text");
   ASSERT_TRUE(start_clipboard_monitor(app, clipboard).has_value());
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (clipboard->text_reads() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_GE(clipboard->text_reads(), 1) << "hung: the monitor never polled";
+  const int before = clipboard->text_reads();
   std::this_thread::sleep_for(500ms);
-  // One read per 25 ms at most (and a little slack for the first).
-  EXPECT_LE(clipboard->text_reads(), 500 / 25 + 2);
-  EXPECT_GE(clipboard->text_reads(), 1) << "hung: the monitor never polled";
+  // One read per 25 ms at most, and a little slack.
+  EXPECT_LE(clipboard->text_reads() - before, 500 / 25 + 2);
+  clipboard->park();
+  std::this_thread::sleep_for(100ms);
 }
 
 // No display at start (the session is still coming up): the monitor says so

@@ -49,10 +49,11 @@ void EventDelivery::send_whole(const std::string& event, const shell::EventPaylo
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "event", "s", event.c_str());
   g_variant_dict_insert(&arguments, "payload", "s", payload.whole_json().c_str());
-  call("if (window.__orvaneEmit) window.__orvaneEmit(event, payload);", g_variant_dict_end(&arguments),
-       [this, event, payload](bool delivered) {
-         if (!delivered) undelivered_(event, payload);
-       });
+  // Unguarded: a page without its entry point (gone, still loading) fails
+  // the call, and the event is held instead of vanishing.
+  call("window.__orvaneEmit(event, payload);", g_variant_dict_end(&arguments), [this, event, payload](bool delivered) {
+    if (!delivered) undelivered_(event, payload);
+  });
 }
 
 void EventDelivery::send_slice(std::shared_ptr<Sliced> sliced) {
