@@ -503,24 +503,30 @@ export async function startTrayHost(desktop) {
 // in once the suite's before() has run: a private desktop, optionally a
 // stand-in tray host (for a panel shown 1368 px wide by a tray click), the
 // application under WebDriver, the desktop's clipboard, and the panel shown.
-// Everything is stopped after the suite, each part by its own id.
+// Everything is stopped after the suite, each part by its own id. `prepare`
+// runs on the new desktop before the application starts (answering false
+// leaves it unstarted: `suite.started` says which); `cleanup` runs before the
+// desktop stops.
 //
 //   const suite = panelSuite({ tray: true });
 //   testWithin('...', async () => { const { driver } = suite; ... });
-export function panelSuite({ tray = false, show = true } = {}) {
-  const suite = { desktop: null, tray: null, session: null, driver: null, clipboard: null };
+export function panelSuite({ tray = false, show = true, prepare = () => true, cleanup = () => {} } = {}) {
+  const suite = { desktop: null, tray: null, session: null, driver: null, clipboard: null, started: false };
   before(async () => {
     suite.desktop = await startDesktop();
+    if ((await prepare(suite.desktop)) === false) return;
     if (tray) suite.tray = await startTrayHost(suite.desktop);
     suite.session = await startSession(suite.desktop);
     suite.driver = suite.session.driver;
     suite.clipboard = clipboardOf(suite.desktop);
     if (show) await showPanel(suite.desktop, suite.driver);
+    suite.started = true;
   });
   after(async () => {
     await suite.clipboard?.stop();
     await suite.session?.stop();
     await suite.tray?.stop();
+    await cleanup(suite.desktop);
     await suite.desktop?.stop();
   });
   return suite;

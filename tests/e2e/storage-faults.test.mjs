@@ -1,24 +1,15 @@
 // Storage failures as the user meets them in the real application: a history
 // that cannot be opened is told in place of the list, with the reason and
 // the path, and written to stderr and the log; the file is left as it was.
-// A copy made while another program holds the history locked waits, is
-// saved once the lock goes, and the panel says so meanwhile.
-import { after, before, describe } from 'node:test';
+// A copy made while another program holds the history locked, or while its
+// disk is full, waits, is saved once the lock goes or space is freed, and
+// the panel says so meanwhile.
+import { describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, rmSync, statfsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { spawnSync } from 'node:child_process';
-import {
-  clipboardOf,
-  showPanel,
-  sqlSelect,
-  startDesktop,
-  startProcess,
-  startSession,
-  stopProcess,
-  testWithin,
-  waitFor,
-} from './harness.mjs';
+import { panelSuite, sqlSelect, startProcess, stopProcess, testWithin, waitFor } from './harness.mjs';
 
 const errorText = (driver) =>
   driver.executeScript("return document.querySelector('.history-error')?.textContent?.trim() ?? null");
@@ -63,27 +54,17 @@ const unopenable = [
 
 for (const fault of unopenable) {
   describe(`history that cannot be opened: ${fault.name}`, () => {
-    let desktop;
-    let session;
-    let clipboard;
     let path;
     let before_;
-    before(async () => {
-      desktop = await startDesktop();
-      path = fault.prepare(desktop.env.ORVANE_CONFIG_DIR);
-      before_ = readFileSync(path);
-      session = await startSession(desktop);
-      clipboard = clipboardOf(desktop);
-      await showPanel(desktop, session.driver);
-    });
-    after(async () => {
-      await clipboard?.stop();
-      await session?.stop();
-      await desktop?.stop();
+    const suite = panelSuite({
+      prepare: (desktop) => {
+        path = fault.prepare(desktop.env.ORVANE_CONFIG_DIR);
+        before_ = readFileSync(path);
+      },
     });
 
     testWithin('the panel, stderr and the log tell why and where; the file is untouched; a copy is not reported saved', async () => {
-      const { driver } = session;
+      const { desktop, session, driver, clipboard } = suite;
       const expected = `Orvane can't open its history: cannot load sqlite:orvane.db: ${fault.reason(path)}`;
       await waitFor(async () => (await errorText(driver)) === expected, { what: `the error state "${expected}"` });
       await clipboard.copy('copied while the history is broken');
@@ -98,23 +79,10 @@ for (const fault of unopenable) {
 }
 
 describe('a lock held longer than the busy timeout', () => {
-  let desktop;
-  let session;
-  let clipboard;
-  before(async () => {
-    desktop = await startDesktop();
-    session = await startSession(desktop);
-    clipboard = clipboardOf(desktop);
-    await showPanel(desktop, session.driver);
-  });
-  after(async () => {
-    await clipboard?.stop();
-    await session?.stop();
-    await desktop?.stop();
-  });
+  const suite = panelSuite();
 
   testWithin('a copy waits for the lock to go, the panel says so meanwhile, and it is saved in order', async () => {
-    const { driver } = session;
+    const { desktop, driver, clipboard } = suite;
     await clipboard.copy('before the lock');
     await waitFor(async () => (await sqlSelect(driver, "SELECT count(*) AS n FROM clipboard_history WHERE content = 'before the lock'"))[0].n === 1, {
       what: 'the first copy stored',
@@ -148,34 +116,22 @@ describe('a lock held longer than the busy timeout', () => {
 // The history on a small file system of its own (tmpfs; root mounts it, and
 // the case is skipped where mounting is not allowed).
 describe('a full disk', () => {
-  let desktop;
-  let session;
-  let clipboard;
-  let mounted = false;
   let config;
-  before(async () => {
-    desktop = await startDesktop();
-    config = desktop.env.ORVANE_CONFIG_DIR;
-    mkdirSync(config, { recursive: true });
-    mounted = spawnSync('mount', ['-t', 'tmpfs', '-o', 'size=4m,mode=0700', 'tmpfs', config]).status === 0;
-    if (!mounted) return;
-    session = await startSession(desktop);
-    clipboard = clipboardOf(desktop);
-    await showPanel(desktop, session.driver);
-  });
-  after(async () => {
-    await clipboard?.stop();
-    await session?.stop();
-    if (mounted) spawnSync('umount', ['-l', config]);
-    await desktop?.stop();
+  const suite = panelSuite({
+    prepare: (desktop) => {
+      config = desktop.env.ORVANE_CONFIG_DIR;
+      mkdirSync(config, { recursive: true });
+      return spawnSync('mount', ['-t', 'tmpfs', '-o', 'size=4m,mode=0700', 'tmpfs', config]).status === 0;
+    },
+    cleanup: () => config && spawnSync('umount', ['-l', config]),
   });
 
   testWithin('a copy waits until space is freed, the panel says so meanwhile, and it is saved in order', async (t) => {
-    if (!mounted) {
+    if (!suite.started) {
       t.skip('tmpfs cannot be mounted here');
       return;
     }
-    const { driver } = session;
+    const { desktop, driver, clipboard } = suite;
     await clipboard.copy('before the disk filled');
     const stored = () => sqlSelect(driver, "SELECT content FROM clipboard_history WHERE content LIKE '%the disk%' ORDER BY id");
     await waitFor(async () => (await stored()).length === 1, { what: 'the first copy stored' });
