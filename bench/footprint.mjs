@@ -1,0 +1,135 @@
+// Orvane's footprint beside the floor of its design, a bare WebKitGTK page in
+// a hidden window (bench/floor/bare_page.cpp), in one run:
+//   node bench/footprint.mjs [runs]
+// - copy -> stored, as another process reading the database sees it (median of 20);
+// - start -> ready (median of `runs`, default 7): Orvane's first database load
+//   answered, the floor's page loaded;
+// - PSS over the process and its WebKit processes: idle (5 s after ready),
+//   with a 3840x2160 screenshot just captured and still on the clipboard, and
+//   after 5000 entries are added;
+// - CPU time and context switches (every thread) over 60 s idle
+//   (IDLE_SECONDS overrides).
+// Run it on a quiet machine: figures taken beside a build mislead.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { descendants } from './processes.mjs';
+import { startDesktop, startProcess, stopProcess, binary, sleep, waitFor, repoRoot } from '../tests/e2e/harness.mjs';
+
+const runs = Number(process.argv[2] ?? 7);
+const idleSeconds = Number(process.env.IDLE_SECONDS ?? 60);
+const floorBinary = join(repoRoot, 'build', 'bench_bare_page');
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+execFileSync('ninja', ['-C', join(repoRoot, 'build'), 'bench_bare_page'], { stdio: 'ignore' });
+
+function pssMiB(pid) {
+  let kib = 0;
+  for (const p of descendants(pid)) {
+    try {
+      kib += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))[1]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return kib / 1024;
+}
+
+// CPU ticks of each process and context switches of each thread in the tree,
+// keyed by id, so that a thread that ends between two readings counts nothing.
+function activity(pid) {
+  const ticks = new Map();
+  const switches = new Map();
+  for (const p of descendants(pid)) {
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks.set(p, Number(fields[11]) + Number(fields[12]));
+      for (const task of readdirSync(`/proc/${p}/task`)) {
+        const status = readFileSync(`/proc/${p}/task/${task}/status`, 'utf8');
+        const count = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(status)[1]);
+        switches.set(task, count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'));
+      }
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return { ticks, switches };
+}
+
+// What grew between two readings, over the ids present in both.
+function grown(before, after) {
+  let total = 0;
+  for (const [id, value] of after) if (before.has(id)) total += value - before.get(id);
+  return total;
+}
+
+// Starts one program on a desktop of its own and waits for its ready file.
+async function started(desktop, which) {
+  const ready = join(desktop.dir, 'ready');
+  const began = process.hrtime.bigint();
+  const child =
+    which === 'orvane'
+      ? startProcess(binary, [], { env: { ...desktop.env, ORVANE_READY_FILE: ready } })
+      : startProcess(floorBinary, [ready], { env: desktop.env });
+  await waitFor(() => existsSync(ready), { timeout: 30000, interval: 2, what: `${which} ready` });
+  return { child, ms: Number(process.hrtime.bigint() - began) / 1e6 };
+}
+
+function screenshotPng(path) {
+  const draw = [];
+  for (let i = 0; i < 12; i++) draw.push('-fill', i % 2 ? '#ffffff' : '#2b303b', '-draw', `rectangle ${200 + i * 280},${150 + i * 120} ${1400 + i * 200},${900 + i * 90}`);
+  for (let i = 0; i < 60; i++) draw.push('-fill', '#333333', '-pointsize', '22', '-annotate', `+${240 + (i % 3) * 900}+${200 + i * 30}`, `Line ${i} of text on a screen ${i * 7919}`);
+  execFileSync('convert', ['-size', '3840x2160', 'gradient:#dfe6ee-#8aa4c0', ...draw, '-depth', '8', `PNG32:${path}`]);
+}
+
+const rows = {};
+const row = (name) => (rows[name] ??= { floor: [], orvane: [] });
+
+for (const which of ['floor', 'orvane']) {
+  for (let i = 0; i < runs; i++) {
+    const desktop = await startDesktop();
+    let child;
+    try {
+      const start = await started(desktop, which);
+      child = start.child;
+      row('start -> ready (ms)')[which].push(start.ms);
+      await sleep(5000);
+      row('PSS idle (MiB)')[which].push(pssMiB(child.pid));
+      if (i > 0) continue;
+      const before = activity(child.pid);
+      await sleep(idleSeconds * 1000);
+      const after = activity(child.pid);
+      row(`CPU s in ${idleSeconds} s idle`)[which].push(grown(before.ticks, after.ticks) / 100);
+      row(`context switches in ${idleSeconds} s idle`)[which].push(grown(before.switches, after.switches));
+      if (which !== 'orvane') continue;
+
+      const database = join(desktop.env.ORVANE_CONFIG_DIR, 'orvane.db');
+      const probe = execFileSync('python3', [join(repoRoot, 'bench', 'copy_stored_probe.py'), database, '20'], { env: desktop.env, encoding: 'utf8' });
+      row('copy -> stored, read by another process (ms)').orvane.push(...JSON.parse(probe));
+
+      const png = join(desktop.dir, 'screenshot.png');
+      screenshotPng(png);
+      const owner = startProcess('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', png], { env: desktop.env, stdio: 'ignore' });
+      const images = () => Number(execFileSync('sqlite3', [database, "SELECT count(*) FROM clipboard_history WHERE content_type = 'image'"], { encoding: 'utf8' }));
+      await waitFor(() => images() > 0, { timeout: 30000, interval: 20, what: 'the screenshot stored' });
+      await sleep(5000);
+      row('PSS, 3840x2160 screenshot just captured (MiB)').orvane.push(pssMiB(child.pid));
+      await stopProcess(owner);
+
+      const lines = Array.from({ length: 5000 }, (_, n) => `footprint entry ${n} ${Date.now()}`).join('\n');
+      const input = join(desktop.dir, 'entries.txt');
+      writeFileSync(input, lines);
+      execFileSync(binary, ['add', '--lines'], { env: desktop.env, input: readFileSync(input) });
+      await sleep(5000);
+      row('PSS after 5000 entries added (MiB)').orvane.push(pssMiB(child.pid));
+    } finally {
+      if (child) await stopProcess(child);
+      await desktop.stop();
+    }
+  }
+}
+
+const show = (values) => (values.length ? String(Math.round(median(values) * 100) / 100) : '—');
+console.log(['Figure', 'floor (bare page)', 'Orvane'].join(' | '));
+for (const [name, values] of Object.entries(rows)) console.log([name, show(values.floor), show(values.orvane)].join(' | '));
