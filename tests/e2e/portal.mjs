@@ -1,0 +1,52 @@
+// The real xdg-desktop-portal on a test's own session bus, with the suite's
+// backend (support/portal_backend.py) chosen through a .portal file whose
+// UseIn matches XDG_CURRENT_DESKTOP. Sets the variables on `desktop.env`
+// that make the application (started afterwards) use this portal.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { repoRoot, startProcess, stopProcess, waitFor } from './harness.mjs';
+
+const backendName = 'org.freedesktop.impl.portal.desktop.orvanetest';
+const backendScript = join(repoRoot, 'tests', 'e2e', 'support', 'portal_backend.py');
+
+export function preparePortalDesktop(desktop) {
+  const dir = join(desktop.dir, 'portals');
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, 'orvanetest.portal'), [
+    '[portal]',
+    `DBusName=${backendName}`,
+    'Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;',
+    'UseIn=orvanetest',
+    '',
+  ].join('\n'));
+  Object.assign(desktop.env, {
+    XDG_DESKTOP_PORTAL_DIR: dir,
+    XDG_CURRENT_DESKTOP: 'orvanetest',
+    XDG_SESSION_TYPE: 'wayland',
+  });
+}
+
+// The backend, then the portal in front of it. `backend.output` is the
+// backend's log; `activate()` makes it send Activated for our shortcut.
+export async function startPortal(desktop) {
+  const backend = startProcess('/usr/bin/python3', [backendScript, backendName], {
+    env: desktop.env, stdio: ['pipe', 'pipe', 'pipe'],
+  });
+  await waitFor(() => backend.output.includes('ready'), { timeout: 15000, what: 'the portal backend' });
+  const portal = startProcess('/usr/libexec/xdg-desktop-portal', ['--verbose', '--replace'], { env: desktop.env });
+  await waitFor(() => portal.output.includes('org.freedesktop.portal.Desktop acquired'), {
+    timeout: 15000, what: 'xdg-desktop-portal to take its name',
+  });
+  return {
+    backend,
+    portal,
+    activate(id = 'toggle') {
+      backend.stdin.write(`activate ${id}\n`);
+    },
+    async stop() {
+      await stopProcess(portal);
+      backend.stdin.end();
+      await stopProcess(backend);
+    },
+  };
+}
