@@ -55,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
               {"compositor_line", "bindsym Mod4+v exec orvane toggle"}}},
         Case{"PasteUnavailable",
              {.paste_problem = "no virtual keyboard"},
-             {{"shortcut", "Super+V"}, {"registered", true}, {"error", nullptr}, {"paste_unavailable", "no virtual keyboard"}}}),
+             {{"shortcut", "Super+V"},
+              {"registered", true},
+              {"error", nullptr},
+              {"paste_unavailable", "no virtual keyboard"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DesktopNoticeOff, ATurnedOffShortcutIsNotCalledUnregisteredByTheDesktop) {

@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"foo:river", nullptr, "riverctl map normal Super V spawn 'orvane toggle'"},
                       // A name inside another is not a match.
                       LineCase{"riverside", nullptr, "bindsym Mod4+v exec orvane toggle"},
-                      LineCase{"labwc:wlroots",
-                               nullptr,
+                      LineCase{"labwc:wlroots", nullptr,
                                R"(<keybind key="W-v"><action name="Execute" command="orvane toggle" /></keybind>)"}));
 
 TEST(PortalNames, TriggerInTheShortcutsSpecificationForm) {

@@ -64,12 +64,13 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(std::function<void()> on_activated)
     return;
   }
   activated_subscription_ = g_dbus_connection_signal_subscribe(
-      connection_, nullptr, kGlobalShortcuts.data(), "Activated", kPortalPath.data(), nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, &GlobalShortcutsPortal::on_portal_signal, this, nullptr);
+      connection_, nullptr, kGlobalShortcuts.data(), "Activated", kPortalPath.data(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      &GlobalShortcutsPortal::on_portal_signal, this, nullptr);
   changed_subscription_ = g_dbus_connection_signal_subscribe(
       connection_, nullptr, kGlobalShortcuts.data(), "ShortcutsChanged", kPortalPath.data(), nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, &GlobalShortcutsPortal::on_portal_signal, this, nullptr);
-  name_watch_ = g_bus_watch_name_on_connection(connection_, kPortalBusName.data(), G_BUS_NAME_WATCHER_FLAGS_NONE,
+  // Many desktops start the portal on its first use (D-Bus activation).
+  name_watch_ = g_bus_watch_name_on_connection(connection_, kPortalBusName.data(), G_BUS_NAME_WATCHER_FLAGS_AUTO_START,
                                                &GlobalShortcutsPortal::on_portal_appeared,
                                                &GlobalShortcutsPortal::on_portal_vanished, this, nullptr);
 }
@@ -106,33 +107,37 @@ GlobalShortcutsPortal::State GlobalShortcutsPortal::state() const {
 }
 
 void GlobalShortcutsPortal::on_portal_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
-  platform::run_guarded([&] {
-    auto* self = static_cast<GlobalShortcutsPortal*>(data);
-    self->portal_up_ = true;
-    diagnostics::debug_log(fmt::format("global shortcut portal: the desktop portal is up ({})", owner));
-    // A portal that has restarted knows nothing of our old session.
-    self->session_handle_.clear();
-    self->forget_requests();
-    if (!self->wanted_.empty()) self->start_session();
-  }, "global shortcut portal");
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<GlobalShortcutsPortal*>(data);
+        self->portal_up_ = true;
+        diagnostics::debug_log(fmt::format("global shortcut portal: the desktop portal is up ({})", owner));
+        // A portal that has restarted knows nothing of our old session.
+        self->session_handle_.clear();
+        self->forget_requests();
+        if (!self->wanted_.empty()) self->start_session();
+      },
+      "global shortcut portal");
 }
 
 void GlobalShortcutsPortal::on_portal_vanished(GDBusConnection*, const gchar*, gpointer data) {
-  platform::run_guarded([&] {
-    auto* self = static_cast<GlobalShortcutsPortal*>(data);
-    const bool was_up = std::exchange(self->portal_up_, false);
-    self->session_handle_.clear();
-    self->forget_requests();
-    if (self->wanted_.empty()) return;
-    if (was_up) {
-      report("global shortcut portal: the desktop portal went away; binding again when it is back");
-      self->set_state(Phase::Waiting, "", "");
-    } else {
-      // No portal at start. It may still be started later (the name watch
-      // sees it then), but until it is, the row says what to do instead.
-      self->set_state(Phase::Unavailable, "", "No desktop portal is running");
-    }
-  }, "global shortcut portal");
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<GlobalShortcutsPortal*>(data);
+        const bool was_up = std::exchange(self->portal_up_, false);
+        self->session_handle_.clear();
+        self->forget_requests();
+        if (self->wanted_.empty()) return;
+        if (was_up) {
+          report("global shortcut portal: the desktop portal went away; binding again when it is back");
+          self->set_state(Phase::Waiting, "", "");
+        } else {
+          // No portal at start. It may still be started later (the name watch
+          // sees it then), but until it is, the row says what to do instead.
+          self->set_state(Phase::Unavailable, "", "No desktop portal is running");
+        }
+      },
+      "global shortcut portal");
 }
 
 void GlobalShortcutsPortal::start_session() {
@@ -157,8 +162,8 @@ void GlobalShortcutsPortal::bind_shortcuts() {
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-  diagnostics::debug_log(fmt::format("global shortcut portal: binding \"{}\" with {}", kToggleShortcutDescription,
-                                     wanted_));
+  diagnostics::debug_log(
+      fmt::format("global shortcut portal: binding \"{}\" with {}", kToggleShortcutDescription, wanted_));
   call_with_request("BindShortcuts",
                     g_variant_new("(oa(sa{sv})sa{sv})", session_handle_.c_str(), &shortcuts, "", &options), token);
 }
@@ -167,9 +172,9 @@ void GlobalShortcutsPortal::call_with_request(const char* method, GVariant* para
   const char* unique = g_dbus_connection_get_unique_name(connection_);
   PendingRequest request{.path = request_path(unique ? unique : "", token), .step = method};
   // Subscribed before the call, so the answer cannot come first.
-  request.subscription = g_dbus_connection_signal_subscribe(
-      connection_, nullptr, kRequest.data(), "Response", request.path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-      &GlobalShortcutsPortal::on_response, this, nullptr);
+  request.subscription = g_dbus_connection_signal_subscribe(connection_, nullptr, kRequest.data(), "Response",
+                                                            request.path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                            &GlobalShortcutsPortal::on_response, this, nullptr);
   pending_.push_back(std::move(request));
   g_dbus_connection_call(connection_, kPortalBusName.data(), kPortalPath.data(), kGlobalShortcuts.data(), method,
                          parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
@@ -177,32 +182,36 @@ void GlobalShortcutsPortal::call_with_request(const char* method, GVariant* para
 }
 
 void GlobalShortcutsPortal::on_call_done(GObject* source, GAsyncResult* result, gpointer data) {
-  platform::run_guarded([&] {
-    auto* self = static_cast<GlobalShortcutsPortal*>(data);
-    GError* raw_error = nullptr;
-    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
-    GErrorPtr error(raw_error);
-    if (!error) return;  // the answer comes as the request's Response
-    self->forget_requests();
-    if (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
-        g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE) ||
-        g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)) {
-      self->set_state(Phase::Unavailable, "", "This desktop offers no global shortcuts to applications");
-    } else {
-      self->set_state(Phase::Refused, "", fmt::format("The desktop portal failed: {}", error->message));
-    }
-  }, "global shortcut portal");
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<GlobalShortcutsPortal*>(data);
+        GError* raw_error = nullptr;
+        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+        GErrorPtr error(raw_error);
+        if (!error) return;  // the answer comes as the request's Response
+        self->forget_requests();
+        if (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+            g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE) ||
+            g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)) {
+          self->set_state(Phase::Unavailable, "", "This desktop offers no global shortcuts to applications");
+        } else {
+          self->set_state(Phase::Refused, "", fmt::format("The desktop portal failed: {}", error->message));
+        }
+      },
+      "global shortcut portal");
 }
 
-void GlobalShortcutsPortal::on_response(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
-                                        const gchar*, GVariant* parameters, gpointer data) {
-  platform::run_guarded([&] {
-    guint32 code = 2;
-    GVariant* results = nullptr;
-    g_variant_get(parameters, "(u@a{sv})", &code, &results);
-    GVariantPtr owned(results);
-    static_cast<GlobalShortcutsPortal*>(data)->handle_response(path, code, results);
-  }, "global shortcut portal");
+void GlobalShortcutsPortal::on_response(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
+                                        GVariant* parameters, gpointer data) {
+  platform::run_guarded(
+      [&] {
+        guint32 code = 2;
+        GVariant* results = nullptr;
+        g_variant_get(parameters, "(u@a{sv})", &code, &results);
+        GVariantPtr owned(results);
+        static_cast<GlobalShortcutsPortal*>(data)->handle_response(path, code, results);
+      },
+      "global shortcut portal");
 }
 
 void GlobalShortcutsPortal::handle_response(const std::string& path, guint32 code, GVariant* results) {
@@ -234,32 +243,34 @@ void GlobalShortcutsPortal::handle_response(const std::string& path, guint32 cod
 
 void GlobalShortcutsPortal::on_portal_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                              const gchar* member, GVariant* parameters, gpointer data) {
-  platform::run_guarded([&] {
-    auto* self = static_cast<GlobalShortcutsPortal*>(data);
-    const gchar* session = nullptr;
-    if (std::string_view(member) == "Activated") {
-      const gchar* id = nullptr;
-      guint64 timestamp = 0;
-      GVariant* options = nullptr;
-      g_variant_get(parameters, "(&o&st@a{sv})", &session, &id, &timestamp, &options);
-      GVariantPtr owned(options);
-      if (self->session_handle_ != session || std::string_view(id) != kToggleShortcutId) return;
-      diagnostics::debug_log("global shortcut portal: activated");
-      if (self->on_activated_) self->on_activated_();
-      return;
-    }
-    GVariant* shortcuts = nullptr;
-    g_variant_get(parameters, "(&o@a(sa{sv}))", &session, &shortcuts);
-    GVariantPtr owned(shortcuts);
-    if (self->session_handle_ == session) self->set_state(Phase::Bound, trigger_in(shortcuts), "");
-  }, "global shortcut portal");
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<GlobalShortcutsPortal*>(data);
+        const gchar* session = nullptr;
+        if (std::string_view(member) == "Activated") {
+          const gchar* id = nullptr;
+          guint64 timestamp = 0;
+          GVariant* options = nullptr;
+          g_variant_get(parameters, "(&o&st@a{sv})", &session, &id, &timestamp, &options);
+          GVariantPtr owned(options);
+          if (self->session_handle_ != session || std::string_view(id) != kToggleShortcutId) return;
+          diagnostics::debug_log("global shortcut portal: activated");
+          if (self->on_activated_) self->on_activated_();
+          return;
+        }
+        GVariant* shortcuts = nullptr;
+        g_variant_get(parameters, "(&o@a(sa{sv}))", &session, &shortcuts);
+        GVariantPtr owned(shortcuts);
+        if (self->session_handle_ == session) self->set_state(Phase::Bound, trigger_in(shortcuts), "");
+      },
+      "global shortcut portal");
 }
 
 void GlobalShortcutsPortal::close_session() {
   forget_requests();
   if (session_handle_.empty() || !connection_) return;
-  g_dbus_connection_call(connection_, kPortalBusName.data(), session_handle_.c_str(), kSession.data(), "Close",
-                         nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  g_dbus_connection_call(connection_, kPortalBusName.data(), session_handle_.c_str(), kSession.data(), "Close", nullptr,
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
   session_handle_.clear();
 }
 
@@ -274,9 +285,9 @@ void GlobalShortcutsPortal::set_state(Phase phase, std::string trigger, std::str
     if (state_.phase == phase && state_.trigger == trigger && state_.problem == problem) return;
     state_ = {.phase = phase, .trigger = trigger, .problem = problem};
   }
-  const std::string line = fmt::format("global shortcut portal: {}{}{}", phase_name(phase),
-                                       trigger.empty() ? "" : " trigger=" + trigger,
-                                       problem.empty() ? "" : ": " + problem);
+  const std::string line =
+      fmt::format("global shortcut portal: {}{}{}", phase_name(phase), trigger.empty() ? "" : " trigger=" + trigger,
+                  problem.empty() ? "" : ": " + problem);
   if (phase == Phase::Refused || phase == Phase::Unavailable) {
     report(line);
   } else {

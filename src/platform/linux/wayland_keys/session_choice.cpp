@@ -14,9 +14,8 @@ bool contains_word(std::string_view list, std::string_view word) {
   while (start <= list.size()) {
     const size_t end = std::min(list.find(':', start), list.size());
     const std::string_view item = list.substr(start, end - start);
-    if (std::ranges::equal(item, word, [](unsigned char a, unsigned char b) {
-          return std::tolower(a) == std::tolower(b);
-        })) {
+    if (std::ranges::equal(item, word,
+                           [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
       return true;
     }
     start = end + 1;

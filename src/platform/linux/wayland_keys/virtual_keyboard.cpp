@@ -110,7 +110,8 @@ struct VirtualKeyboard::Connection {
 
   void wake() const {
     const uint64_t one = 1;
-    if (wake_fd >= 0) [[maybe_unused]] auto written = write(wake_fd, &one, sizeof one);
+    if (wake_fd >= 0) [[maybe_unused]]
+      auto written = write(wake_fd, &one, sizeof one);
   }
 
   // Reads and dispatches what the compositor sent, waiting up to
@@ -156,9 +157,8 @@ struct VirtualKeyboard::Connection {
     if (broken) return;
     bool done = false;
     wl_callback* callback = wl_display_sync(display);
-    static const wl_callback_listener listener{.done = [](void* data, wl_callback*, uint32_t) {
-      *static_cast<bool*>(data) = true;
-    }};
+    static const wl_callback_listener listener{
+        .done = [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
     wl_callback_add_listener(callback, &listener, &done);
     while (!done && !broken && Clock::now() < deadline) pump(remaining_ms(deadline));
     wl_callback_destroy(callback);
@@ -367,8 +367,7 @@ std::unique_ptr<VirtualKeyboard> VirtualKeyboard::connect(std::function<bool(std
     why_not = "The compositor offers no virtual keyboard (zwp_virtual_keyboard_manager_v1)";
     return nullptr;
   }
-  connection->keyboard =
-      zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(connection->manager, connection->seat);
+  connection->keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(connection->manager, connection->seat);
   if (auto sent = connection->send_keymap(); !sent) {
     why_not = "The virtual keyboard could not be set up: " + sent.error();
     return nullptr;

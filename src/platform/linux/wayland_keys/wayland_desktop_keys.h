@@ -32,9 +32,9 @@ class WaylandDesktopKeys : public shell::DesktopKeys {
  private:
   std::mutex press_mutex_;
   std::function<void(const shell::TrayIconEvent&)> on_press_;  // guarded by press_mutex_
-  std::unique_ptr<portal::GlobalShortcutsPortal> portal_;        // main thread
-  std::unique_ptr<VirtualKeyboard> keyboard_;                    // null: no way to type
-  std::string paste_problem_;                                    // why keyboard_ is null
+  std::unique_ptr<portal::GlobalShortcutsPortal> portal_;      // main thread
+  std::unique_ptr<VirtualKeyboard> keyboard_;                  // null: no way to type
+  std::string paste_problem_;                                  // why keyboard_ is null
   std::string compositor_line_;
 };
 

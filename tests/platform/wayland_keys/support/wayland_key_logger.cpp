@@ -96,7 +96,8 @@ const wl_registry_listener kRegistryListener{
           auto* app = static_cast<App*>(data);
           const std::string offered = interface;
           if (offered == wl_compositor_interface.name) {
-            app->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+            app->compositor =
+                static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
           } else if (offered == wl_shm_interface.name) {
             app->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
           } else if (offered == xdg_wm_base_interface.name) {
