@@ -6,7 +6,8 @@
 //   compared through performance.timeOrigin).
 // - choose -> paste key delivered, on a headless sway: from the Enter
 //   keydown's time stamp in the page to the moment the suite's Wayland
-//   application reports the V of the paste key (its line read here).
+//   application reports the V of the paste key (its line read here); and
+//   from the page's paste_into_previous_window command to the same moment.
 // ORVANE_BINARY=<file> measures another build of the application.
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -68,12 +69,23 @@ async function chooseToPasted() {
     await waitFor(() => desktop.log().includes('virtual keyboard ready'), { what: 'the virtual keyboard' });
     await runCli(desktop.env, ['add'], { input: 'bench paste' });
     const delivered = [];
+    const fromCommand = [];
     for (let i = 0; i < runs; i++) {
       await runCli(desktop.env, ['toggle']);
       await waitFor(async () => (await panelMapState(desktop)) === 'IsViewable', { what: 'the panel shown' });
       await waitFor(() => driver.executeScript("return document.querySelectorAll('.item-row').length > 0"), { what: 'a row' });
-      await driver.executeScript(`window.__pressed = null; window.addEventListener('keydown',
-        (e) => (window.__pressed = performance.timeOrigin + e.timeStamp), { capture: true, once: true });`);
+      await driver.executeScript(`window.__pressed = null; window.__pasteAsked = null;
+        window.addEventListener('keydown',
+          (e) => (window.__pressed = performance.timeOrigin + e.timeStamp), { capture: true, once: true });
+        const handler = window.webkit.messageHandlers.orvane;
+        if (!handler.__timed) {
+          const post = handler.postMessage.bind(handler);
+          handler.postMessage = (message) => {
+            if (message.cmd === 'paste_into_previous_window') window.__pasteAsked = performance.timeOrigin + performance.now();
+            return post(message);
+          };
+          handler.__timed = true;
+        }`);
       const seen = logger.output.split('paste ctrl').length;
       let arrived = null;
       const watch = (d) => { if (arrived === null && String(d).includes('paste ctrl')) arrived = now(); };
@@ -81,11 +93,13 @@ async function chooseToPasted() {
       await driver.actions().sendKeys(Key.ENTER).perform();
       await waitFor(() => logger.output.split('paste ctrl').length > seen, { what: 'the paste key' });
       logger.stdout.off('data', watch);
-      delivered.push(arrived - (await driver.executeScript('return window.__pressed')));
+      const [pressed, asked] = await driver.executeScript('return [window.__pressed, window.__pasteAsked]');
+      delivered.push(arrived - pressed);
+      fromCommand.push(arrived - asked);
       await waitFor(async () => (await panelMapState(desktop)) !== 'IsViewable', { what: 'the panel hidden' });
       await sleep(150);
     }
-    return delivered;
+    return { delivered, fromCommand };
   } finally {
     await stopProcess(logger);
     await session.stop();
@@ -98,4 +112,7 @@ const shown = await activatedToPainted();
 const pasted = await chooseToPasted();
 console.log(`load average ${loadavg().map((l) => l.toFixed(1)).join(' ')} (shared machine: figures are upper bounds)`);
 console.log(`portal Activated -> panel painted:       ${fmt(shown)}`);
-console.log(`choose (Enter) -> paste key on sway:     ${fmt(pasted)}`);
+console.log(`choose (Enter) -> paste key on sway:     ${fmt(pasted.delivered)}`);
+// The page waits a fixed time after the copy before it asks for the paste;
+// this is the part that is the paste's own.
+console.log(`  paste command -> paste key on sway:   ${fmt(pasted.fromCommand)}`);
