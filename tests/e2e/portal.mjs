@@ -15,7 +15,7 @@ export function preparePortalDesktop(desktop) {
   writeFileSync(join(dir, 'orvanetest.portal'), [
     '[portal]',
     `DBusName=${backendName}`,
-    'Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;',
+    'Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;org.freedesktop.impl.portal.RemoteDesktop;',
     'UseIn=orvanetest',
     '',
   ].join('\n'));
@@ -29,6 +29,9 @@ export function preparePortalDesktop(desktop) {
 // The backend, then the portal in front of it. `backend.output` is the
 // backend's log; `activate()` makes it send Activated for our shortcut.
 export async function startPortal(desktop) {
+  // The portal keeps restore tokens in the permission store: one of the
+  // test's own, with its data under the test's HOME.
+  const store = startProcess('/usr/libexec/xdg-permission-store', ['--replace'], { env: desktop.env });
   const backend = startProcess('/usr/bin/python3', [backendScript, backendName], {
     env: desktop.env, stdio: ['pipe', 'pipe', 'pipe'],
   });
@@ -40,6 +43,7 @@ export async function startPortal(desktop) {
   return {
     backend,
     portal,
+    store,
     activate(id = 'toggle') {
       backend.stdin.write(`activate ${id}\n`);
     },
@@ -47,6 +51,7 @@ export async function startPortal(desktop) {
       await stopProcess(portal);
       backend.stdin.end();
       await stopProcess(backend);
+      await stopProcess(store);
     },
   };
 }

@@ -1,12 +1,20 @@
 // The shortcut on a Wayland desktop whose portal offers GlobalShortcuts: the
 // real xdg-desktop-portal with the suite's backend. The application binds
 // "Show or hide Orvane" with LOGO+v, shows the trigger the desktop reports,
-// toggles the panel on the portal's Activated signal, and binds again when
-// the portal comes back after a restart.
+// toggles the panel on the portal's Activated signal, binds again when the
+// portal comes back after a restart, and types the paste key through the
+// RemoteDesktop portal's keyboard.
 import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { invoke, panelMapState, startDesktop, startSession, testWithin, waitFor } from './harness.mjs';
+import webdriver from 'selenium-webdriver';
+import {
+  invoke, panelMapState, startDesktop, startSession, testWithin, uniqueText, waitFor,
+} from './harness.mjs';
+import { runCli } from './cli.mjs';
+import { historyRows, pressKeys } from './panel.mjs';
 import { preparePortalDesktop, startPortal } from './portal.mjs';
+
+const { Key } = webdriver;
 
 let desktop;
 let portal;
@@ -38,10 +46,35 @@ testWithin("the Shortcut row's state names the trigger the desktop reports", asy
     const answer = await invoke(session.driver, 'plugin:global-shortcut|is_registered');
     return answer.ok?.desktop_trigger ? answer.ok : null;
   }, { what: 'the desktop trigger in the shortcut state' });
-  assert.deepEqual(state, { shortcut: 'Super+V', registered: true, error: null, desktop_trigger: 'Meta+V',
-    paste_unavailable: state.paste_unavailable });
-  // No Wayland display here: the paste row says why choosing only copies.
-  assert.match(state.paste_unavailable, /No Wayland display/);
+  await waitFor(() => desktop.log().includes('remote desktop portal: keyboard ready'), {
+    what: "the RemoteDesktop portal's keyboard",
+  });
+  const now = await invoke(session.driver, 'plugin:global-shortcut|is_registered');
+  assert.deepEqual(now.ok, { shortcut: 'Super+V', registered: true, error: null, desktop_trigger: 'Meta+V' });
+});
+
+testWithin("a pick's paste keys reach the RemoteDesktop portal, whose keyboard was asked for once", async () => {
+  const selects = portal.backend.output.split('\n').filter((line) => line.startsWith('RemoteDesktop.SelectDevices'));
+  // The keyboard only, asked for once. (Debian 12's portal keeps
+  // persist_mode to itself and gives remote desktop sessions no restore
+  // token, so there is none to keep here.)
+  assert.equal(selects.length, 1);
+  assert.match(selects[0], /types=1 .*restore_token=no$/);
+  assert.match(portal.backend.output, /RemoteDesktop\.Start/);
+  const text = uniqueText('pasted through the portal');
+  assert.equal((await runCli(desktop.env, ['add'], { input: text })).code, 0);
+  if ((await panelMapState(desktop)) === 'IsViewable') {
+    portal.activate();
+    await waitFor(async () => (await panelMapState(desktop)) !== 'IsViewable', { what: 'the panel to hide' });
+  }
+  portal.activate();
+  await waitFor(async () => (await panelMapState(desktop)) === 'IsViewable', { what: 'the panel to show' });
+  await waitFor(async () => (await historyRows(session.driver))[0]?.label === text, { what: 'the new row on top' });
+  await pressKeys(session.driver, Key.ENTER);
+  const keys = () => portal.backend.output.split('\n').filter((line) => line.startsWith('Keysym '));
+  await waitFor(() => keys().length >= 4, { what: `the paste keys at the backend; it saw: ${portal.backend.output}` });
+  // Control_L down, v down, v up, Control_L up.
+  assert.deepEqual(keys(), ['Keysym 0xffe3 1', 'Keysym 0x76 1', 'Keysym 0x76 0', 'Keysym 0xffe3 0']);
 });
 
 testWithin("the portal's Activated signal shows and hides the panel", async () => {
@@ -61,6 +94,8 @@ testWithin('after the portal restarts the shortcut is bound again', async () => 
   portal = await startPortal(desktop);
   const line = await waitFor(() => bindLines(portal.backend.output)[0], { what: 'a new BindShortcuts call' });
   assert.match(line, / toggle LOGO\+v$/);
+  // The paste keyboard is asked for again too.
+  await waitFor(() => portal.backend.output.includes('RemoteDesktop.Start'), { what: 'a new remote desktop session' });
   portal.activate();
   await waitFor(async () => (await panelMapState(desktop)) === 'IsViewable', { what: 'the panel to show' });
 });

@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """A desktop portal backend of the test suites, for the real xdg-desktop-portal.
 
-Implements org.freedesktop.impl.portal.GlobalShortcuts on the session bus
-under the name given as the first argument, and logs on stdout, a line each:
+Implements org.freedesktop.impl.portal.GlobalShortcuts and
+org.freedesktop.impl.portal.RemoteDesktop (a keyboard only) on the session
+bus under the name given as the first argument, and logs on stdout, a line
+each:
   ready
   CreateSession SESSION_HANDLE
   BindShortcuts SESSION_HANDLE ID PREFERRED_TRIGGER
   SessionClosed SESSION_HANDLE
+  RemoteDesktop.CreateSession SESSION_HANDLE
+  RemoteDesktop.SelectDevices types=N persist_mode=N restore_token=yes|no
+  RemoteDesktop.Start
+  Keysym HEX 1|0
 Reads commands on stdin, a line each:
   activate ID      sends Activated for the newest session
 """
@@ -62,6 +68,47 @@ INTERFACES = '''
     </signal>
     <property name="version" type="u" access="read"/>
   </interface>
+  <interface name="org.freedesktop.impl.portal.RemoteDesktop">
+    <method name="CreateSession">
+      <arg type="o" name="handle" direction="in"/>
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="s" name="app_id" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="u" name="response" direction="out"/>
+      <arg type="a{sv}" name="results" direction="out"/>
+    </method>
+    <method name="SelectDevices">
+      <arg type="o" name="handle" direction="in"/>
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="s" name="app_id" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="u" name="response" direction="out"/>
+      <arg type="a{sv}" name="results" direction="out"/>
+    </method>
+    <method name="Start">
+      <arg type="o" name="handle" direction="in"/>
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="s" name="app_id" direction="in"/>
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="u" name="response" direction="out"/>
+      <arg type="a{sv}" name="results" direction="out"/>
+    </method>
+    <method name="NotifyKeyboardKeycode">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="i" name="keycode" direction="in"/>
+      <arg type="u" name="state" direction="in"/>
+    </method>
+    <method name="NotifyKeyboardKeysym">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="i" name="keysym" direction="in"/>
+      <arg type="u" name="state" direction="in"/>
+    </method>
+    <property name="AvailableDeviceTypes" type="u" access="read"/>
+    <property name="version" type="u" access="read"/>
+  </interface>
   <interface name="org.freedesktop.impl.portal.Session">
     <method name="Close"/>
     <signal name="Closed"/>
@@ -73,6 +120,7 @@ PATH = '/org/freedesktop/portal/desktop'
 node = Gio.DBusNodeInfo.new_for_xml(INTERFACES)
 shortcuts_interface = node.lookup_interface('org.freedesktop.impl.portal.GlobalShortcuts')
 session_interface = node.lookup_interface('org.freedesktop.impl.portal.Session')
+remote_interface = node.lookup_interface('org.freedesktop.impl.portal.RemoteDesktop')
 connection = None
 sessions = []
 session_objects = {}
@@ -120,6 +168,35 @@ def on_call(conn, sender, path, interface, method, params, invocation):
         invocation.return_value(GLib.Variant('(ua{sv})', (0, {})))
 
 
+def on_remote_call(conn, sender, path, interface, method, params, invocation):
+    if method == 'CreateSession':
+        handle, session, app_id, options = params.unpack()
+        session_objects[session] = conn.register_object(session, session_interface, on_session_call,
+                                                        lambda *a: GLib.Variant('u', 1), None)
+        say(f'RemoteDesktop.CreateSession {session}')
+        invocation.return_value(GLib.Variant('(ua{sv})', (0, {})))
+    elif method == 'SelectDevices':
+        handle, session, app_id, options = params.unpack()
+        say(f"RemoteDesktop.SelectDevices types={options.get('types')} persist_mode={options.get('persist_mode')} "
+            f"restore_token={'yes' if options.get('restore_token') or options.get('restore_data') else 'no'}")
+        invocation.return_value(GLib.Variant('(ua{sv})', (0, {})))
+    elif method == 'Start':
+        say('RemoteDesktop.Start')
+        invocation.return_value(GLib.Variant('(ua{sv})', (0, {
+            'devices': GLib.Variant('u', 1),
+            'persist_mode': GLib.Variant('u', 2),
+            'restore_data': GLib.Variant('(suv)', ('orvanetest', 1, GLib.Variant('s', 'keyboard'))),
+        })))
+    elif method in ('NotifyKeyboardKeysym', 'NotifyKeyboardKeycode'):
+        session, options, key, state = params.unpack()
+        say(f"{'Keysym' if method.endswith('Keysym') else 'Keycode'} {key:#x} {state}")
+        invocation.return_value(None)
+
+
+def remote_property(conn, sender, path, interface, name):
+    return GLib.Variant('u', 1 if name == 'AvailableDeviceTypes' else 2)
+
+
 def on_stdin(channel, condition):
     line = channel.readline()
     if not line:
@@ -140,6 +217,7 @@ def on_bus(conn, name):
     global connection
     connection = conn
     conn.register_object(PATH, shortcuts_interface, on_call, lambda *a: GLib.Variant('u', 1), None)
+    conn.register_object(PATH, remote_interface, on_remote_call, remote_property, None)
 
 
 def on_name(conn, name):

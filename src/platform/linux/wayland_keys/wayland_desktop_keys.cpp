@@ -8,6 +8,7 @@
 #include "platform/linux/tray/gdk_screen_info.h"
 #include "platform/linux/tray/tray_item.h"
 #include "platform/linux/wayland_keys/session_choice.h"
+#include "sql/config_dir.h"
 
 namespace orvane::wayland_keys {
 
@@ -27,9 +28,9 @@ WaylandDesktopKeys::WaylandDesktopKeys(std::function<bool(std::string_view)> is_
   });
   keyboard_ = VirtualKeyboard::connect(std::move(is_own_app_id), paste_problem_);
   if (!keyboard_) {
-    paste_problem_ += "; choosing an entry copies it, paste it with Ctrl+V";
-    diagnostics::debug_log("wayland keys: no paste: " + paste_problem_);
-    fmt::print(stderr, "orvane: pasting is not available: {}\n", paste_problem_);
+    diagnostics::debug_log("wayland keys: no virtual keyboard (" + paste_problem_ +
+                           "); trying the RemoteDesktop portal");
+    remote_ = std::make_unique<portal::RemoteDesktopPortal>(sql::default_config_dir() / "remote-desktop-token");
   }
 }
 
@@ -56,17 +57,24 @@ void WaylandDesktopKeys::release_shortcut() {
 }
 
 std::optional<shell::ForeignWindow> WaylandDesktopKeys::focused_window() {
-  if (!keyboard_) return std::nullopt;
-  return keyboard_->focused_window();
+  if (keyboard_) return keyboard_->focused_window();
+  // The portal's keyboard types into whatever has the focus; these desktops
+  // tell no one which window that is (so no terminal is recognised).
+  if (remote_ && remote_->problem().empty()) return shell::ForeignWindow{};
+  return std::nullopt;
 }
 
 Result<bool> WaylandDesktopKeys::type_into(const shell::ForeignWindow& window, const shell::Accelerator& keys) {
-  if (!keyboard_) return fail(paste_problem_);
-  return keyboard_->type_into(window, keys);
+  if (keyboard_) return keyboard_->type_into(window, keys);
+  if (auto typed = remote_->type(keys); !typed) return std::unexpected(typed.error());
+  return true;
 }
 
 shell::DesktopKeysNotice WaylandDesktopKeys::notice() {
-  shell::DesktopKeysNotice notice{.paste_problem = keyboard_ ? "" : paste_problem_};
+  shell::DesktopKeysNotice notice;
+  if (!keyboard_ && !remote_->problem().empty()) {
+    notice.paste_problem = fmt::format("{}; choosing an entry copies it, paste it with Ctrl+V", remote_->problem());
+  }
   const auto state = portal_->state();
   using Phase = portal::GlobalShortcutsPortal::Phase;
   if (state.phase == Phase::Bound) notice.shortcut_trigger = state.trigger;

@@ -2,7 +2,8 @@
 // runs on XWayland, where an X grab and XTest reach only X windows): the
 // shortcut through the GlobalShortcuts portal, or a line for the
 // compositor's configuration where no portal offers it; the paste through a
-// virtual keyboard where the compositor offers one; copy only elsewhere.
+// virtual keyboard where the compositor offers one, else through the
+// RemoteDesktop portal's keyboard; copy only where neither is offered.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "platform/linux/portal/global_shortcuts_portal.h"
+#include "platform/linux/portal/remote_desktop_portal.h"
 #include "platform/linux/wayland_keys/virtual_keyboard.h"
 #include "shell/desktop_keys.h"
 
@@ -33,8 +35,9 @@ class WaylandDesktopKeys : public shell::DesktopKeys {
   std::mutex press_mutex_;
   std::function<void(const shell::TrayIconEvent&)> on_press_;  // guarded by press_mutex_
   std::unique_ptr<portal::GlobalShortcutsPortal> portal_;      // main thread
-  std::unique_ptr<VirtualKeyboard> keyboard_;                  // null: no way to type
+  std::unique_ptr<VirtualKeyboard> keyboard_;                  // null: no virtual keyboard
   std::string paste_problem_;                                  // why keyboard_ is null
+  std::unique_ptr<portal::RemoteDesktopPortal> remote_;        // made where keyboard_ is null
   std::string compositor_line_;
 };
 
