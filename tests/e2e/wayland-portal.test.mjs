@@ -8,7 +8,7 @@ import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import webdriver from 'selenium-webdriver';
 import {
-  invoke, panelMapState, startDesktop, startSession, testWithin, uniqueText, waitFor,
+  invoke, panelMapState, panelWindowInfo, startDesktop, startSession, testWithin, uniqueText, waitFor,
 } from './harness.mjs';
 import { runCli } from './cli.mjs';
 import { historyRows, pressKeys } from './panel.mjs';
@@ -82,6 +82,12 @@ testWithin("the portal's Activated signal shows and hides the panel", async () =
   assert.notEqual(await panelMapState(desktop), 'IsViewable');
   portal.activate();
   await waitFor(async () => (await panelMapState(desktop)) === 'IsViewable', { what: 'the panel to show' });
+  // The pointer is over no X window (XWayland would not know where it is):
+  // the panel opens at the top of the primary monitor, not at the pointer
+  // (the middle of the screen).
+  const top = Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(await panelWindowInfo(desktop.env))[1]);
+  assert.ok(top < 100, `the panel's top is at ${top}`);
+  assert.match(desktop.log(), /pointer not known; the panel opens at the top of the primary monitor/);
   portal.activate();
   await waitFor(async () => (await panelMapState(desktop)) !== 'IsViewable', { what: 'the panel to hide' });
 });

@@ -5,9 +5,9 @@
 #include "diagnostics/debug_log.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/portal/portal_names.h"
-#include "platform/linux/tray/gdk_screen_info.h"
 #include "platform/linux/tray/tray_item.h"
 #include "platform/linux/wayland_keys/session_choice.h"
+#include "platform/linux/wayland_keys/shortcut_anchor.h"
 #include "sql/config_dir.h"
 
 namespace orvane::wayland_keys {
@@ -21,9 +21,7 @@ WaylandDesktopKeys::WaylandDesktopKeys(std::function<bool(std::string_view)> is_
       press = on_press_;
     }
     if (!press) return;
-    // Where XWayland last saw the pointer: the best we know on Wayland.
-    const auto pointer = linux_tray::pointer_position();
-    const auto [x, y] = pointer.value_or(std::pair<double, double>{0, 0});
+    const auto [x, y] = shortcut_anchor();
     press(linux_tray::click_at_point("global-shortcut", shell::MouseButton::Left, x, y));
   });
   keyboard_ = VirtualKeyboard::connect(std::move(is_own_app_id), paste_problem_);
