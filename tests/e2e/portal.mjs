@@ -28,30 +28,50 @@ export function preparePortalDesktop(desktop) {
 
 // The backend, then the portal in front of it. `backend.output` is the
 // backend's log; `activate()` makes it send Activated for our shortcut.
+function startBackend(desktop) {
+  return startProcess('/usr/bin/python3', [backendScript, backendName], {
+    env: desktop.env, stdio: ['pipe', 'pipe', 'pipe'],
+  });
+}
+
+// The backend leaves as a desktop's service does (closing its sessions)
+// once its input ends.
+async function stopBackend(backend) {
+  backend.stdin.end();
+  await waitFor(() => backend.exitCode !== null || backend.signalCode !== null, {
+    timeout: 10000, what: 'the portal backend to leave',
+  }).catch(() => {});
+  await stopProcess(backend);
+}
+
 export async function startPortal(desktop) {
   // The portal keeps restore tokens in the permission store: one of the
   // test's own, with its data under the test's HOME.
   const store = startProcess('/usr/libexec/xdg-permission-store', ['--replace'], { env: desktop.env });
-  const backend = startProcess('/usr/bin/python3', [backendScript, backendName], {
-    env: desktop.env, stdio: ['pipe', 'pipe', 'pipe'],
-  });
+  const backend = startBackend(desktop);
   await waitFor(() => backend.output.includes('ready'), { timeout: 15000, what: 'the portal backend' });
   const portal = startProcess('/usr/libexec/xdg-desktop-portal', ['--verbose', '--replace'], { env: desktop.env });
   await waitFor(() => portal.output.includes('org.freedesktop.portal.Desktop acquired'), {
     timeout: 15000, what: 'xdg-desktop-portal to take its name',
   });
-  return {
+  const handle = {
     backend,
     portal,
     store,
     activate(id = 'toggle') {
-      backend.stdin.write(`activate ${id}\n`);
+      handle.backend.stdin.write(`activate ${id}\n`);
+    },
+    // Only the backend, the desktop's own service, restarts.
+    async restartBackend() {
+      await stopBackend(handle.backend);
+      handle.backend = startBackend(desktop);
+      await waitFor(() => handle.backend.output.includes('ready'), { timeout: 15000, what: 'the new portal backend' });
     },
     async stop() {
       await stopProcess(portal);
-      backend.stdin.end();
-      await stopProcess(backend);
+      await stopBackend(handle.backend);
       await stopProcess(store);
     },
   };
+  return handle;
 }

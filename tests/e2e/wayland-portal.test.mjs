@@ -105,3 +105,23 @@ testWithin('after the portal restarts the shortcut is bound again', async () => 
   portal.activate();
   await waitFor(async () => (await panelMapState(desktop)) === 'IsViewable', { what: 'the panel to show' });
 });
+
+testWithin("after the desktop's shortcut service restarts and closes our session, the shortcut is bound again", async () => {
+  await waitFor(() => bindLines(portal.backend.output).length > 0, { what: 'the shortcut to be bound' });
+  await portal.restartBackend();
+  const line = await waitFor(() => bindLines(portal.backend.output)[0], {
+    timeout: 20000, what: 'a BindShortcuts call at the new backend',
+  });
+  assert.match(line, / toggle LOGO\+v$/);
+  assert.match(desktop.log(), /the desktop closed our shortcut session; binding again/);
+  // The paste keyboard is asked for again too.
+  await waitFor(() => portal.backend.output.includes('RemoteDesktop.Start'), {
+    timeout: 20000, what: 'a new remote desktop session',
+  });
+  if ((await panelMapState(desktop)) === 'IsViewable') {
+    portal.activate();
+    await waitFor(async () => (await panelMapState(desktop)) !== 'IsViewable', { what: 'the panel to hide' });
+  }
+  portal.activate();
+  await waitFor(async () => (await panelMapState(desktop)) === 'IsViewable', { what: 'the panel to show' });
+});

@@ -15,6 +15,7 @@ each:
   Keysym HEX 1|0
 Reads commands on stdin, a line each:
   activate ID      sends Activated for the newest session
+At the end of stdin it closes its sessions and leaves.
 """
 import sys
 import time
@@ -200,6 +201,11 @@ def remote_property(conn, sender, path, interface, name):
 def on_stdin(channel, condition):
     line = channel.readline()
     if not line:
+        # Shutting down, as a desktop's service does: its sessions end.
+        for session in list(session_objects):
+            connection.emit_signal(None, session, 'org.freedesktop.impl.portal.Session', 'Closed', None)
+        connection.flush_sync(None)
+        say('closed')
         loop.quit()
         return False
     words = line.split()

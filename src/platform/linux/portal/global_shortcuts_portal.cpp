@@ -70,6 +70,9 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(std::function<void()> on_activated)
       connection_, nullptr, kGlobalShortcuts.data(), "ShortcutsChanged", kPortalPath.data(), nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, &GlobalShortcutsPortal::on_portal_signal, this, nullptr);
   // Many desktops start the portal on its first use (D-Bus activation).
+  closed_subscription_ = g_dbus_connection_signal_subscribe(connection_, nullptr, kSession.data(), "Closed", nullptr,
+                                                            nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                            &GlobalShortcutsPortal::on_session_closed, this, nullptr);
   name_watch_ = g_bus_watch_name_on_connection(connection_, kPortalBusName.data(), G_BUS_NAME_WATCHER_FLAGS_AUTO_START,
                                                &GlobalShortcutsPortal::on_portal_appeared,
                                                &GlobalShortcutsPortal::on_portal_vanished, this, nullptr);
@@ -81,6 +84,8 @@ GlobalShortcutsPortal::~GlobalShortcutsPortal() {
   if (name_watch_) g_bus_unwatch_name(name_watch_);
   g_dbus_connection_signal_unsubscribe(connection_, activated_subscription_);
   g_dbus_connection_signal_unsubscribe(connection_, changed_subscription_);
+  g_dbus_connection_signal_unsubscribe(connection_, closed_subscription_);
+  if (retry_source_) g_source_remove(retry_source_);
   g_object_unref(connection_);
 }
 
@@ -195,7 +200,7 @@ void GlobalShortcutsPortal::on_call_done(GObject* source, GAsyncResult* result, 
             g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)) {
           self->set_state(Phase::Unavailable, "", "This desktop offers no global shortcuts to applications");
         } else {
-          self->set_state(Phase::Refused, "", fmt::format("The desktop portal failed: {}", error->message));
+          self->retry_later(fmt::format("The desktop portal failed: {}", error->message));
         }
       },
       "global shortcut portal");
@@ -220,10 +225,12 @@ void GlobalShortcutsPortal::handle_response(const std::string& path, guint32 cod
   const std::string step = found->step;
   g_dbus_connection_signal_unsubscribe(connection_, found->subscription);
   pending_.erase(found);
+  if (code == 1) {
+    set_state(Phase::Refused, "", "The desktop was asked for the shortcut and said no");
+    return;
+  }
   if (code != 0) {
-    const char* why = code == 1 ? "The desktop was asked for the shortcut and said no"
-                                : "The desktop portal could not bind the shortcut";
-    set_state(Phase::Refused, "", why);
+    retry_later("The desktop portal could not bind the shortcut");
     return;
   }
   if (step == "CreateSession") {
@@ -238,7 +245,44 @@ void GlobalShortcutsPortal::handle_response(const std::string& path, guint32 cod
     return;
   }
   GVariantPtr shortcuts(g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")));
+  retry_delay_s_ = 0;
   set_state(Phase::Bound, shortcuts ? trigger_in(shortcuts.get()) : std::string(), "");
+}
+
+void GlobalShortcutsPortal::retry_later(const std::string& why) {
+  set_state(Phase::Refused, "", why);
+  forget_requests();
+  session_handle_.clear();
+  if (retry_source_ || wanted_.empty() || !portal_up_) return;
+  retry_delay_s_ = retry_delay_s_ == 0 ? 1 : std::min(retry_delay_s_ * 2, 60u);
+  diagnostics::debug_log(fmt::format("global shortcut portal: binding again in {} s", retry_delay_s_));
+  retry_source_ = g_timeout_add_seconds(retry_delay_s_, &GlobalShortcutsPortal::on_retry, this);
+}
+
+gboolean GlobalShortcutsPortal::on_retry(gpointer data) {
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<GlobalShortcutsPortal*>(data);
+        self->retry_source_ = 0;
+        if (!self->wanted_.empty() && self->portal_up_ && self->session_handle_.empty() && self->pending_.empty()) {
+          self->start_session();
+        }
+      },
+      "global shortcut portal");
+  return G_SOURCE_REMOVE;
+}
+
+void GlobalShortcutsPortal::on_session_closed(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
+                                              const gchar*, GVariant*, gpointer data) {
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<GlobalShortcutsPortal*>(data);
+        if (self->session_handle_.empty() || self->session_handle_ != path) return;
+        report("global shortcut portal: the desktop closed our shortcut session; binding again");
+        self->session_handle_.clear();
+        self->retry_later("The desktop closed the shortcut session");
+      },
+      "global shortcut portal");
 }
 
 void GlobalShortcutsPortal::on_portal_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,

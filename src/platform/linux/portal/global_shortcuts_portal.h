@@ -3,7 +3,9 @@
 // shortcut bound with our preferred trigger, and the portal's Activated
 // signal runs `on_activated`. The desktop may choose another trigger or
 // refuse; what it reports is kept for the settings row. When the portal goes
-// away and comes back, the shortcut is bound again.
+// away and comes back, or the desktop closes our session (its shortcut
+// service restarted), the shortcut is bound again; a bind that fails for any
+// reason but a refusal is tried again later.
 #pragma once
 
 #include <gio/gio.h>
@@ -52,6 +54,11 @@ class GlobalShortcutsPortal {
   static void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                           gpointer self);
   static void on_call_done(GObject* source, GAsyncResult* result, gpointer self);
+  static void on_session_closed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                                gpointer self);
+  static gboolean on_retry(gpointer self);
+  // A failure that is not a refusal: try again later, waiting longer each time.
+  void retry_later(const std::string& why);
 
   void start_session();
   void bind_shortcuts();
@@ -68,6 +75,9 @@ class GlobalShortcutsPortal {
   guint name_watch_ = 0;
   guint activated_subscription_ = 0;
   guint changed_subscription_ = 0;
+  guint closed_subscription_ = 0;
+  guint retry_source_ = 0;
+  unsigned retry_delay_s_ = 0;  // 0: no retry pending since the last success
   bool portal_up_ = false;
   std::string wanted_;          // preferred trigger; empty: released
   std::string session_handle_;  // ours while a session is open

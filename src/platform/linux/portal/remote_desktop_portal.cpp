@@ -54,6 +54,9 @@ RemoteDesktopPortal::RemoteDesktopPortal(std::filesystem::path token_file) : tok
     return;
   }
   set_problem("The desktop has not yet allowed Orvane to type the paste key");
+  closed_subscription_ = g_dbus_connection_signal_subscribe(connection_, nullptr, kSession.data(), "Closed", nullptr,
+                                                            nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                            &RemoteDesktopPortal::on_session_closed, this, nullptr);
   name_watch_ = g_bus_watch_name_on_connection(connection_, kPortalBusName.data(), G_BUS_NAME_WATCHER_FLAGS_AUTO_START,
                                                &RemoteDesktopPortal::on_portal_appeared,
                                                &RemoteDesktopPortal::on_portal_vanished, this, nullptr);
@@ -63,6 +66,8 @@ RemoteDesktopPortal::~RemoteDesktopPortal() {
   if (!connection_) return;
   forget_requests();
   if (name_watch_) g_bus_unwatch_name(name_watch_);
+  g_dbus_connection_signal_unsubscribe(connection_, closed_subscription_);
+  if (retry_source_) g_source_remove(retry_source_);
   g_object_unref(connection_);
 }
 
@@ -91,6 +96,35 @@ void RemoteDesktopPortal::on_portal_vanished(GDBusConnection*, const gchar*, gpo
         self->set_problem("No desktop portal is running to paste through");
       },
       "remote desktop portal");
+}
+
+void RemoteDesktopPortal::on_session_closed(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
+                                            const gchar*, GVariant*, gpointer data) {
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<RemoteDesktopPortal*>(data);
+        if (self->session_handle_.empty() || self->session_handle_ != path) return;
+        self->session_handle_.clear();
+        {
+          std::lock_guard lock(self->mutex_);
+          self->started_ = false;
+        }
+        self->set_problem("The desktop ended Orvane's keyboard session; asking again");
+        // The desktop's service may be restarting: ask again a moment later.
+        if (!self->retry_source_) self->retry_source_ = g_timeout_add_seconds(2, &RemoteDesktopPortal::on_retry, self);
+      },
+      "remote desktop portal");
+}
+
+gboolean RemoteDesktopPortal::on_retry(gpointer data) {
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<RemoteDesktopPortal*>(data);
+        self->retry_source_ = 0;
+        if (self->asked_ && self->session_handle_.empty() && self->pending_.empty()) self->create_session();
+      },
+      "remote desktop portal");
+  return G_SOURCE_REMOVE;
 }
 
 void RemoteDesktopPortal::create_session() {

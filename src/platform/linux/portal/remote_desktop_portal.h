@@ -40,6 +40,9 @@ class RemoteDesktopPortal {
   static void on_call_done(GObject* source, GAsyncResult* result, gpointer self);
   static void on_portal_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
   static void on_portal_vanished(GDBusConnection*, const gchar*, gpointer self);
+  static void on_session_closed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                                gpointer self);
+  static gboolean on_retry(gpointer self);
   void create_session();
   void forget_requests();
   void call(const char* method, GVariant* parameters, const std::string& token);
@@ -52,6 +55,8 @@ class RemoteDesktopPortal {
   std::filesystem::path token_file_;
   GDBusConnection* connection_ = nullptr;  // owned
   guint name_watch_ = 0;
+  guint closed_subscription_ = 0;
+  guint retry_source_ = 0;
   bool asked_ = false;  // a session was asked for from the portal now running
   unsigned token_counter_ = 0;
   struct PendingRequest {
