@@ -11,7 +11,7 @@ import {
   startDesktop, startSession, startProcess, stopProcess, waitFor, testWithin, repoRoot, panelMapState, uniqueText,
 } from './harness.mjs';
 import { runCli } from './cli.mjs';
-import { historyRows, pressKeys } from './panel.mjs';
+import { historyRows, pressKeys, searchField } from './panel.mjs';
 import { startSway } from './sway.mjs';
 
 const { Key } = webdriver;
@@ -83,18 +83,76 @@ testWithin('toggle, Down, Enter pastes the second entry into the focused Wayland
   }
 });
 
+// Shows the panel with the entry `text` alone, found by searching for it (a
+// pick before may still be moving its own entry to the top).
+async function showWith(text) {
+  const shown = await runCli(desktop.env, ['toggle']);
+  assert.equal(shown.code, 0, shown.stderr);
+  await waitFor(async () => (await panelMapState(desktop)) === 'IsViewable', { what: 'the panel to show' });
+  await searchField(session.driver).sendKeys(text);
+  await waitFor(async () => {
+    const rows = (await historyRows(session.driver)).map((row) => row.label);
+    return rows.length === 1 && rows[0] === text;
+  }, { what: `the row ${text} alone` });
+}
+
+async function pick(text) {
+  await showWith(text);
+  await pressKeys(session.driver, Key.ENTER);
+}
+
 testWithin('a window whose app id names a terminal receives Ctrl+Shift+V', async () => {
   const terminal = await focusedApplication('foot');
   try {
     const wanted = uniqueText('for the terminal');
     await add(wanted);
-    await toggleWith([wanted]);
-    await pressKeys(session.driver, Key.ENTER);
+    await pick(wanted);
     await waitFor(() => terminal.output.includes('paste ctrl=1 shift=1'), {
       what: `Ctrl+Shift+V in the terminal; it saw: ${terminal.output}`,
     });
   } finally {
     await stopProcess(terminal);
+  }
+});
+
+testWithin('the window the panel was opened over gets the focus back before the paste', async () => {
+  const first = await focusedApplication('org.example.First');
+  let second;
+  try {
+    const wanted = uniqueText('back to the first window');
+    await add(wanted);
+    await showWith(wanted);
+    // Another window takes the focus while the panel is open (the panel
+    // itself runs on another X server here, so sway moves no focus for it).
+    second = await focusedApplication('org.example.Second');
+    await waitFor(() => first.output.includes('unfocus'), { what: 'the first window to lose the focus' });
+    await pressKeys(session.driver, Key.ENTER);
+    await waitFor(() => first.output.includes('paste ctrl=1 shift=0'), {
+      what: `the paste key in the first window; it saw: ${first.output}`,
+    });
+    assert.doesNotMatch(second.output, /paste/);
+  } finally {
+    await stopProcess(second);
+    await stopProcess(first);
+  }
+});
+
+testWithin('a window closed while the panel is open gets nothing, and nothing else does', async () => {
+  const other = await focusedApplication('org.example.Other');
+  const closing = await focusedApplication('org.example.Closing');
+  try {
+    const wanted = uniqueText('for a closed window');
+    await add(wanted);
+    await showWith(wanted);
+    await stopProcess(closing);
+    await pressKeys(session.driver, Key.ENTER);
+    await waitFor(() => /paste: window 0x[0-9a-f]+ has gone; nothing pasted/.test(desktop.log()), {
+      what: 'the log to say the window has gone',
+    });
+    assert.doesNotMatch(other.output, /paste/);
+  } finally {
+    await stopProcess(closing);
+    await stopProcess(other);
   }
 });
 
