@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"labwc:wlroots", nullptr,
                                R"(<keybind key="W-v"><action name="Execute" command="orvane toggle" /></keybind>)"}));
 
-TEST(PortalNames, TriggerInTheShortcutsSpecificationForm) {
+TEST(PortalNames, TriggerInThePortalTriggerSyntax) {
   EXPECT_EQ(portal::portal_trigger({shell::kModSuper, "v"}), "LOGO+v");
   EXPECT_EQ(portal::portal_trigger({shell::kModSuper | shell::kModShift | shell::kModCtrl | shell::kModAlt, "F12"}),
             "CTRL+ALT+SHIFT+LOGO+F12");

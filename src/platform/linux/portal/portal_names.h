@@ -21,7 +21,7 @@ inline constexpr std::string_view kSession = "org.freedesktop.portal.Session";
 inline constexpr std::string_view kToggleShortcutId = "toggle";
 inline constexpr std::string_view kToggleShortcutDescription = "Show or hide Orvane";
 
-// The preferred trigger in the shortcuts specification's form: modifiers
+// The preferred trigger in the portal's trigger format (freedesktop's shortcut syntax): modifiers
 // CTRL, ALT, SHIFT, LOGO joined by "+", then the key's symbol name
 // (Super+V is "LOGO+v").
 std::string portal_trigger(const shell::Accelerator& combination);
