@@ -95,7 +95,8 @@ async function chooseToPasted() {
       logger.stdout.off('data', watch);
       const [pressed, asked] = await driver.executeScript('return [window.__pressed, window.__pasteAsked]');
       delivered.push(arrived - pressed);
-      fromCommand.push(arrived - asked);
+      // A paste sent before the wrapper saw the command has no start time.
+      if (asked !== null) fromCommand.push(arrived - asked);
       await waitFor(async () => (await panelMapState(desktop)) !== 'IsViewable', { what: 'the panel hidden' });
       await sleep(150);
     }
