@@ -4,6 +4,7 @@
 
 #include "diagnostics/debug_log.h"
 #include "keys/accelerator.h"
+#include "keys/desktop_notice.h"
 
 namespace orvane::keys {
 namespace {
@@ -81,11 +82,13 @@ Status ShortcutRegistration::grab(const shell::Accelerator& combination) {
 
 nlohmann::json ShortcutRegistration::state_locked() const {
   const auto& shown = current_ ? current_ : wanted_;
-  return {
+  nlohmann::json state = {
       {"shortcut", shown ? nlohmann::json(accelerator_label(*shown)) : nlohmann::json(nullptr)},
       {"registered", current_.has_value()},
       {"error", error_.empty() ? nlohmann::json(nullptr) : nlohmann::json(error_)},
   };
+  if (app_ && app_->desktop_keys()) add_desktop_notice(state, app_->desktop_keys()->notice(), current_.has_value());
+  return state;
 }
 
 }  // namespace orvane::keys

@@ -33,6 +33,16 @@ struct ForeignWindow {
   std::string wm_class;  // the class part of WM_CLASS; empty when unset
 };
 
+// What the desktop, rather than Orvane, decided about the shortcut and the
+// paste (on Wayland the desktop binds the shortcut and may offer no way to
+// type into other windows), for the settings rows. Empty: nothing to say.
+struct DesktopKeysNotice {
+  std::string shortcut_trigger;  // the trigger the desktop reports ("Meta+V")
+  std::string shortcut_problem;  // why no shortcut is bound
+  std::string compositor_line;   // the binding to add to the compositor instead
+  std::string paste_problem;     // why choosing an entry only copies it
+};
+
 class DesktopKeys {
  public:
   virtual ~DesktopKeys() = default;
@@ -51,6 +61,9 @@ class DesktopKeys {
   // the user still holds released first. Answers false, typing nothing, when
   // the window has gone since it was remembered.
   virtual Result<bool> type_into(const ForeignWindow& window, const Accelerator& keys) = 0;
+
+  // Any thread.
+  virtual DesktopKeysNotice notice() { return {}; }
 };
 
 }  // namespace orvane::shell

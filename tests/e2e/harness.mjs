@@ -177,6 +177,8 @@ export async function startDesktop({ screen, env: extraEnv = {} } = {}) {
     // The autostart entry goes here, never into the real user's folder.
     XDG_CONFIG_HOME: join(dir, 'xdg-config'),
     HOME: dir,
+    // An X session, whatever session the suites were started from.
+    XDG_SESSION_TYPE: 'x11',
     ...extraEnv,
   };
   delete env.WAYLAND_DISPLAY;

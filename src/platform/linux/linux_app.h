@@ -54,10 +54,10 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
   shell::RgbaImage default_icon_;
   WorkerPool workers_{4};
   std::unique_ptr<PageBridge> bridge_;
-  linux_tray::LinuxTray tray_;                              // main thread only
-  std::unique_ptr<linux_tray::PointerSource> pointer_;      // started on first use
-  std::vector<std::shared_ptr<PanelWindow>> windows_;       // main thread only after start
-  std::unique_ptr<x11_keys::X11DesktopKeys> desktop_keys_;  // null off X11
+  linux_tray::LinuxTray tray_;                          // main thread only
+  std::unique_ptr<linux_tray::PointerSource> pointer_;  // started on first use
+  std::vector<std::shared_ptr<PanelWindow>> windows_;   // main thread only after start
+  std::unique_ptr<shell::DesktopKeys> desktop_keys_;    // X11 or Wayland, by the session; null without X
   std::atomic<int> exit_status_{0};
 
   std::mutex events_mutex_;

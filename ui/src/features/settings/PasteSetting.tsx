@@ -5,13 +5,20 @@ import { useEffect, useState } from 'react';
 import { detach } from '../../lib/flow';
 import { PASTE_AFTER_CHOOSING, pasteAfterChoosing } from '../../lib/pasteSetting';
 import { setSetting } from './api';
+import { readShortcut } from './shortcutApi';
 
 export function PasteSetting() {
   const [on, setOn] = useState(true);
+  const [unavailable, setUnavailable] = useState<string | null>(null);
 
   useEffect(() => {
     let open = true;
     detach(pasteAfterChoosing().then((stored) => open && setOn(stored)));
+    // The desktop may offer no way to type into other windows (some Wayland desktops).
+    readShortcut().then(
+      (state) => open && setUnavailable(state.paste_unavailable ?? null),
+      () => undefined,
+    );
     return () => {
       open = false;
     };
@@ -39,7 +46,13 @@ export function PasteSetting() {
           <span className="switch-knob" />
         </button>
       </div>
-      <p className="settings-help">Pastes the chosen entry into the window you came from (Shift+Enter only copies)</p>
+      {unavailable ? (
+        <p className="settings-help settings-error" role="alert">
+          {unavailable}
+        </p>
+      ) : (
+        <p className="settings-help">Pastes the chosen entry into the window you came from (Shift+Enter only copies)</p>
+      )}
     </section>
   );
 }

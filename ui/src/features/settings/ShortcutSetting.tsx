@@ -4,6 +4,7 @@
 // place and says why.
 import { useEffect, useState } from 'react';
 import { detach } from '../../lib/flow';
+import { CompositorLine } from './CompositorLine';
 import { recordCombination } from './recordCombination';
 import { changeShortcut, readShortcut, turnShortcutOff, type ShortcutState } from './shortcutApi';
 
@@ -61,7 +62,7 @@ export function ShortcutSetting() {
       ),
     );
 
-  const shown = recording ? 'Press a combination…' : (state.shortcut ?? 'Off');
+  const shown = recording ? 'Press a combination…' : (state.desktop_trigger ?? state.shortcut ?? 'Off');
   const message = problem ?? (state.shortcut && !state.registered ? (state.error ?? `${state.shortcut} is not registered`) : state.error);
   return (
     <section className="settings-section-divided shortcut-setting">
@@ -86,6 +87,7 @@ export function ShortcutSetting() {
       ) : (
         <p className="settings-help">Shows or hides the panel from any application</p>
       )}
+      {state.compositor_line && <CompositorLine line={state.compositor_line} />}
     </section>
   );
 }

@@ -10,6 +10,12 @@ export interface ShortcutState {
   registered: boolean;
   /** Why the stored combination could not be registered at start. */
   error: string | null;
+  /** Where the desktop binds the shortcut (a Wayland portal): the trigger it reports. */
+  desktop_trigger?: string;
+  /** Where no portal binds it: the line to add to the compositor's configuration. */
+  compositor_line?: string;
+  /** Why choosing an entry only copies it on this desktop. */
+  paste_unavailable?: string;
 }
 
 export function readShortcut(): Promise<ShortcutState> {

@@ -1,0 +1,288 @@
+#include "platform/linux/portal/remote_desktop_portal.h"
+
+#include <algorithm>
+#include <fstream>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "diagnostics/debug_log.h"
+#include "platform/linux/gobject_ptr.h"
+#include "platform/linux/guarded_call.h"
+#include "platform/linux/main_thread.h"
+#include "platform/linux/portal/portal_names.h"
+
+namespace orvane::portal {
+namespace {
+
+using platform::GErrorPtr;
+using platform::GVariantPtr;
+
+constexpr guint32 kKeyboardDevice = 1;
+constexpr guint32 kPersistUntilRevoked = 2;
+// X key symbols of the keys we press.
+constexpr guint32 kControlL = 0xffe3, kShiftL = 0xffe1, kAltL = 0xffe9, kSuperL = 0xffeb;
+
+void report(const std::string& line) {
+  diagnostics::debug_log(line);
+  fmt::print(stderr, "orvane: {}\n", line);
+}
+
+std::string read_token(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string token;
+  std::getline(in, token);
+  return token;
+}
+
+void write_token(const std::filesystem::path& file, const std::string& token) {
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  std::ofstream out(file, std::ios::trunc);
+  out << token << '\n';
+  if (!out) report(fmt::format("remote desktop portal: could not keep the restore token in {}", file.string()));
+}
+
+}  // namespace
+
+RemoteDesktopPortal::RemoteDesktopPortal(std::filesystem::path token_file) : token_file_(std::move(token_file)) {
+  GError* raw_error = nullptr;
+  connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error);
+  GErrorPtr error(raw_error);
+  if (!connection_) {
+    set_problem("No session bus, so no desktop portal to paste through");
+    return;
+  }
+  set_problem("The desktop has not yet allowed Orvane to type the paste key");
+  closed_subscription_ = g_dbus_connection_signal_subscribe(connection_, nullptr, kSession.data(), "Closed", nullptr,
+                                                            nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                            &RemoteDesktopPortal::on_session_closed, this, nullptr);
+  name_watch_ = g_bus_watch_name_on_connection(connection_, kPortalBusName.data(), G_BUS_NAME_WATCHER_FLAGS_AUTO_START,
+                                               &RemoteDesktopPortal::on_portal_appeared,
+                                               &RemoteDesktopPortal::on_portal_vanished, this, nullptr);
+}
+
+RemoteDesktopPortal::~RemoteDesktopPortal() {
+  if (!connection_) return;
+  forget_requests();
+  if (name_watch_) g_bus_unwatch_name(name_watch_);
+  g_dbus_connection_signal_unsubscribe(connection_, closed_subscription_);
+  if (retry_source_) g_source_remove(retry_source_);
+  g_object_unref(connection_);
+}
+
+void RemoteDesktopPortal::on_portal_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<RemoteDesktopPortal*>(data);
+        if (std::exchange(self->asked_, true)) return;
+        self->create_session();
+      },
+      "remote desktop portal");
+}
+
+void RemoteDesktopPortal::on_portal_vanished(GDBusConnection*, const gchar*, gpointer data) {
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<RemoteDesktopPortal*>(data);
+        // A restarted portal knows nothing of our session: ask again when it is back.
+        self->forget_requests();
+        self->session_handle_.clear();
+        self->asked_ = false;
+        {
+          std::lock_guard lock(self->mutex_);
+          self->started_ = false;
+        }
+        self->set_problem("No desktop portal is running to paste through");
+      },
+      "remote desktop portal");
+}
+
+void RemoteDesktopPortal::on_session_closed(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
+                                            const gchar*, GVariant*, gpointer data) {
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<RemoteDesktopPortal*>(data);
+        if (self->session_handle_.empty() || self->session_handle_ != path) return;
+        self->session_handle_.clear();
+        {
+          std::lock_guard lock(self->mutex_);
+          self->started_ = false;
+        }
+        self->set_problem("The desktop ended Orvane's keyboard session; asking again");
+        // The desktop's service may be restarting: ask again a moment later.
+        if (!self->retry_source_) self->retry_source_ = g_timeout_add_seconds(2, &RemoteDesktopPortal::on_retry, self);
+      },
+      "remote desktop portal");
+}
+
+gboolean RemoteDesktopPortal::on_retry(gpointer data) {
+  platform::run_guarded(
+      [&] {
+        auto* self = static_cast<RemoteDesktopPortal*>(data);
+        self->retry_source_ = 0;
+        if (self->asked_ && self->session_handle_.empty() && self->pending_.empty()) self->create_session();
+      },
+      "remote desktop portal");
+  return G_SOURCE_REMOVE;
+}
+
+void RemoteDesktopPortal::create_session() {
+  const std::string token = fmt::format("orvane_remote_{}", ++token_counter_);
+  GVariantBuilder options;
+  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(token.c_str()));
+  call("CreateSession", g_variant_new("(a{sv})", &options), token);
+}
+
+void RemoteDesktopPortal::forget_requests() {
+  for (const auto& request : pending_) g_dbus_connection_signal_unsubscribe(connection_, request.subscription);
+  pending_.clear();
+}
+
+void RemoteDesktopPortal::call(const char* method, GVariant* parameters, const std::string& token) {
+  const char* unique = g_dbus_connection_get_unique_name(connection_);
+  PendingRequest request{.path = request_path(unique ? unique : "", token), .step = method};
+  request.subscription = g_dbus_connection_signal_subscribe(connection_, nullptr, kRequest.data(), "Response",
+                                                            request.path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                            &RemoteDesktopPortal::on_response, this, nullptr);
+  pending_.push_back(std::move(request));
+  g_dbus_connection_call(connection_, kPortalBusName.data(), kPortalPath.data(), kRemoteDesktop.data(), method,
+                         parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                         &RemoteDesktopPortal::on_call_done, this);
+}
+
+void RemoteDesktopPortal::on_call_done(GObject* source, GAsyncResult* result, gpointer data) {
+  platform::run_guarded(
+      [&] {
+        GError* raw_error = nullptr;
+        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+        GErrorPtr error(raw_error);
+        if (!error) return;
+        auto* self = static_cast<RemoteDesktopPortal*>(data);
+        self->set_problem(fmt::format("The desktop offers no remote keyboard to paste through: {}", error->message));
+      },
+      "remote desktop portal");
+}
+
+void RemoteDesktopPortal::on_response(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
+                                      GVariant* parameters, gpointer data) {
+  platform::run_guarded(
+      [&] {
+        guint32 code = 2;
+        GVariant* results = nullptr;
+        g_variant_get(parameters, "(u@a{sv})", &code, &results);
+        GVariantPtr owned(results);
+        static_cast<RemoteDesktopPortal*>(data)->handle_response(path, code, results);
+      },
+      "remote desktop portal");
+}
+
+void RemoteDesktopPortal::handle_response(const std::string& path, guint32 code, GVariant* results) {
+  auto found = std::ranges::find(pending_, path, &PendingRequest::path);
+  if (found == pending_.end()) return;
+  const std::string step = found->step;
+  g_dbus_connection_signal_unsubscribe(connection_, found->subscription);
+  pending_.erase(found);
+  if (code != 0) {
+    set_problem(code == 1 ? "The desktop was asked to let Orvane type the paste key and said no"
+                          : "The desktop portal could not give Orvane a keyboard");
+    return;
+  }
+  if (step == "CreateSession") {
+    const gchar* handle = nullptr;
+    if (!g_variant_lookup(results, "session_handle", "&s", &handle) &&
+        !g_variant_lookup(results, "session_handle", "&o", &handle)) {
+      set_problem("The desktop portal made no remote desktop session");
+      return;
+    }
+    session_handle_ = handle;
+    select_devices();
+  } else if (step == "SelectDevices") {
+    start();
+  } else if (step == "Start") {
+    const gchar* token = nullptr;
+    const bool kept = g_variant_lookup(results, "restore_token", "&s", &token) && *token;
+    if (kept) write_token(token_file_, token);
+    {
+      std::lock_guard lock(mutex_);
+      started_ = true;
+      problem_.clear();
+    }
+    diagnostics::debug_log(fmt::format("remote desktop portal: keyboard ready ({})",
+                                       kept ? "restore token kept" : "the desktop gave no restore token"));
+  }
+}
+
+void RemoteDesktopPortal::select_devices() {
+  const std::string token = fmt::format("orvane_remote_{}", ++token_counter_);
+  GVariantBuilder options;
+  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  g_variant_builder_add(&options, "{sv}", "types", g_variant_new_uint32(kKeyboardDevice));
+  g_variant_builder_add(&options, "{sv}", "persist_mode", g_variant_new_uint32(kPersistUntilRevoked));
+  const std::string restore = read_token(token_file_);
+  if (!restore.empty()) {
+    g_variant_builder_add(&options, "{sv}", "restore_token", g_variant_new_string(restore.c_str()));
+  }
+  diagnostics::debug_log(
+      fmt::format("remote desktop portal: asking for the keyboard{}", restore.empty() ? "" : " with a restore token"));
+  call("SelectDevices", g_variant_new("(oa{sv})", session_handle_.c_str(), &options), token);
+}
+
+void RemoteDesktopPortal::start() {
+  const std::string token = fmt::format("orvane_remote_{}", ++token_counter_);
+  GVariantBuilder options;
+  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  call("Start", g_variant_new("(osa{sv})", session_handle_.c_str(), "", &options), token);
+}
+
+void RemoteDesktopPortal::set_problem(std::string problem) {
+  {
+    std::lock_guard lock(mutex_);
+    if (problem_ == problem) return;
+    problem_ = problem;
+  }
+  report("remote desktop portal: " + problem);
+}
+
+std::string RemoteDesktopPortal::problem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
+}
+
+void RemoteDesktopPortal::notify_key(guint32 keysym, bool pressed) {
+  // Sent in order on one connection: the desktop gets the keys as pressed.
+  g_dbus_connection_call(
+      connection_, kPortalBusName.data(), kPortalPath.data(), kRemoteDesktop.data(), "NotifyKeyboardKeysym",
+      g_variant_new("(oa{sv}iu)", session_handle_.c_str(), nullptr, static_cast<gint32>(keysym), pressed ? 1u : 0u),
+      nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+Status RemoteDesktopPortal::type(const shell::Accelerator& keys) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!started_) return fail(problem_);
+  }
+  // Only letters are needed (the paste key is V); their key symbols are
+  // their ASCII codes.
+  guint32 key = 0;
+  if (keys.key.size() == 1 && keys.key[0] >= 'a' && keys.key[0] <= 'z') key = static_cast<guint32>(keys.key[0]);
+  if (key == 0) return fail(fmt::format("no key symbol for \"{}\"", keys.key));
+  std::vector<guint32> held;
+  if (keys.modifiers & shell::kModCtrl) held.push_back(kControlL);
+  if (keys.modifiers & shell::kModShift) held.push_back(kShiftL);
+  if (keys.modifiers & shell::kModAlt) held.push_back(kAltL);
+  if (keys.modifiers & shell::kModSuper) held.push_back(kSuperL);
+  platform::call_on_main([&] {
+    for (guint32 modifier : held) notify_key(modifier, true);
+    notify_key(key, true);
+    notify_key(key, false);
+    for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier) notify_key(*modifier, false);
+  });
+  return {};
+}
+
+}  // namespace orvane::portal
