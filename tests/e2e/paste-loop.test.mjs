@@ -88,7 +88,8 @@ async function recorder(args) {
 // A terminal whose shell writes what it receives to a file, byte by byte.
 const terminals = [
   { name: 'xterm', key: 'Shift+Insert', start: (script) => ['xterm', ['-e', 'sh', '-c', script]] },
-  { name: 'sakura', key: 'Ctrl+Shift+V', start: (script) => ['sakura', ['-e', 'sh', '-c', script]] },
+  // sakura takes its command as one string, split as a shell would.
+  { name: 'sakura', key: 'Ctrl+Shift+V', start: (script) => ['sakura', ['-x', `sh -c "${script}"`]] },
 ];
 
 for (const terminal of terminals) {
