@@ -9,6 +9,7 @@
 #include "platform/linux/keys/x11_desktop_keys.h"
 
 #include "clipboard/clipboard.h"
+#include "panel/placement.h"
 #include "platform/linux/keys/focus_kept.h"
 #include "platform/linux/keys/selection_served.h"
 #include "platform/linux/keys/x11_focus.h"
@@ -40,7 +41,7 @@ Status X11DesktopKeys::grab_shortcut(const shell::Accelerator& combination,
       // user is looking.
       const auto pointer = linux_tray::pointer_position();
       const auto [x, y] = pointer.value_or(std::pair<double, double>{0, 0});
-      on_press(linux_tray::click_at_point("global-shortcut", shell::MouseButton::Left, x, y));
+      on_press(linux_tray::click_at_point(std::string(panel::kAtPointerClickId), shell::MouseButton::Left, x, y));
     });
   });
 }
