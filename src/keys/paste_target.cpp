@@ -98,12 +98,12 @@ Status paste_into(shell::DesktopKeys& keys, const shell::ForeignWindow& window) 
     diagnostics::debug_log(fmt::format("paste: window 0x{:x} has gone; nothing pasted", window.id));
     return {};
   }
-  diagnostics::debug_log(fmt::format("paste: window 0x{:x} class={} keys={} terminal={}", window.id,
-                                     window.wm_class, accelerator_label(paste.keys),
+  diagnostics::debug_log(fmt::format("paste: window 0x{:x} class={} keys={} terminal={}", window.id, window.wm_class,
+                                     accelerator_label(paste.keys),
                                      is_terminal_class(window.wm_class, window.wm_instance)));
   if (!keys.wait_until_pasted(kPasteTakenWait)) {
-    diagnostics::debug_log(fmt::format("paste: window 0x{:x} did not fetch the content within {} ms", window.id,
-                                       kPasteTakenWait.count()));
+    diagnostics::debug_log(
+        fmt::format("paste: window 0x{:x} did not fetch the content within {} ms", window.id, kPasteTakenWait.count()));
   }
   return {};
 }
@@ -111,8 +111,8 @@ Status paste_into(shell::DesktopKeys& keys, const shell::ForeignWindow& window) 
 }  // namespace
 
 bool same_client(const shell::ForeignWindow& remembered, const shell::ForeignWindow& now) {
-  return remembered.id == now.id && remembered.wm_class == now.wm_class &&
-         remembered.wm_instance == now.wm_instance && remembered.pid == now.pid;
+  return remembered.id == now.id && remembered.wm_class == now.wm_class && remembered.wm_instance == now.wm_instance &&
+         remembered.pid == now.pid;
 }
 
 void remember_paste_target(shell::App& app) {

@@ -105,7 +105,8 @@ PasteKeys paste_keys_for(std::string_view wm_class, std::string_view wm_instance
   const auto terminal = lookup(wm_class, wm_instance);
   if (!terminal) return {.keys = {.modifiers = shell::kModCtrl, .key = "v"}};
   switch (*terminal) {
-    case TerminalPaste::ShiftInsert: return {.keys = {.modifiers = shell::kModShift, .key = "Insert"}, .from_primary = true};
+    case TerminalPaste::ShiftInsert:
+      return {.keys = {.modifiers = shell::kModShift, .key = "Insert"}, .from_primary = true};
     case TerminalPaste::CtrlShiftV: break;
   }
   return {.keys = {.modifiers = shell::kModCtrl | shell::kModShift, .key = "v"}};

@@ -29,8 +29,7 @@ void HidingClick::hid_panel(uint64_t now_ms) {
 
 void HidingClick::press_while_hidden(double x, double y, uint64_t now_ms) {
   const std::lock_guard lock(mutex_);
-  const bool follows_focus_loss =
-      focus_hide_at_ms_ && elapsed(*focus_hide_at_ms_, now_ms) <= PRESS_AFTER_FOCUS_LOSS_MS;
+  const bool follows_focus_loss = focus_hide_at_ms_ && elapsed(*focus_hide_at_ms_, now_ms) <= PRESS_AFTER_FOCUS_LOSS_MS;
   focus_hide_at_ms_.reset();
   icon_press_at_ms_.reset();
   // The press that moved the focus to the tray host: it hid the panel.

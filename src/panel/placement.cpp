@@ -119,8 +119,8 @@ Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tra
   out.x = max_x > wx ? std::clamp(tray.x + tray.width / 2 - anchor, wx, max_x) : wx;
   if (at_pointer) {
     const double panel_width = std::min(PANEL_WIDTH, out.width);
-    const double panel_left = std::clamp(tray.x + tray.width / 2 - panel_width / 2, wx,
-                                         std::max(wx, std::floor(right - panel_width)));
+    const double panel_left =
+        std::clamp(tray.x + tray.width / 2 - panel_width / 2, wx, std::max(wx, std::floor(right - panel_width)));
     const double panel_right = panel_left + panel_width;
     if (panel_right < out.x + out.width) {
       out.x = wx;

@@ -83,7 +83,6 @@ class DesktopKeys {
   // After type_into(): waits until the target has fetched the pasted content
   // (a paste key only asks it to), or `at_most` has passed. True when it has.
   virtual bool wait_until_pasted(std::chrono::milliseconds /*at_most*/) { return true; }
-
 };
 
 }  // namespace orvane::shell

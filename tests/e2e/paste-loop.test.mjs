@@ -145,6 +145,27 @@ testWithin('text typed right after the choice arrives after the paste', async ()
   }
 });
 
+testWithin('in a real GTK entry, words typed right after the choice follow the pasted text', async () => {
+  const entry = startProcess(join(repoRoot, 'build', 'paste-test-entry'), [], { env: desktop.env });
+  try {
+    const id = (await waitFor(() => /ready (0x[0-9a-f]+)/.exec(entry.output), { what: 'the GTK entry' }))[1];
+    await openPanelOver(id);
+    await ok('copy_to_clipboard', { content: 'the entry', contentType: 'text' });
+    const holds = desktop.log().split('\n').filter((l) => l.startsWith('paste: typing held')).length;
+    const pasted = invoke(driver, 'paste_into_previous_window');
+    await waitFor(() => desktop.log().split('\n').filter((l) => l.startsWith('paste: typing held')).length > holds, {
+      what: 'the paste to hold typing',
+    });
+    await xdotool('type', '--delay', '10', ' and then');
+    assert.equal((await pasted).error, undefined);
+    await waitFor(() => / and then$/m.test(entry.output), { what: `the typed words to arrive; ${entry.output}` });
+    const last = entry.output.trim().split('\n').at(-1);
+    assert.match(last, /^text \d+ the entry and then$/, `the entry reads: ${last}`);
+  } finally {
+    await stopProcess(entry);
+  }
+});
+
 testWithin('a window id handed to another client since the show gets no paste', async () => {
   const first = await recorder(['OrvaneFirstClient']);
   await openPanelOver(first.id);

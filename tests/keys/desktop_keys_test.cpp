@@ -185,7 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   "now belongs to another client"},
         // xterm has no clipboard paste key: the entry goes on PRIMARY first.
-        PasteCase{"XtermPastesPrimary", kXterm, kXterm, 0, true, {"primary", "6291458 Shift+Insert"}, true,
+        PasteCase{"XtermPastesPrimary",
+                  kXterm,
+                  kXterm,
+                  0,
+                  true,
+                  {"primary", "6291458 Shift+Insert"},
+                  true,
                   "keys=Shift+Insert terminal=true"},
         PasteCase{"PrimaryRefused", kXterm, kXterm, 0, false, {}, false, "could not be set: no primary here"}),
     [](const auto& info) { return info.param.name; });

@@ -73,19 +73,19 @@ TEST_P(PanelHidingClick, OneClickOnTheIconLeavesThePanelHidden) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PanelHidingClick,
-    ::testing::Values(ClickCase{"QuickClickOnIcon", 1517, 12, 80, false, false},
-                      ClickCase{"OnIconEdge", 1500, 0, 80, false, false},
-                      ClickCase{"OnIconAtTheLimit", 1517, 12, ACTIVATION_FOLLOW_MS, false, false},
-                      // Only a press on the icon links to the activation, and
-                      // only for ACTIVATION_FOLLOW_MS.
-                      ClickCase{"HeldOnIconPastTheLimit", 1517, 12, ACTIVATION_FOLLOW_MS + 1, false, true},
-                      ClickCase{"HeldOnIconFiveSeconds", 1517, 12, 5000, false, true},
-                      ClickCase{"QuickPressOffIcon", 300, 600, 80, false, true},
-                      ClickCase{"PressOffIconThenIconLater", 300, 600, 300, false, true},
-                      ClickCase{"AnotherPressInBetween", 1517, 12, 300, true, true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PanelHidingClick,
+                         ::testing::Values(ClickCase{"QuickClickOnIcon", 1517, 12, 80, false, false},
+                                           ClickCase{"OnIconEdge", 1500, 0, 80, false, false},
+                                           ClickCase{"OnIconAtTheLimit", 1517, 12, ACTIVATION_FOLLOW_MS, false, false},
+                                           // Only a press on the icon links to the activation, and
+                                           // only for ACTIVATION_FOLLOW_MS.
+                                           ClickCase{"HeldOnIconPastTheLimit", 1517, 12, ACTIVATION_FOLLOW_MS + 1,
+                                                     false, true},
+                                           ClickCase{"HeldOnIconFiveSeconds", 1517, 12, 5000, false, true},
+                                           ClickCase{"QuickPressOffIcon", 300, 600, 80, false, true},
+                                           ClickCase{"PressOffIconThenIconLater", 300, 600, 300, false, true},
+                                           ClickCase{"AnotherPressInBetween", 1517, 12, 300, true, true}),
+                         [](const auto& info) { return info.param.name; });
 
 // The focus leaving the panel hides it too; what the activation after it does
 // depends on whether a press on the icon caused that loss.
@@ -98,8 +98,7 @@ struct FocusLossCase {
 };
 void PrintTo(const FocusLossCase& c, std::ostream* os) { *os << c.name; }
 
-class PanelFocusLossThenActivation : public HidingClickFixture,
-                                     public ::testing::WithParamInterface<FocusLossCase> {};
+class PanelFocusLossThenActivation : public HidingClickFixture, public ::testing::WithParamInterface<FocusLossCase> {};
 
 TEST_P(PanelFocusLossThenActivation, OnlyAPressOnTheIconIsAbsorbed) {
   const auto& c = GetParam();
@@ -118,17 +117,17 @@ TEST_P(PanelFocusLossThenActivation, OnlyAPressOnTheIconIsAbsorbed) {
   EXPECT_EQ(panel().visible(), c.visible_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PanelFocusLossThenActivation,
-    ::testing::Values(
-        // Alt+Tab away, then a click on the icon: the panel shows.
-        FocusLossCase{"NoPressQuickActivation", std::nullopt, 0, 100, true},
-        FocusLossCase{"PressOnIconCausedTheLoss", std::pair{1517.0, 12.0}, 5, 90, false},
-        FocusLossCase{"PressOnIconHeldTooLong", std::pair{1517.0, 12.0}, 5, 5 + ACTIVATION_FOLLOW_MS + 1, true},
-        FocusLossCase{"PressElsewhereCausedTheLoss", std::pair{300.0, 600.0}, 5, 90, true},
-        // A press on the icon long after the loss starts a click of its own.
-        FocusLossCase{"LaterDeliberateClickOnIcon", std::pair{1517.0, 12.0}, 400, 480, true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PanelFocusLossThenActivation,
+                         ::testing::Values(
+                             // Alt+Tab away, then a click on the icon: the panel shows.
+                             FocusLossCase{"NoPressQuickActivation", std::nullopt, 0, 100, true},
+                             FocusLossCase{"PressOnIconCausedTheLoss", std::pair{1517.0, 12.0}, 5, 90, false},
+                             FocusLossCase{"PressOnIconHeldTooLong", std::pair{1517.0, 12.0}, 5,
+                                           5 + ACTIVATION_FOLLOW_MS + 1, true},
+                             FocusLossCase{"PressElsewhereCausedTheLoss", std::pair{300.0, 600.0}, 5, 90, true},
+                             // A press on the icon long after the loss starts a click of its own.
+                             FocusLossCase{"LaterDeliberateClickOnIcon", std::pair{1517.0, 12.0}, 400, 480, true}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(PanelHidingClick, TheLinkIsUsedOnce) {
   toggle_window(app, icon_activation());

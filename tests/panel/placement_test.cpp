@@ -204,9 +204,9 @@ TEST_P(PanelAtPointer, ThePanelsMiddleGoesUnderThePointer) {
   window().monitors = {c.monitor};
   // As the desktop keys make it: a 34 logical pixel box around the pointer.
   const double s = c.monitor.scale_factor;
-  auto click = click_at(PhysicalPosition{static_cast<int32_t>(c.pointer_x - 17 * s), static_cast<int32_t>(400 * s)},
-                        PhysicalSize{static_cast<uint32_t>(34 * s), static_cast<uint32_t>(34 * s)}, c.pointer_x,
-                        417 * s);
+  auto click =
+      click_at(PhysicalPosition{static_cast<int32_t>(c.pointer_x - 17 * s), static_cast<int32_t>(400 * s)},
+               PhysicalSize{static_cast<uint32_t>(34 * s), static_cast<uint32_t>(34 * s)}, c.pointer_x, 417 * s);
   click.id = std::string(kAtPointerClickId);
   position_window(window(), click);
   EXPECT_THAT(window().calls, ElementsAre(c.expected_position, c.expected_size));

@@ -131,8 +131,8 @@ Status X11DesktopKeys::copy_clipboard_to_primary() {
     };
     // GTK frees the copy through forget_primary when PRIMARY changes hands.
     auto held = std::make_unique<std::string>(std::move(*text));
-    if (!gtk_clipboard_set_with_data(primary, kTextTargets, G_N_ELEMENTS(kTextTargets), &serve_primary,
-                                     &forget_primary, held.get())) {
+    if (!gtk_clipboard_set_with_data(primary, kTextTargets, G_N_ELEMENTS(kTextTargets), &serve_primary, &forget_primary,
+                                     held.get())) {
       return fail("the primary selection could not be taken");
     }
     (void)held.release();

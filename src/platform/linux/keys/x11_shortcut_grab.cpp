@@ -82,7 +82,8 @@ X11ShortcutGrab::~X11ShortcutGrab() {
   release();
   if (display_ == nullptr) return;
   gdk_window_remove_filter(gdk_get_default_root_window(), filter, this);
-  if (keys_changed_ != 0) g_signal_handler_disconnect(gdk_keymap_get_for_display(gdk_display_get_default()), keys_changed_);
+  if (keys_changed_ != 0)
+    g_signal_handler_disconnect(gdk_keymap_get_for_display(gdk_display_get_default()), keys_changed_);
 }
 
 Status X11ShortcutGrab::grab_keys(unsigned int keycode, unsigned int modifiers) {
@@ -141,7 +142,8 @@ Status X11ShortcutGrab::grab(const shell::Accelerator& combination, std::functio
 }
 
 void X11ShortcutGrab::release() {
-  if (grabbed_ && grabbed_->keycode != 0 && display_ != nullptr) ungrab(display_, grabbed_->keycode, grabbed_->modifiers);
+  if (grabbed_ && grabbed_->keycode != 0 && display_ != nullptr)
+    ungrab(display_, grabbed_->keycode, grabbed_->modifiers);
   grabbed_.reset();
   on_press_ = nullptr;
 }

@@ -46,7 +46,7 @@ class X11ShortcutGrab {
   _XDisplay* display_ = nullptr;
   std::optional<Grabbed> grabbed_;
   std::function<void()> on_press_;
-  bool held_ = false;  // a press seen and its release not yet: key repeat
+  bool held_ = false;               // a press seen and its release not yet: key repeat
   unsigned long keys_changed_ = 0;  // the keymap signal handler
 };
 

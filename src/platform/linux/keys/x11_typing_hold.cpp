@@ -26,8 +26,8 @@ struct TypingHoldFilter {
 TypingHold::~TypingHold() { release(); }
 
 bool TypingHold::grab() {
-  const int status = XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync,
-                                   CurrentTime);
+  const int status =
+      XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
   grabbed_ = status == GrabSuccess;
   return grabbed_;
 }
@@ -74,7 +74,8 @@ void TypingHold::release() {
   gdk_window_remove_filter(nullptr, &TypingHoldFilter::filter, this);
   for (const HeldKey& key : held_) XTestFakeKeyEvent(display_, key.keycode, key.press ? True : False, CurrentTime);
   XSync(display_, False);
-  if (!held_.empty()) diagnostics::debug_log(fmt::format("paste: {} key events typed after the choice replayed", held_.size()));
+  if (!held_.empty())
+    diagnostics::debug_log(fmt::format("paste: {} key events typed after the choice replayed", held_.size()));
   held_.clear();
 }
 
