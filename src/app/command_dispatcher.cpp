@@ -32,8 +32,7 @@ CommandBodies default_command_bodies() {
       .toggle_main_window = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
       .run_clipboard_work = [](std::function<void()> task) { commands::ClipboardLane::shared().run(std::move(task)); },
       .paste_into_previous_window = [](const shell::AppHandle& app) -> Status {
-        panel::hide_window(app);
-        return keys::paste_into_remembered(*app);
+        return keys::paste_into_remembered(*app, [&app] { panel::hide_window(app); });
       },
   };
 }

@@ -1,6 +1,9 @@
 #include "desktop/tray_menu.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "clipboard/capture_pause.h"
@@ -35,15 +38,48 @@ std::vector<shell::TrayMenuItem> tray_menu_items(bool paused, bool launch_at_log
   };
 }
 
-shell::RgbaImage paused_icon(const shell::RgbaImage& icon) {
-  shell::RgbaImage grey = icon;
-  for (size_t i = 0; i + 3 < grey.pixels.size(); i += 4) {
-    // Rec. 601 luma, in integers.
-    const unsigned luma = (299u * grey.pixels[i] + 587u * grey.pixels[i + 1] + 114u * grey.pixels[i + 2]) / 1000u;
-    grey.pixels[i] = grey.pixels[i + 1] = grey.pixels[i + 2] = static_cast<uint8_t>(luma);
-    grey.pixels[i + 3] = static_cast<uint8_t>(grey.pixels[i + 3] / 2);
+namespace {
+
+void paint(shell::RgbaImage& image, uint32_t x, uint32_t y, std::array<uint8_t, 4> rgba) {
+  const size_t at = (static_cast<size_t>(y) * image.width + x) * 4;
+  if (at + 3 >= image.pixels.size()) return;
+  std::copy(rgba.begin(), rgba.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// A pause sign in the lower right corner: two dark bars on an amber square
+// with a dark rim, readable on light and dark panels alike and at any size
+// the tray scales the icon to.
+void draw_pause_badge(shell::RgbaImage& image) {
+  constexpr std::array<uint8_t, 4> kAmber{0xF2, 0xA9, 0x00, 0xFF};
+  constexpr std::array<uint8_t, 4> kDark{0x20, 0x20, 0x20, 0xFF};
+  const uint32_t side = std::min(image.width, image.height) * 3 / 4;
+  if (side < 5) return;
+  const uint32_t left = image.width - side;
+  const uint32_t top = image.height - side;
+  const uint32_t bar = std::max<uint32_t>(1, side / 5);
+  for (uint32_t dy = 0; dy < side; ++dy) {
+    for (uint32_t dx = 0; dx < side; ++dx) {
+      const bool rim = dx == 0 || dy == 0 || dx + 1 == side || dy + 1 == side;
+      const bool in_bars = dy >= side / 4 && dy < side - side / 4;
+      const bool first_bar = dx >= side / 2 - bar - bar / 2 && dx < side / 2 - bar / 2;
+      const bool second_bar = dx >= side / 2 + (bar + 1) / 2 && dx < side / 2 + (bar + 1) / 2 + bar;
+      paint(image, left + dx, top + dy, rim || (in_bars && (first_bar || second_bar)) ? kDark : kAmber);
+    }
   }
-  return grey;
+}
+
+}  // namespace
+
+shell::RgbaImage paused_icon(const shell::RgbaImage& icon) {
+  shell::RgbaImage paused = icon;
+  for (size_t i = 0; i + 3 < paused.pixels.size(); i += 4) {
+    // Rec. 601 luma, in integers; faded to a ghost of the usual icon.
+    const unsigned luma = (299u * paused.pixels[i] + 587u * paused.pixels[i + 1] + 114u * paused.pixels[i + 2]) / 1000u;
+    paused.pixels[i] = paused.pixels[i + 1] = paused.pixels[i + 2] = static_cast<uint8_t>(luma);
+    paused.pixels[i + 3] = static_cast<uint8_t>(paused.pixels[i + 3] * 2 / 5);
+  }
+  draw_pause_badge(paused);
+  return paused;
 }
 
 void refresh_tray(const shell::AppHandle& app, const DesktopPaths& paths) {
@@ -65,7 +101,8 @@ void handle_tray_menu_choice(const shell::AppHandle& app, const DesktopPaths& pa
                              const shell::TrayMenuChoice& choice) {
   diagnostics::debug_log("tray_menu item=" + choice.item);
   if (choice.item == kMenuOpen) {
-    panel::toggle_window(app, choice.click);
+    // Open only opens: a shown panel keeps its place and takes the focus.
+    panel::open_window(app, choice.click);
   } else if (choice.item == kMenuPauseCapture) {
     // Storing waits on the database; keep it off the main loop.
     app->spawn([app, paths] { (void)set_capture_paused(app, paths, !clipboard::CAPTURE_PAUSED.load()); });

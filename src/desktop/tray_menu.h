@@ -20,7 +20,8 @@ inline constexpr std::string_view kPausedTooltip = "Orvane (paused)";
 
 std::vector<shell::TrayMenuItem> tray_menu_items(bool paused, bool launch_at_login);
 
-// The icon as shown while capture is paused: grey and half transparent.
+// The icon as shown while capture is paused: a faded grey ghost of it with an
+// amber pause sign over its lower right corner.
 shell::RgbaImage paused_icon(const shell::RgbaImage& icon);
 
 // Gives the tray icon the menu, picture and tooltip of the current settings.

@@ -3,14 +3,16 @@
 // StatusNotifierItem's icon is drawn by the tray host, another process; an
 // XEmbed icon sits inside the host's window), so the press hides the panel;
 // then the icon reports its activation on the release, which would show the
-// panel again. HidingClick remembers how the panel was last hidden so that
-// the activation finishing that same click leaves it hidden.
+// panel again. HidingClick remembers the press on the icon that hid the panel
+// so that the activation finishing that same click leaves it hidden.
 //
-// The activation belongs to the hiding press when the press was on the tray
-// icon (however long the button was held), or when it comes at most
-// ACTIVATION_FOLLOW_MS after the hide (the icon's rectangle may be unknown or
-// stale, and a focus loss caused by the press hides the panel as well). Any
-// later press while hidden starts a click of its own and ends the link.
+// An activation is absorbed only after a press on the tray icon, and only
+// within ACTIVATION_FOLLOW_MS of that press. A hide with no press on the icon
+// (a focus loss, a press elsewhere) absorbs nothing, so the next activation
+// shows the panel. The press may also reach us just after the focus loss it
+// caused has hidden the panel; a press on the icon that comes within
+// PRESS_AFTER_FOCUS_LOSS_MS of such a hide counts as the hiding press. Any
+// other press while hidden starts a click of its own and ends the link.
 //
 // Thread-safe; in practice used from the main thread.
 #pragma once
@@ -26,6 +28,9 @@ namespace orvane::panel {
 // Longer than a plain click (press to release and the host's message), far
 // shorter than a deliberate second click.
 inline constexpr uint64_t ACTIVATION_FOLLOW_MS = 600;
+// The focus-out a press causes and the press itself come through different
+// connections; either may be handled first, a few milliseconds apart.
+inline constexpr uint64_t PRESS_AFTER_FOCUS_LOSS_MS = 150;
 
 class HidingClick {
  public:
@@ -37,23 +42,24 @@ class HidingClick {
   // The panel hid at `now_ms` for a cause that a press on the icon may have
   // set off (the focus moving to the tray host).
   void hid_panel(uint64_t now_ms);
-  // A press that hid nothing, or a show: no activation to absorb.
+  // A press at (x, y) while the panel was hidden.
+  void press_while_hidden(double x, double y, uint64_t now_ms);
+  // A show: no activation to absorb.
   void forget();
   // forget(), and the tray icon's place too.
   void clear();
   // The tray icon was activated at `now_ms` with the panel hidden. True when
-  // this activation finishes the click that hid the panel; the link is used
-  // up either way.
+  // this activation finishes the click whose press on the icon hid the
+  // panel; the link is used up either way.
   bool absorbs_activation(uint64_t now_ms);
 
  private:
-  struct Hide {
-    uint64_t at_ms = 0;
-    bool on_tray_icon = false;
-  };
+  bool on_icon(double x, double y) const { return tray_icon_ && tray_icon_->contains(x, y); }
+
   std::mutex mutex_;
   std::optional<LogicalRect> tray_icon_;
-  std::optional<Hide> last_hide_;
+  std::optional<uint64_t> icon_press_at_ms_;  // the press on the icon that hid the panel
+  std::optional<uint64_t> focus_hide_at_ms_;  // a hide by focus loss, waiting for its press
 };
 
 }  // namespace orvane::panel

@@ -78,6 +78,21 @@ void toggle_window(const shell::AppHandle& app, const std::optional<shell::TrayI
   panel.show(*window, click);
 }
 
+void open_window(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click) {
+  if (!app) return;
+  const auto window = app->get_window(kMainWindowLabel);
+  if (!window) return;
+  auto& panel = the_panel();
+  if (!panel.visible()) {
+    debug_log("open_window: showing panel");
+    panel.show(*window, click);
+    return;
+  }
+  debug_log("open_window: panel already shown; focusing it");
+  (void)window->show();
+  (void)window->set_focus();
+}
+
 void show_panel_window(shell::Window& window) { the_panel().show(window, std::nullopt); }
 
 void hide_panel_window(shell::Window& window) { the_panel().hide(&window); }

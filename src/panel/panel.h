@@ -95,6 +95,11 @@ Panel& the_panel();
 // the panel (HidingClick) leaves it hidden. Never fails.
 void toggle_window(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click);
 
+// Shows the panel (placed under the tray icon when `click` is given) when it
+// is hidden; when it is shown, only gives it the focus. Never hides it: what
+// the tray menu's "Open Orvane" does. Never fails.
+void open_window(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click);
+
 // Shows and focuses the window where it is and marks the panel shown.
 void show_panel_window(shell::Window& window);
 

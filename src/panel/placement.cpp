@@ -89,7 +89,7 @@ double panel_window_width(double work_width) {
   return std::min(PANEL_WIDTH, std::floor(work_width));
 }
 
-Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tray) {
+Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tray, bool at_pointer) {
   const double s = monitor.scale_factor;
   const double wx = monitor.work_area.position.x;
   const double wy = monitor.work_area.position.y;
@@ -117,6 +117,16 @@ Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tra
   const double anchor = out.width - std::min(PANEL_WIDTH, out.width) / 2;
   const double max_x = std::floor(right - out.width);
   out.x = max_x > wx ? std::clamp(tray.x + tray.width / 2 - anchor, wx, max_x) : wx;
+  if (at_pointer) {
+    const double panel_width = std::min(PANEL_WIDTH, out.width);
+    const double panel_left =
+        std::clamp(tray.x + tray.width / 2 - panel_width / 2, wx, std::max(wx, std::floor(right - panel_width)));
+    const double panel_right = panel_left + panel_width;
+    if (panel_right < out.x + out.width) {
+      out.x = wx;
+      out.width = std::floor(panel_right - wx);
+    }
+  }
   return out;
 }
 
@@ -152,7 +162,7 @@ std::optional<LogicalRect> position_window(shell::Window& window, const shell::T
 
   const double s = chosen->scale_factor;
   const LogicalRect tray = logical_tray_rect(click.rect, s);
-  const Placement target = place_under_tray(*chosen, tray);
+  const Placement target = place_under_tray(*chosen, tray, click.id == kAtPointerClickId);
   const auto& work_area = chosen->work_area;
   debug_log(
       fmt::format("position_window click=({},{}) scale={} tray_logical=({},{} {}x{}) "

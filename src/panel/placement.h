@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "panel/logical_rect.h"
 #include "shell/geometry.h"
@@ -56,7 +57,15 @@ struct Placement {
   double width = 0;
   double height = 0;
 };
-Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tray);
+// `at_pointer`: the rectangle stands for the pointer (the global shortcut),
+// not for a tray icon. The panel then goes under the pointer wherever it is:
+// where a window with the card on the panel's left would push the panel
+// away from the pointer, the window is narrowed to end at the panel's right
+// edge (the page shows the card only where the width leaves room for it).
+Placement place_under_tray(const shell::Monitor& monitor, const LogicalRect& tray, bool at_pointer = false);
+
+// The id of the click that places the panel at the pointer.
+inline constexpr std::string_view kAtPointerClickId = "global-shortcut";
 
 // Moves and sizes `window` for a click on the tray icon. Every failure is
 // logged and ends the placement; the caller shows the window regardless.

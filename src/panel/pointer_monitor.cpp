@@ -59,8 +59,11 @@ void install_global_click_monitor(const shell::AppHandle& app) {
 void click_outside_handler(const shell::PointerEvent& event) {
   auto& panel = the_panel();
   if (!panel.visible()) {
-    // A new click begins: whatever it activates, it did not hide the panel.
-    if (event.kind == shell::PointerEvent::Kind::ButtonPress) panel.hiding_click().forget();
+    // A new click begins, unless this is the press whose focus loss has
+    // just hidden the panel (HidingClick).
+    if (event.kind == shell::PointerEvent::Kind::ButtonPress) {
+      panel.hiding_click().press_while_hidden(event.x, event.y, now_unix_ms());
+    }
     return;
   }
   const auto app = panel.app_handle();

@@ -3,6 +3,7 @@
 // into another application's window.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,9 +29,15 @@ struct Accelerator {
 };
 
 // A top-level window of another application, as it was when remembered.
+// An X id alone does not name a window for long: when its client quits, the
+// server hands the id range to the next client. The owner's process id and
+// the class tell whether an id still names the same client's window.
 struct ForeignWindow {
   uint64_t id = 0;
-  std::string wm_class;  // the class part of WM_CLASS; empty when unset
+  std::string wm_class;     // the class part of WM_CLASS; empty when unset
+  std::string wm_instance;  // the instance part of WM_CLASS; empty when unset
+  uint64_t pid = 0;         // the owning process (_NET_WM_PID); 0 when unknown
+  friend bool operator==(const ForeignWindow&, const ForeignWindow&) = default;
 };
 
 // What the desktop, rather than Orvane, decided about the shortcut and the
@@ -64,6 +71,31 @@ class DesktopKeys {
 
   // Any thread.
   virtual DesktopKeysNotice notice() { return {}; }
+
+  // The window with this id as it is now (its class and owner read again);
+  // nothing when no such window exists. A desktop that cannot tell answers
+  // `remembered` unchanged.
+  virtual std::optional<ForeignWindow> window_now(const ForeignWindow& remembered) { return remembered; }
+
+  // Asks for `window` to be given the focus; false when it cannot take it.
+  virtual bool request_focus(const ForeignWindow& /*window*/) { return true; }
+  // The input focus is in `window` now (the focus moves asynchronously once
+  // a window manager runs). A desktop that cannot tell answers true.
+  virtual bool has_focus(const ForeignWindow& /*window*/) { return true; }
+
+  // Puts the text now on the clipboard on the PRIMARY selection too, for the
+  // terminals whose only paste key pastes PRIMARY.
+  virtual Status copy_clipboard_to_primary() { return fail("The primary selection is not available on this desktop"); }
+
+  // From hold_typing() to release_typing(), keys the user types are held
+  // back, then typed in the order they came: what is typed right after a
+  // choice lands after the pasted text. The paste keys themselves go
+  // through. No-ops where this is not possible.
+  virtual void hold_typing() {}
+  virtual void release_typing() {}
+  // After type_into(): waits until the target has fetched the pasted content
+  // (a paste key only asks it to), or `at_most` has passed. True when it has.
+  virtual bool wait_until_pasted(std::chrono::milliseconds /*at_most*/) { return true; }
 };
 
 }  // namespace orvane::shell

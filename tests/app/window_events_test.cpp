@@ -89,11 +89,20 @@ TEST_F(WindowEvents, AShowStampInTheFutureCountsAsNoTimePassed) {
   EXPECT_TRUE(panel::the_panel().visible());
 }
 
-TEST_F(WindowEvents, FocusLossThatHidesTheShownPanelAbsorbsTheTrayActivationFollowingIt) {
+TEST_F(WindowEvents, FocusLossAloneAbsorbsNoTrayActivation) {
   const uint64_t now = 1'700'000'000'000;
   panel::test_support::PanelProbe::set(true, now - 5000);
   on_window_event_at(app, *main, focus_lost(), now);
   EXPECT_FALSE(panel::the_panel().visible());
+  EXPECT_FALSE(panel::the_panel().hiding_click().absorbs_activation(now + 200));
+}
+
+TEST_F(WindowEvents, FocusLossCausedByAPressOnTheIconAbsorbsTheActivationFollowingIt) {
+  const uint64_t now = 1'700'000'000'000;
+  panel::the_panel().hiding_click().note_tray_icon({1500, 0, 34, 24});
+  panel::test_support::PanelProbe::set(true, now - 5000);
+  on_window_event_at(app, *main, focus_lost(), now);
+  panel::the_panel().hiding_click().press_while_hidden(1517, 12, now + 3);
   EXPECT_TRUE(panel::the_panel().hiding_click().absorbs_activation(now + 200));
 }
 
@@ -104,8 +113,11 @@ TEST_F(WindowEvents, FocusLossOfTheHiddenPanelLeavesThePressThatHidItInCharge) {
   panel::the_panel().hiding_click().press_hid_panel(1517, 12, now);
   panel::test_support::PanelProbe::set(false, 0);
   on_window_event_at(app, *main, focus_lost(), now + 10);
-  EXPECT_TRUE(panel::the_panel().hiding_click().absorbs_activation(now + 5000))
-      << "a long press on the icon still counts";
+  EXPECT_TRUE(panel::the_panel().hiding_click().absorbs_activation(now + 500));
+  panel::the_panel().hiding_click().press_hid_panel(1517, 12, now);
+  on_window_event_at(app, *main, focus_lost(), now + 10);
+  EXPECT_FALSE(panel::the_panel().hiding_click().absorbs_activation(now + 5000))
+      << "a press held for seconds starts no hide-and-show of its own";
 }
 
 TEST_F(WindowEvents, FocusGainAndOtherWindowsChangeNothing) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "clipboard/capture_pause.h"
+#include "panel/panel.h"
 #include "panel/test_support.h"
 #include "support/fake_shell.h"
 #include "temp_dir.h"
@@ -29,12 +30,38 @@ TEST(TrayMenuItems, HoldOpenPauseStartAtLoginSeparatorQuitWithTheirChecks) {
   EXPECT_TRUE(tray_menu_items(false, true)[2].checked);
 }
 
-TEST(PausedIcon, IsGreyAndHalfAsOpaqueWithTheSameSize) {
+TEST(PausedIcon, IsAFadedGreyGhostWithTheSameSize) {
   shell::RgbaImage icon{.width = 2, .height = 1, .pixels = {255, 0, 0, 255, 10, 200, 30, 100}};
   const shell::RgbaImage grey = paused_icon(icon);
   EXPECT_EQ(grey.width, 2u);
   EXPECT_EQ(grey.height, 1u);
-  EXPECT_EQ(grey.pixels, (std::vector<uint8_t>{76, 76, 76, 127, 123, 123, 123, 50}));
+  // Too small for the pause sign: only faded.
+  EXPECT_EQ(grey.pixels, (std::vector<uint8_t>{76, 76, 76, 102, 123, 123, 123, 40}));
+}
+
+// At every size a tray asks for, the paused icon must be told from the usual
+// one at a glance: an opaque pause sign covers a good part of it, and what is
+// left is faded.
+TEST(PausedIcon, CarriesAPauseSignAtEverySize) {
+  for (uint32_t side : {16u, 22u, 32u, 48u, 64u}) {
+    SCOPED_TRACE(side);
+    shell::RgbaImage icon{.width = side, .height = side, .pixels = {}};
+    for (uint32_t i = 0; i < side * side; ++i) icon.pixels.insert(icon.pixels.end(), {40, 90, 200, 255});
+    const shell::RgbaImage paused = paused_icon(icon);
+    ASSERT_EQ(paused.pixels.size(), icon.pixels.size());
+    size_t amber = 0, dark = 0;
+    for (size_t i = 0; i < paused.pixels.size(); i += 4) {
+      const auto* p = &paused.pixels[i];
+      if (p[0] == 0xF2 && p[1] == 0xA9 && p[2] == 0x00 && p[3] == 0xFF) ++amber;
+      if (p[0] == 0x20 && p[3] == 0xFF) ++dark;
+    }
+    const size_t total = static_cast<size_t>(side) * side;
+    EXPECT_GT(amber * 6, total) << "the amber sign covers more than a sixth";
+    EXPECT_GT(dark, 0u) << "the pause bars and rim are drawn";
+    // The top left corner is the faded ghost.
+    EXPECT_LT(paused.pixels[3], 128);
+    EXPECT_EQ(paused.pixels[0], paused.pixels[1]);
+  }
 }
 
 class TrayMenuChoiceTest : public TempDirTest {
@@ -65,12 +92,20 @@ TEST_F(TrayMenuChoiceTest, QuitEndsWithStatusZero) {
   EXPECT_EQ(app->exit_statuses, std::vector<int>{0});
 }
 
-TEST_F(TrayMenuChoiceTest, OpenShowsThePanelAndAgainHidesIt) {
+TEST_F(TrayMenuChoiceTest, OpenShowsAHiddenPanelAndOnlyFocusesAShownOne) {
+  auto called = [&](const char* call) {
+    return std::find(app->window->calls.begin(), app->window->calls.end(), call) != app->window->calls.end();
+  };
   handle_tray_menu_choice(app, paths, choice("open"));
-  EXPECT_NE(std::find(app->window->calls.begin(), app->window->calls.end(), "show"), app->window->calls.end());
-  app->window->calls.clear();
-  handle_tray_menu_choice(app, paths, choice("open"));
-  EXPECT_NE(std::find(app->window->calls.begin(), app->window->calls.end(), "hide"), app->window->calls.end());
+  EXPECT_TRUE(called("show"));
+  EXPECT_TRUE(panel::the_panel().visible());
+  for (int again = 0; again < 2; ++again) {
+    app->window->calls.clear();
+    handle_tray_menu_choice(app, paths, choice("open"));
+    EXPECT_FALSE(called("hide"));
+    EXPECT_TRUE(called("set_focus"));
+    EXPECT_TRUE(panel::the_panel().visible());
+  }
 }
 
 TEST_F(TrayMenuChoiceTest, PauseCaptureFlipsThePauseEachTime) {

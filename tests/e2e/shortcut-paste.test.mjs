@@ -158,7 +158,7 @@ testWithin('choosing an entry pastes it into the window that had the focus, with
 });
 
 testWithin('a terminal receives Ctrl+Shift+V, and a window gone since the show receives nothing', async () => {
-  const terminal = await helper('key_recorder.py', ['XTerm'], /ready/);
+  const terminal = await helper('key_recorder.py', ['Sakura'], /ready/);
   try {
     await chooseAndPaste('for the terminal');
     await waitFor(() => terminal.output.includes('pasted for the terminal'), {
@@ -167,6 +167,19 @@ testWithin('a terminal receives Ctrl+Shift+V, and a window gone since the show r
     assert.match(terminal.output, /^key v ctrl\+shift$/m);
   } finally {
     await stopProcess(terminal);
+  }
+
+  // xterm has no clipboard paste key: the entry goes on PRIMARY as well, and
+  // Shift+Insert pastes it.
+  const xterm = await helper('key_recorder.py', ['XTerm'], /ready/);
+  try {
+    await chooseAndPaste('for the xterm');
+    await waitFor(() => xterm.output.includes('pasted for the xterm'), {
+      what: `the xterm stand-in to paste PRIMARY; it saw: ${xterm.output}`,
+    });
+    assert.match(xterm.output, /^key Insert shift$/m);
+  } finally {
+    await stopProcess(xterm);
   }
 
   const gone = await helper('key_recorder.py', ['OrvaneGone'], /ready/);

@@ -1,12 +1,17 @@
 // A click on the tray icon with the panel shown hides it, and it stays
 // hidden: the press (which the pointer monitor counts as outside, the icon
 // being drawn by the tray host) hides the panel, and the activation that the
-// release brings must not show it again. Once with the stand-in
+// release brings must not show it again, so long as it comes within 600 ms
+// of the press. A hide with no press on the icon absorbs nothing, and the
+// menu's "Open Orvane" never hides. Once with the stand-in
 // StatusNotifierWatcher, once with a real XEmbed tray (trayer).
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startDesktop, startProcess, stopProcess, startTrayHost, waitFor, sleep, binary, panelMapState } from './harness.mjs';
+import { join } from 'node:path';
+import {
+  startDesktop, startProcess, stopProcess, startTrayHost, waitFor, sleep, binary, panelMapState, repoRoot,
+} from './harness.mjs';
 
 const absorbed = "toggle_window: the click's press already hid the panel";
 
@@ -49,7 +54,9 @@ async function showAndSettle(desktop, show) {
 }
 const xdotool = (desktop, ...args) => execFileSync('xdotool', args, { env: desktop.env, stdio: 'ignore' });
 
-test('StatusNotifierItem: a press on the icon, then its activation, leaves the panel hidden', async () => {
+// Which tray activations a hide absorbs: only the one that finishes a press
+// on the icon, and only within 600 ms of that press. One desktop for the table.
+test('StatusNotifierItem: only an activation within 600 ms of a press on the icon is absorbed', async () => {
   let host;
   const { desktop, logLines } = await desktopWithApp({
     host: async (d) => {
@@ -57,23 +64,72 @@ test('StatusNotifierItem: a press on the icon, then its activation, leaves the p
       started.push(() => host.stop());
     },
   });
-  // The host draws the icon around (1500, 10); the panel opens below it.
-  await showAndSettle(desktop, () => host.click('Activate', 1500, 10));
+  const shows = () => logLines().filter((l) => l === 'show_panel_window: window.show + set_focus').length;
+  // A helper window that takes the input focus when it maps: a focus loss
+  // with no press anywhere.
+  const focusThief = () => startProcess('/usr/bin/python3',
+    [join(repoRoot, 'tests', 'e2e', 'support', 'key_recorder.py'), 'OrvaneFocusThief'], { env: desktop.env });
+  const cases = [
+    // The host draws the icon around (1500, 10); the panel opens below it.
+    { name: 'a quick click on the icon', hide: async () => pressOnIcon(desktop), holdMs: 100, shownAfter: false },
+    { name: 'a press held on the icon past 600 ms', hide: async () => pressOnIcon(desktop), holdMs: 900, shownAfter: true },
+    {
+      name: 'a focus loss with no press on the icon',
+      hide: async () => {
+        const thief = focusThief();
+        started.push(() => stopProcess(thief));
+        return thief;
+      },
+      holdMs: 0,
+      shownAfter: true,
+    },
+  ];
+  for (const c of cases) {
+    await showAndSettle(desktop, () => host.click('Activate', 1500, 10));
+    const before = shows();
+    const absorbedBefore = logLines().filter((l) => l === absorbed).length;
+    const helper = await c.hide();
+    await waitFor(async () => !(await mapped(desktop)), { what: `${c.name}: the panel to hide` });
+    if (c.holdMs) await sleep(c.holdMs);
+    if (helper === 'pressed') xdotool(desktop, 'mouseup', '1');
+    await host.click('Activate', 1500, 10);
+    if (c.shownAfter) {
+      await waitFor(() => shows() > before && mapped(desktop), { what: `${c.name}: the activation to show the panel` });
+    } else {
+      await waitFor(() => logLines().filter((l) => l === absorbed).length > absorbedBefore, {
+        what: `${c.name}: the activation to be absorbed`,
+      });
+      await sleep(300);
+      assert.equal(await mapped(desktop), false, `${c.name}: the panel came back after the click that hid it`);
+    }
+    if (helper && helper !== 'pressed') await stopProcess(helper);
+  }
 
-  xdotool(desktop, 'mousemove', '1500', '10', 'mousedown', '1');
-  await waitFor(async () => !(await mapped(desktop)), { what: 'the press to hide the panel' });
-  // Held a while, as a slow click is; the release activates the icon.
-  await sleep(800);
-  xdotool(desktop, 'mouseup', '1');
-  await host.click('Activate', 1500, 10);
-  await waitFor(() => logLines().includes(absorbed), { what: 'the activation to be handled' });
-  await sleep(300);
-  assert.equal(await mapped(desktop), false, 'the panel came back after the click that hid it');
-
-  // The next click is a click of its own: it shows the panel.
-  await host.click('Activate', 1500, 10);
-  await waitFor(() => mapped(desktop), { what: 'a later click to show the panel' });
+  // "Open Orvane" from the tray menu only opens: twice in a row leaves the
+  // panel shown.
+  const item = await host.item();
+  const layout = execFileSync('gdbus', ['call', '--session', '--dest', item, '--object-path', '/MenuBar', '--method',
+    'com.canonical.dbusmenu.GetLayout', '0', 'int32 -1', '[]'], { env: desktop.env, encoding: 'utf8' });
+  const openId = /<\((\d+), \{[^}]*'label': <'Open Orvane'>/.exec(layout)?.[1];
+  assert.ok(openId, `no "Open Orvane" entry in ${layout}`);
+  const open = () => execFileSync('gdbus', ['call', '--session', '--dest', item, '--object-path', '/MenuBar',
+    '--method', 'com.canonical.dbusmenu.Event', openId, 'clicked', '<int32 0>', '0'], { env: desktop.env, stdio: 'ignore' });
+  await showAndSettle(desktop, open);
+  for (let again = 0; again < 2; again++) {
+    const handled = logLines().filter((l) => l.startsWith('open_window:')).length;
+    open();
+    await waitFor(() => logLines().filter((l) => l.startsWith('open_window:')).length > handled, {
+      what: '"Open Orvane" to be handled',
+    });
+    await sleep(300);
+    assert.equal(await mapped(desktop), true, '"Open Orvane" hid the shown panel');
+  }
 });
+
+async function pressOnIcon(desktop) {
+  xdotool(desktop, 'mousemove', '1500', '10', 'mousedown', '1');
+  return 'pressed';
+}
 
 test('XEmbed (trayer): a second click on the icon hides the panel for good', async () => {
   const { desktop, logLines } = await desktopWithApp({

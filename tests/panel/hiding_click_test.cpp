@@ -7,6 +7,9 @@
 #include "panel/pointer_monitor.h"
 #include "panel_fixture.h"
 
+#include <optional>
+#include <utility>
+
 namespace orvane::panel::test {
 namespace {
 
@@ -39,7 +42,7 @@ struct ClickCase {
 };
 void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
-class PanelHidingClick : public PanelFixture, public ::testing::WithParamInterface<ClickCase> {
+class HidingClickFixture : public PanelFixture {
  protected:
   void SetUp() override {
     PanelFixture::SetUp();
@@ -48,6 +51,8 @@ class PanelHidingClick : public PanelFixture, public ::testing::WithParamInterfa
   }
   void press(double x, double y) { app->monitor_handlers.at(0)({Kind::ButtonPress, x, y}); }
 };
+
+class PanelHidingClick : public HidingClickFixture, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(PanelHidingClick, OneClickOnTheIconLeavesThePanelHidden) {
   const auto& c = GetParam();
@@ -68,17 +73,61 @@ TEST_P(PanelHidingClick, OneClickOnTheIconLeavesThePanelHidden) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PanelHidingClick,
-    ::testing::Values(ClickCase{"QuickClickOnIcon", 1517, 12, 80, false, false},
-                      ClickCase{"HeldLongOnIcon", 1517, 12, 5000, false, false},
-                      ClickCase{"OnIconEdge", 1500, 0, 2000, false, false},
-                      // The host's window may not lie where the icon was reported.
-                      ClickCase{"QuickPressOffIcon", 300, 600, 300, false, false},
-                      ClickCase{"PressOffIconAtTheLimit", 300, 600, ACTIVATION_FOLLOW_MS, false, false},
-                      ClickCase{"SeparateClickLater", 300, 600, ACTIVATION_FOLLOW_MS + 1, false, true},
-                      ClickCase{"AnotherPressInBetween", 1517, 12, 300, true, true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PanelHidingClick,
+                         ::testing::Values(ClickCase{"QuickClickOnIcon", 1517, 12, 80, false, false},
+                                           ClickCase{"OnIconEdge", 1500, 0, 80, false, false},
+                                           ClickCase{"OnIconAtTheLimit", 1517, 12, ACTIVATION_FOLLOW_MS, false, false},
+                                           // Only a press on the icon links to the activation, and
+                                           // only for ACTIVATION_FOLLOW_MS.
+                                           ClickCase{"HeldOnIconPastTheLimit", 1517, 12, ACTIVATION_FOLLOW_MS + 1,
+                                                     false, true},
+                                           ClickCase{"HeldOnIconFiveSeconds", 1517, 12, 5000, false, true},
+                                           ClickCase{"QuickPressOffIcon", 300, 600, 80, false, true},
+                                           ClickCase{"PressOffIconThenIconLater", 300, 600, 300, false, true},
+                                           ClickCase{"AnotherPressInBetween", 1517, 12, 300, true, true}),
+                         [](const auto& info) { return info.param.name; });
+
+// The focus leaving the panel hides it too; what the activation after it does
+// depends on whether a press on the icon caused that loss.
+struct FocusLossCase {
+  std::string name;
+  std::optional<std::pair<double, double>> press;  // while hidden, after the loss
+  uint64_t press_after_ms;
+  uint64_t activation_after_ms;  // from the loss
+  bool visible_after;
+};
+void PrintTo(const FocusLossCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelFocusLossThenActivation : public HidingClickFixture, public ::testing::WithParamInterface<FocusLossCase> {};
+
+TEST_P(PanelFocusLossThenActivation, OnlyAPressOnTheIconIsAbsorbed) {
+  const auto& c = GetParam();
+  toggle_window(app, icon_activation());
+  ASSERT_TRUE(panel().visible());
+  clock_ms += 2000;
+  const uint64_t lost_at = clock_ms;
+  panel().hide(&window());
+  panel().hiding_click().hid_panel(clock_ms);
+  if (c.press) {
+    clock_ms = lost_at + c.press_after_ms;
+    press(c.press->first, c.press->second);
+  }
+  clock_ms = lost_at + c.activation_after_ms;
+  toggle_window(app, icon_activation());
+  EXPECT_EQ(panel().visible(), c.visible_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PanelFocusLossThenActivation,
+                         ::testing::Values(
+                             // Alt+Tab away, then a click on the icon: the panel shows.
+                             FocusLossCase{"NoPressQuickActivation", std::nullopt, 0, 100, true},
+                             FocusLossCase{"PressOnIconCausedTheLoss", std::pair{1517.0, 12.0}, 5, 90, false},
+                             FocusLossCase{"PressOnIconHeldTooLong", std::pair{1517.0, 12.0}, 5,
+                                           5 + ACTIVATION_FOLLOW_MS + 1, true},
+                             FocusLossCase{"PressElsewhereCausedTheLoss", std::pair{300.0, 600.0}, 5, 90, true},
+                             // A press on the icon long after the loss starts a click of its own.
+                             FocusLossCase{"LaterDeliberateClickOnIcon", std::pair{1517.0, 12.0}, 400, 480, true}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(PanelHidingClick, TheLinkIsUsedOnce) {
   toggle_window(app, icon_activation());

@@ -186,6 +186,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Whatever the monitor, the work area and the icon, the window lies wholly
 // inside the work area and is no taller than it.
+// The global shortcut places the panel at the pointer: its middle under the
+// pointer wherever the work area allows, at every scale.
+struct PointerCase {
+  std::string name;
+  Monitor monitor;
+  double pointer_x;  // physical
+  std::string expected_position;
+  std::string expected_size;
+};
+void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelAtPointer : public PanelFixture, public ::testing::WithParamInterface<PointerCase> {};
+
+TEST_P(PanelAtPointer, ThePanelsMiddleGoesUnderThePointer) {
+  const auto& c = GetParam();
+  window().monitors = {c.monitor};
+  // As the desktop keys make it: a 34 logical pixel box around the pointer.
+  const double s = c.monitor.scale_factor;
+  auto click =
+      click_at(PhysicalPosition{static_cast<int32_t>(c.pointer_x - 17 * s), static_cast<int32_t>(400 * s)},
+               PhysicalSize{static_cast<uint32_t>(34 * s), static_cast<uint32_t>(34 * s)}, c.pointer_x, 417 * s);
+  click.id = std::string(kAtPointerClickId);
+  position_window(window(), click);
+  EXPECT_THAT(window().calls, ElementsAre(c.expected_position, c.expected_size));
+}
+
+Monitor full_hd(double scale) { return monitor(0, 0, 1920, 1080, scale, 0, 0, 1920, 1080); }
+Monitor wide_at_2() { return monitor(0, 0, 3840, 2160, 2, 0, 0, 3840, 2160); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelAtPointer,
+    ::testing::Values(
+        // 1920 logical pixels wide at scale 2: the pointer at logical 300 gets
+        // the panel under it, not 1028 pixels from the window's left edge.
+        PointerCase{"Scale2WidePointerLeft", wide_at_2(), 600, "set_position(0,434)", "set_size(680x646)"},
+        PointerCase{"Scale2WidePointerMiddle", wide_at_2(), 2400, "set_position(172,434)", "set_size(1368x646)"},
+        PointerCase{"Scale2SmallScreenPointerLeft", full_hd(2), 600, "set_position(0,0)", "set_size(680x540)"},
+        PointerCase{"Scale2SmallScreenPointerRight", full_hd(2), 1900, "set_position(280,0)", "set_size(680x540)"},
+        PointerCase{"Scale1PointerLeft", full_hd(1), 300, "set_position(0,434)", "set_size(680x646)"},
+        // Too little room left of the panel for the card: the window ends at
+        // the panel's right edge, and the card stays hidden.
+        PointerCase{"Scale1PointerNearLeft", full_hd(1), 700, "set_position(0,434)", "set_size(1040x646)"},
+        PointerCase{"Scale1PointerMiddle", full_hd(1), 1200, "set_position(172,434)", "set_size(1368x646)"},
+        // Near the right edge, as under a tray icon: clamped into the work area.
+        PointerCase{"Scale1PointerRight", full_hd(1), 1800, "set_position(552,434)", "set_size(1368x646)"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(PanelPlacementFit, WindowStaysInsideTheWorkArea) {
   const double scales[] = {1, 1.25, 1.5, 1.75, 2, 2.5, 3};
   const std::pair<uint32_t, uint32_t> sizes[] = {{3840, 2160}, {2560, 1440}, {1920, 1080}, {1366, 768},

@@ -1,5 +1,7 @@
 #include "platform/linux/clipboard/selection_owner.h"
 
+#include "platform/linux/keys/selection_served.h"
+
 #include "platform/linux/clipboard/xlib.h"
 
 #include <algorithm>
@@ -75,6 +77,7 @@ void SelectionOwner::on_request(const XSelectionRequestEvent& request) {
   event.xselection = notify;
   XSendEvent(connection_.display(), request.requestor, False, NoEventMask, &event);
   XFlush(connection_.display());
+  x11_keys::note_selection_served(answered && request.target != connection_.atoms().targets);
 }
 
 bool SelectionOwner::answer(const XSelectionRequestEvent& request, Atom property) {

@@ -3,7 +3,9 @@
 #include "platform/linux/keys/focus_kept.h"
 #include "platform/linux/keys/x11_focus.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/linux/keys/x11_keys_display.h"
 
@@ -32,15 +34,50 @@ Window active_window_hint(Display* display) {
   return static_cast<Window>(reinterpret_cast<const unsigned long*>(data.get())[0]);
 }
 
-// WM_CLASS's class part of `window`, or nothing when it has none.
-std::optional<std::string> wm_class(Display* display, Window window) {
+struct ClassHint {
+  std::string klass;
+  std::string instance;
+};
+
+// WM_CLASS of `window`, or nothing when it has none.
+std::optional<ClassHint> wm_class(Display* display, Window window) {
   XClassHint hint{};
   ErrorTrap trap;
   const int found = XGetClassHint(display, window, &hint);
   std::unique_ptr<char, XFreeDeleter> name(hint.res_name);
   std::unique_ptr<char, XFreeDeleter> klass(hint.res_class);
   if (trap.pop() != 0 || found == 0) return std::nullopt;
-  return std::string(klass ? klass.get() : (name ? name.get() : ""));
+  return ClassHint{.klass = klass ? klass.get() : (name ? name.get() : ""), .instance = name ? name.get() : ""};
+}
+
+// _NET_WM_PID of `window`; 0 when unset or unreadable.
+uint64_t wm_pid(Display* display, Window window) {
+  const Atom property = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* raw = nullptr;
+  ErrorTrap trap;
+  const int status =
+      XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &raw);
+  std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+  if (trap.pop() != 0 || status != Success || type != XA_CARDINAL || format != 32 || count != 1) return 0;
+  return static_cast<uint64_t>(reinterpret_cast<const unsigned long*>(data.get())[0]);
+}
+
+shell::ForeignWindow describe(Display* display, Window window, ClassHint hint) {
+  return shell::ForeignWindow{.id = window,
+                              .wm_class = std::move(hint.klass),
+                              .wm_instance = std::move(hint.instance),
+                              .pid = wm_pid(display, window)};
+}
+
+bool window_exists(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  ErrorTrap trap;
+  const int ok = XGetWindowAttributes(display, window, &attributes);
+  return trap.pop() == 0 && ok != 0;
 }
 
 Window parent_of(Display* display, Window window) {
@@ -69,9 +106,14 @@ std::optional<shell::ForeignWindow> focused_foreign_window(Display* display,
   if (window == None || window == PointerRoot || window == root) return std::nullopt;
   for (Window at = window; at != None; at = parent_of(display, at)) {
     if (is_own(at)) return std::nullopt;
-    if (auto klass = wm_class(display, at)) return shell::ForeignWindow{.id = at, .wm_class = std::move(*klass)};
+    if (auto hint = wm_class(display, at)) return describe(display, at, std::move(*hint));
   }
-  return shell::ForeignWindow{.id = window, .wm_class = {}};
+  return describe(display, window, {});
+}
+
+std::optional<shell::ForeignWindow> window_as_now(Display* display, Window window) {
+  if (!window_exists(display, window)) return std::nullopt;
+  return describe(display, window, wm_class(display, window).value_or(ClassHint{}));
 }
 
 bool give_focus(Display* display, Window window) {

@@ -30,9 +30,15 @@ class X11ShortcutGrab {
   // For the event filter: true when `event` was a press or release of ours.
   bool handle(const _XEvent& event);
 
+  // The keyboard mapping changed (another layout, setxkbmap): the same
+  // combination now sits on another key, so it is grabbed there instead.
+  void follow_keyboard_mapping();
+
  private:
+  Status grab_keys(unsigned int keycode, unsigned int modifiers);
+
   struct Grabbed {
-    unsigned int keycode = 0;
+    unsigned int keycode = 0;  // 0: the combination has no key in this layout
     unsigned int modifiers = 0;
     shell::Accelerator combination;
   };
@@ -40,7 +46,8 @@ class X11ShortcutGrab {
   _XDisplay* display_ = nullptr;
   std::optional<Grabbed> grabbed_;
   std::function<void()> on_press_;
-  bool held_ = false;  // a press seen and its release not yet: key repeat
+  bool held_ = false;               // a press seen and its release not yet: key repeat
+  unsigned long keys_changed_ = 0;  // the keymap signal handler
 };
 
 }  // namespace orvane::x11_keys
