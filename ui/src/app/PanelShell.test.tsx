@@ -34,18 +34,18 @@ describe('panel shell', () => {
 
   it('shows the key cap while the search is empty and a clear button otherwise', async () => {
     await renderApp();
-    expect(screen.getByText('CtrlF').className).toBe('kbd');
+    expect(screen.getByText('Ctrl+F').className).toBe('kbd');
     fireEvent.change(search(), { target: { value: 'abc' } });
     expect(usePanelStore.getState().searchQuery).toBe('abc');
     fireEvent.click(screen.getByRole('button', { name: 'Clear search' }));
     expect(search().value).toBe('');
-    expect(screen.getByText('CtrlF')).toBeTruthy();
+    expect(screen.getByText('Ctrl+F')).toBeTruthy();
   });
 
   it('toggles settings from its button, whose tooltip names the shortcut', async () => {
     await renderApp();
     const button = screen.getByRole('button', { name: 'Settings' });
-    expect(button.title).toBe('Settings (Ctrl,)');
+    expect(button.title).toBe('Settings (Ctrl+,)');
     fireEvent.click(button);
     expect(usePanelStore.getState().showSettings).toBe(true);
   });

@@ -8,6 +8,7 @@
 // area takes the panel background.
 import { useRef } from 'react';
 import { Toast } from '../components/Toast';
+import { UndoToast } from '../components/UndoToast';
 import { clearUnpinnedHistory } from '../features/history/api';
 import { useCaptureStorage } from '../features/history/captureStorage';
 import { HistoryView } from '../features/history/HistoryView';
@@ -52,6 +53,7 @@ export function PanelShell() {
         </div>
         {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} />}
         <Toast />
+        <UndoToast />
       </div>
     </>
   );
