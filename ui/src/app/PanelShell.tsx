@@ -22,6 +22,7 @@ import { createSnippet } from '../features/snippets/api';
 import { SnippetsView } from '../features/snippets/SnippetsView';
 import { usePanelStore } from '../store/panelStore';
 import { usePointerBridge } from './pointerBridge';
+import { OpeningHint } from './OpeningHint';
 import { SearchBar } from './SearchBar';
 import { TabBar } from './TabBar';
 import { useShellWindowEvents } from './windowEvents';
@@ -49,7 +50,7 @@ export function PanelShell() {
           <TabBar />
         </div>
         <div className="panel-content">
-          {activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} /> : <SnippetsView />}
+          {activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} openingHint={<OpeningHint />} /> : <SnippetsView />}
         </div>
         {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} />}
         <Toast />

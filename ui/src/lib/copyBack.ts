@@ -38,10 +38,8 @@ export async function confirmAndHide(copy: Promise<void>, { paste = true }: Choi
     // panel is gone, and the fresh start is not seen happening.
     try {
       await pasteIntoPreviousWindow();
-    } catch (failure) {
-      releaseKeys();
-      throw failure;
     } finally {
+      releaseKeys();
       startFresh();
     }
     return;
