@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import webdriver from 'selenium-webdriver';
 import { testWithin, showPanel, panelMapState, panelSuite, sqlSelect, solidPng, uniqueText, waitFor } from './harness.mjs';
-import { historyRows, rowWithLabel, hoverRow, rowButton, pressKeys, toastText, activeTab, searchField } from './panel.mjs';
+import { historyRows, rowWithLabel, hoverRow, rowButton, pressKeys, toastText, activeTab, searchField, shiftClick } from './panel.mjs';
 
 const { Key } = webdriver;
 
@@ -83,14 +83,14 @@ testWithin('pin, save to snippets and delete change the database and the list', 
   assert.equal(await idOf(doomed), undefined);
 });
 
-testWithin('choosing an older entry copies it, says "Copied", hides the panel and moves the entry to the top', async () => {
+testWithin('choosing an older entry to copy only says "Copied", hides the panel and moves the entry to the top', async () => {
   const { driver, desktop, clipboard } = suite;
   await showPanel(desktop, driver);
   const older = uniqueText('older');
   await copyAndWaitForTop(older);
   await copyAndWaitForTop(uniqueText('newer'));
   const before = await idOf(older);
-  await (await rowWithLabel(driver, older)).click();
+  await shiftClick(driver, await rowWithLabel(driver, older));
 
   await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
   await waitFor(async () => (await clipboard.read()) === older, { what: 'the entry on the clipboard' });
@@ -185,7 +185,7 @@ testWithin('choosing an image entry puts the picture back on the clipboard as PN
   await copyAndWaitForTop(other);
   const images = async () => (await sqlSelect(driver, "SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = 'image'"))[0].n;
   const before = await images();
-  await (await rowWithLabel(driver, 'Image72×40')).click();
+  await shiftClick(driver, await rowWithLabel(driver, 'Image72×40'));
   await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
   const png = await waitFor(async () => {
     const bytes = await clipboard.readBytes('image/png');

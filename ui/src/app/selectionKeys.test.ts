@@ -42,7 +42,8 @@ describe('keys of the selection', () => {
     ['Down from the search field moves the selection', {}, 0, { key: 'ArrowDown' }, searchField, true, 1],
     ['Up on the first row stays there', {}, 0, { key: 'ArrowUp' }, searchField, true, 0],
     ['End outside a text field goes to the last row', {}, 0, { key: 'End' }, body, true, 2],
-    ['End in the search field is left to the text', {}, 0, { key: 'End' }, searchField, false, 0],
+    ['End in a search field with text is left to the text', { searchQuery: 'x' }, 0, { key: 'End' }, searchField, false, 0],
+    ['End in an empty search field goes to the last row', { searchQuery: '' }, 0, { key: 'End' }, searchField, true, 2],
     ['Down in another text field is left to it', {}, 0, { key: 'ArrowDown' }, otherField, false, 0],
     ['Down with the settings open is left to them', { showSettings: true }, 0, { key: 'ArrowDown' }, body, false, 0],
   ];

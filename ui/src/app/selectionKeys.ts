@@ -1,6 +1,6 @@
 // The keys of the current row: the arrows and page keys move it (also from
 // the search field, which keeps the focus and its text), Home and End
-// outside text fields, Enter chooses it (Shift+Enter only copies), Alt+1 …
+// outside text fields and from an empty search field, Enter chooses it (Shift+Enter only copies), Alt+1 …
 // Alt+9 choose the first to ninth row in view. Enter chooses from the search
 // field only (a focused row chooses itself); on a focused button it is the
 // button's. Keys pressed while the list for the typed search is on its way
@@ -50,7 +50,10 @@ export function handleSelectionKey(event: KeyboardEvent, typing: boolean): boole
   if (state.showSettings || state.showSnippetEditor) return false;
   if (typing && !isSearchField(event.target)) return false;
 
-  const step = selectionMoveFor(event, typing);
+  // Home and End belong to the text of a field, but an empty search field
+  // has no text to move in: there they go to the first and the last row.
+  const textOwnsHomeEnd = typing && !(isSearchField(event.target) && state.searchQuery === '');
+  const step = selectionMoveFor(event, textOwnsHomeEnd);
   if (step) {
     event.preventDefault();
     whenListed(state.searchQuery, () => move(step));

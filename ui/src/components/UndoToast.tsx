@@ -10,8 +10,7 @@ export function UndoToast() {
   if (!offer) return null;
   return (
     <div className="toast show undo-toast" role="status" aria-live="polite">
-      <span>Deleted</span>
-      <span aria-hidden="true">·</span>
+      <span>Deleted ·</span>{' '}
       <button type="button" className="undo-btn" onClick={() => undoLastDelete()}>
         Undo
       </button>

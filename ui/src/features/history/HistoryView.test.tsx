@@ -394,7 +394,7 @@ describe('undo after a delete', () => {
     fireEvent.click(within(rows()[0]!).getByRole('button', { name: 'Delete' }));
     await act(settle);
     expect(rows().map((r) => r.textContent)).toEqual(['new', 'old']);
-    expect(screen.getByRole('status').textContent).toBe('Deleted·Undo');
+    expect(screen.getByRole('status').textContent).toBe('Deleted · Undo');
     act(() => undo());
     await act(settle);
     expect(rows().map((r) => r.textContent)).toEqual(before);

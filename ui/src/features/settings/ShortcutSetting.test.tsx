@@ -45,8 +45,9 @@ describe('the Shortcut row', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Record' }));
     await act(settle);
     expect(grabbed).toBeNull();
-    // The web view reports the Super key by its own press, not in the V's flags.
-    key({ key: 'Meta', code: 'MetaLeft' });
+    // On X the web view reports the Super key by its own press ("Super",
+    // OSLeft), and the V after it with no modifier flag.
+    key({ key: 'Super', code: 'OSLeft' });
     key({ key: 'v', code: 'KeyV' });
     await act(settle);
     expect(shown()).toBe('Super+V');

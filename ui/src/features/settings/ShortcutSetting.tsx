@@ -5,7 +5,7 @@
 // says why.
 import { useEffect, useRef, useState } from 'react';
 import { detach } from '../../lib/flow';
-import { isModifierKey, recordCombination } from './recordCombination';
+import { isSuperKey, recordCombination } from './recordCombination';
 import {
   changeShortcut,
   readShortcut,
@@ -60,7 +60,7 @@ export function ShortcutSetting() {
     const onKey = (event: KeyboardEvent) => {
       event.preventDefault();
       event.stopImmediatePropagation();
-      if (isModifierKey(event)) held.add(event.key === 'Unidentified' ? 'Meta' : event.key);
+      if (isSuperKey(event)) held.add('Super');
       const recorded = recordCombination(event, held);
       if (recorded.kind === 'wait') return;
       setRecording(false);
@@ -76,7 +76,7 @@ export function ShortcutSetting() {
       settle(changeShortcut(recorded.text));
     };
     const onKeyUp = (event: KeyboardEvent) => {
-      if (isModifierKey(event)) held.delete(event.key === 'Unidentified' ? 'Meta' : event.key);
+      if (isSuperKey(event)) held.delete('Super');
     };
     window.addEventListener('keydown', onKey, { capture: true });
     window.addEventListener('keyup', onKeyUp, { capture: true });

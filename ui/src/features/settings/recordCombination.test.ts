@@ -25,7 +25,7 @@ describe('recordCombination', () => {
   });
 
   it('takes Super from the Super key held down when the flags of the next key leave it out', () => {
-    // WebKitGTK: the Super key's own press reads "Meta" (or "OS"), the V after it has metaKey false.
+    // WebKitGTK on X: the Super key's own press reads "Super" (code OSLeft), the V after it has no flag.
     const held = new Set<string>();
     for (const name of ['Meta', 'OS', 'Super', 'Hyper']) {
       held.clear();

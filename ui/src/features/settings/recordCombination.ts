@@ -3,9 +3,10 @@
 // position (event.code), so Shift or Alt do not turn "K" into "k" or "˚".
 //
 // Super is read from the modifier flags and also from the Super key's own
-// press: the web view may not report Super in the flags of the next key (it
-// maps only the Meta modifier to metaKey), so the recorder keeps track of the
-// modifier keys held down itself (`held`, by their key names).
+// press: on X the web view reports the Super key as "Super" (code "OSLeft")
+// and then the next key with no modifier flag at all, so the recorder keeps
+// track of a Super key held down itself (`held`). Ctrl, Alt and Shift come
+// in the flags, and only from there: a WebDriver Meta press reads as "Alt".
 
 const MODIFIER_KEYS = new Set(['Control', 'Shift', 'Alt', 'AltGraph', 'Meta', 'Super', 'Hyper', 'OS']);
 const SUPER_KEYS = ['Meta', 'Super', 'Hyper', 'OS'];
@@ -37,6 +38,13 @@ export type Recorded =
 export type RecordedKey = Pick<KeyboardEvent, 'key' | 'code' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey'> &
   Partial<Pick<KeyboardEvent, 'getModifierState'>>;
 
+const SUPER_CODES = /^(?:Meta|OS|Super|Hyper)(?:Left|Right)?$/;
+
+/** True for the press of the Super key (by whatever name the web view gives it). */
+export function isSuperKey(event: Pick<KeyboardEvent, 'key' | 'code'>): boolean {
+  return SUPER_KEYS.includes(event.key) || SUPER_CODES.test(event.code);
+}
+
 /** True for the press of a modifier key alone (Ctrl, Shift, Alt, Super ...). */
 export function isModifierKey(event: Pick<KeyboardEvent, 'key' | 'code'>): boolean {
   return MODIFIER_KEYS.has(event.key) || MODIFIER_CODES.test(event.code);
@@ -50,9 +58,9 @@ export function isModifierKey(event: Pick<KeyboardEvent, 'key' | 'code'>): boole
 export function recordCombination(event: RecordedKey, held: ReadonlySet<string> = new Set()): Recorded {
   const superHeld =
     event.metaKey || SUPER_KEYS.some((name) => held.has(name) || event.getModifierState?.(name) === true);
-  const ctrl = event.ctrlKey || held.has('Control');
-  const alt = event.altKey || held.has('Alt');
-  const shift = event.shiftKey || held.has('Shift');
+  const ctrl = event.ctrlKey;
+  const alt = event.altKey;
+  const shift = event.shiftKey;
   if (event.key === 'Escape' && !(ctrl || alt || shift || superHeld)) return { kind: 'cancel' };
   if (isModifierKey(event)) return { kind: 'wait' };
   const key = keyName(event.code);

@@ -93,7 +93,7 @@ describe('snippets list', () => {
     pointerOnto(rows()[1]!);
     fireEvent.click(screen.getByRole('button', { name: 'Delete snippet' }));
     await act(settle);
-    expect(screen.getByRole('status').textContent).toBe('Deleted·Undo');
+    expect(screen.getByRole('status').textContent).toBe('Deleted · Undo');
     fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
     await act(settle);
     expect(titles()).toEqual(before);
