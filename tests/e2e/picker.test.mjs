@@ -37,16 +37,14 @@ async function freshPanel() {
   if ((await activeTab(driver)) !== 'History') await pressKeys(driver, Key.CONTROL, '1');
   const search = await searchField(driver);
   if ((await search.getAttribute('value')) !== '') await search.sendKeys(Key.BACK_SPACE);
-  await waitFor(async () => (await search.getAttribute('value')) === '' && (await historyRows(driver)).length > 0, {
-    what: 'an empty search and a list',
-  });
+  await waitFor(async () => (await search.getAttribute('value')) === '', { what: 'an empty search' });
   return search;
 }
 
 testWithin('Alt+Delete deletes the row drawn current, not the one under the resting pointer', async () => {
   const { driver } = suite;
   await freshPanel();
-  const texts = Array.from({ length: 6 }, () => uniqueText('current'));
+  const texts = Array.from({ length: 8 }, () => uniqueText('current'));
   await capture(...texts);
   const labels = (await historyRows(driver)).map((r) => r.label);
   const pointed = labels[4];
@@ -207,7 +205,9 @@ testWithin('a new capture leaves a scrolled list where it is, below the pinned r
     { what: 'rows drawn' },
   );
   const top = await driver.executeScript("return document.querySelector('.panel-content .virtual-scroll').scrollTop");
-  assert.ok(top >= 1800, `the list stayed scrolled (scrollTop ${top})`);
+  // Rows measured apart from their estimate may move it a little; before,
+  // it went back to the current row at the top.
+  assert.ok(top > 1000, `the list stayed scrolled (scrollTop ${top})`);
   // The capture is listed first below the pinned rows.
   const order = await sqlSelect(driver, 'SELECT COUNT(*) AS n FROM clipboard_history WHERE is_pinned = 1');
   await driver.executeScript("document.querySelector('.panel-content .virtual-scroll').scrollTop = 0");

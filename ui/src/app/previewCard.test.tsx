@@ -126,6 +126,13 @@ describe('the card beside the panel', () => {
     expect(rows()[0]!.className).toBe('item-row');
   });
 
+  it('a pointer that moved over the search bar makes the row it enters current at once', async () => {
+    await renderWithRows(3);
+    fireEvent.mouseMove(document.querySelector('.search-bar')!, { clientX: 40, clientY: 10 });
+    fireEvent.mouseOver(rows()[2]!, { clientX: 40, clientY: 120 });
+    expect(rows()[2]!.className).toBe('item-row is-current');
+  });
+
   it('hides while the settings overlay is open', async () => {
     await renderWithRows(1);
     pointerOnto(rows()[0]!);

@@ -2,7 +2,7 @@
 // history entry and a snippet; only the content and the buttons differ.
 import { type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
 import { selectByPointer } from '../store/listSelection';
-import { isReportedMotion, pointerMoved } from '../store/pointerMotion';
+import { notePointerEvent } from '../store/pointerMotion';
 import { panelActions, usePanelStore, type HoveredItem } from '../store/panelStore';
 
 const panelActionsWithState = () => usePanelStore.getState();
@@ -33,8 +33,7 @@ export function rowClass(current: boolean): string {
  * follows it. A report of a pointer that has not moved changes nothing.
  */
 function pointerOver(event: MouseEvent<HTMLDivElement>, item: HoveredItem, index: number): void {
-  const moved = pointerMoved(event.clientX, event.clientY);
-  if (!moved && !isReportedMotion(event.nativeEvent)) return;
+  if (!notePointerEvent(event.nativeEvent)) return;
   selectByPointer(index);
   const { hoveredItem, setHoveredItem, setHoveredItemY } = panelActionsWithState();
   if (!sameItem(hoveredItem, item)) {

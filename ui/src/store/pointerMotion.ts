@@ -31,3 +31,18 @@ export function markReportedMotion(event: Event): Event {
 export function isReportedMotion(event: Event): boolean {
   return reported.has(event);
 }
+
+// One verdict per event: the window notes every pointer event (so a pointer
+// moving over the search bar or the card is known to move), and the row the
+// same event reaches reads the verdict rather than comparing the position
+// with itself.
+const verdicts = new WeakMap<Event, boolean>();
+
+/** True when this pointer event is the pointer moving (see above); the same answer for every listener. */
+export function notePointerEvent(event: MouseEvent): boolean {
+  const known = verdicts.get(event);
+  if (known !== undefined) return known;
+  const moved = pointerMoved(event.clientX, event.clientY) || reported.has(event);
+  verdicts.set(event, moved);
+  return moved;
+}
