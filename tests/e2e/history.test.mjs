@@ -12,13 +12,13 @@ const { Key } = webdriver;
 const suite = panelSuite();
 
 const labels = async () => (await historyRows(suite.driver)).map((r) => r.label);
-const topLabel = async () => (await labels())[0];
 // Pinned rows, which another test may leave, come first after a reload.
 const topUnpinnedLabel = async () => (await historyRows(suite.driver)).find((r) => !r.pinned)?.label;
 
+// A new capture is listed first below the pinned rows (another test may pin).
 async function copyAndWaitForTop(text) {
   await suite.clipboard.copy(text);
-  await waitFor(async () => (await topLabel()) === text, { what: `"${text}" at the top of the history` });
+  await waitFor(async () => (await topUnpinnedLabel()) === text, { what: `"${text}" at the top of the history` });
 }
 
 async function idOf(text) {
@@ -97,7 +97,7 @@ testWithin('choosing an older entry to copy only says "Copied", hides the panel 
   await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'the panel to hide' });
   // The core announces its own write once the monitor resumes; the page's
   // upsert then refreshes the same row, which comes first.
-  await waitFor(async () => (await topLabel()) === older, { what: 'the copied entry at the top' });
+  await waitFor(async () => (await topUnpinnedLabel()) === older, { what: "the copied entry at the top" });
   assert.deepEqual(await sqlSelect(driver, 'SELECT id FROM clipboard_history WHERE content = $1', [older]), [{ id: before }]);
 });
 
@@ -161,7 +161,7 @@ testWithin('a copy made while the Snippets tab is shown is in the history after 
 // record are told apart from any other test's.
 async function copyImage(width, height, colour) {
   await suite.clipboard.copy(solidPng(width, height, colour), 'image/png');
-  await waitFor(async () => (await topLabel()) === `Image${width}×${height}`, { what: `the ${width}×${height} image row at the top` });
+  await waitFor(async () => (await topUnpinnedLabel()) === `Image${width}×${height}`, { what: `the ${width}×${height} image row at the top` });
 }
 
 testWithin('an image copied as PNG appears as an image row with its size', async () => {
@@ -194,6 +194,6 @@ testWithin('choosing an image entry puts the picture back on the clipboard as PN
   // The size stands in the PNG header (IHDR: width, then height).
   assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [72, 40]);
   await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'the panel to hide' });
-  await waitFor(async () => (await historyRows(driver))[0]?.image, { what: 'the image entry back at the top' });
+  await waitFor(async () => (await historyRows(driver)).find((r) => !r.pinned)?.image, { what: "the image entry back at the top" });
   assert.equal(await images(), before);
 });

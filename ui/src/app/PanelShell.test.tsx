@@ -6,6 +6,7 @@ import { commands, fakeDb } from '../test/fakeData';
 import { entry } from '../test/records';
 import { initialPanelState, usePanelStore } from '../store/panelStore';
 import { useSelectionStore } from '../store/listSelection';
+import { pointerOnto } from '../test/pointer';
 
 vi.mock('../features/history/api', async () => (await import('../test/fakeData')).history);
 vi.mock('../features/snippets/api', async () => (await import('../test/fakeData')).snippets);
@@ -136,7 +137,7 @@ describe('panel shell', () => {
     await renderApp();
     const row = screen.getAllByRole('button').find((el) => el.classList.contains('item-row'));
     if (!row) throw new Error('no row');
-    fireEvent.mouseEnter(row);
+    pointerOnto(row);
     const button = screen.getByRole('button', { name: buttonName });
     button.focus();
     fireEvent.keyDown(button, { key: 'Escape' });

@@ -1,6 +1,6 @@
 // The row both lists show: hover, keys and removal behave alike for a
 // history entry and a snippet; only the content and the buttons differ.
-import { type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
+import { useState, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
 import { selectByPointer } from '../store/listSelection';
 import { notePointerEvent } from '../store/pointerMotion';
 import { panelActions, usePanelStore, type HoveredItem } from '../store/panelStore';
@@ -18,9 +18,9 @@ interface ItemRowProps {
   current?: boolean;
   /** Shown always. */
   children: ReactNode;
-  /** The buttons, shown on the current row. */
+  /** The buttons, shown on the current row while the pointer is on it. */
   actions: ReactNode;
-  /** Shown in the buttons' place on the other rows. */
+  /** Shown in the buttons' place otherwise. */
   idle?: ReactNode;
 }
 
@@ -32,14 +32,15 @@ export function rowClass(current: boolean): string {
  * The pointer moved over a row: it becomes the current row, and the card
  * follows it. A report of a pointer that has not moved changes nothing.
  */
-function pointerOver(event: MouseEvent<HTMLDivElement>, item: HoveredItem, index: number): void {
-  if (!notePointerEvent(event.nativeEvent)) return;
+function pointerOver(event: MouseEvent<HTMLDivElement>, item: HoveredItem, index: number): boolean {
+  if (!notePointerEvent(event.nativeEvent)) return false;
   selectByPointer(index);
   const { hoveredItem, setHoveredItem, setHoveredItemY } = panelActionsWithState();
   if (!sameItem(hoveredItem, item)) {
     setHoveredItem(item);
     setHoveredItemY(event.currentTarget.getBoundingClientRect().top);
   }
+  return true;
 }
 
 export function sameItem(a: HoveredItem | null, b: HoveredItem | null): boolean {
@@ -50,6 +51,13 @@ export function sameItem(a: HoveredItem | null, b: HoveredItem | null): boolean 
 }
 
 export function ItemRow({ item, index, onActivate, children, actions, idle, current = false }: ItemRowProps) {
+  // The buttons are for the pointer: they show on the current row while the
+  // pointer is on it; a row made current by the keys keeps its badge.
+  const [pointerHere, setPointerHere] = useState(false);
+  const onPointerMoved = (event: MouseEvent<HTMLDivElement>) => {
+    if (pointerOver(event, item, index) && !pointerHere) setPointerHere(true);
+  };
+
   // Keys aimed at the row's buttons are theirs, not the row's.
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.target !== event.currentTarget) return;
@@ -62,6 +70,7 @@ export function ItemRow({ item, index, onActivate, children, actions, idle, curr
   // Leaving for something that is not a row (the card, the search bar,
   // outside the window): the card goes; the current row stays.
   const onPointerOut = (event: MouseEvent<HTMLDivElement>) => {
+    setPointerHere(false);
     const to = event.relatedTarget;
     if (to instanceof Element && to.closest('[data-hover-item="true"]')) return;
     panelActions().setHoveredItem(null);
@@ -79,12 +88,12 @@ export function ItemRow({ item, index, onActivate, children, actions, idle, curr
         onActivate(event.shiftKey);
       }}
       onKeyDown={onKeyDown}
-      onMouseMove={(event) => pointerOver(event, item, index)}
-      onMouseOver={(event) => pointerOver(event, item, index)}
+      onMouseMove={onPointerMoved}
+      onMouseOver={onPointerMoved}
       onMouseLeave={onPointerOut}
     >
       {children}
-      {current ? <span className="row-actions">{actions}</span> : idle}
+      {current && pointerHere ? <span className="row-actions">{actions}</span> : idle}
     </div>
   );
 }
