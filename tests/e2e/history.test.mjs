@@ -169,7 +169,7 @@ testWithin('an image copied as PNG appears as an image row with its size', async
   const images = async () => (await sqlSelect(driver, "SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = 'image'"))[0].n;
   const before = await images();
   await copyImage(64, 48, [30, 120, 220]);
-  const [row] = await historyRows(driver);
+  const row = (await historyRows(driver)).find((r) => !r.pinned);
   assert.ok(row.image);
   assert.match(row.thumbnail, /^data:image\/png;base64,[A-Za-z0-9+/]+=*$/);
   assert.equal(await images(), before + 1);
