@@ -5,7 +5,7 @@
 // was scrolled. One case per behaviour; each failed before its mend.
 import assert from 'node:assert/strict';
 import webdriver from 'selenium-webdriver';
-import { testWithin, showPanel, panelMapState, panelSuite, sqlSelect, sqlExecute, invoke, uniqueText, waitFor } from './harness.mjs';
+import { testWithin, showPanel, panelMapState, panelSuite, sqlSelect, sqlExecute, invoke, uniqueText, waitFor, startProcess } from './harness.mjs';
 import { historyRows, hoverRow, pressKeys, activeTab, searchField } from './panel.mjs';
 
 const { Key, By } = webdriver;
@@ -120,6 +120,31 @@ testWithin('a deleted row comes back with its id and pin through Undo, and throu
     await waitFor(async () => (await historyRows(driver)).findIndex((r) => r.label === text) === place, {
       what: 'the row back at its place',
     });
+  }
+});
+
+async function run(command, ...args) {
+  const child = startProcess(command, args, { env: suite.desktop.env });
+  await waitFor(() => child.exitCode !== null, { what: `${command} ${args.join(' ')}` });
+  assert.equal(child.exitCode, 0, `${command} ${args.join(' ')}: ${child.output}`);
+}
+
+testWithin('on Dvorak, Alt+P pins by the character typed, and the key in the QWERTY P place does not', async () => {
+  const { driver } = suite;
+  const text = uniqueText('dvorak');
+  await capture(text);
+  await freshPanel();
+  await hoverRow(driver, text);
+  await run('setxkbmap', 'us', 'dvorak');
+  try {
+    // Under Dvorak the keysym "l" sits on the key QWERTY calls P (code KeyP).
+    await run('xdotool', 'key', 'alt+l');
+    await run('xdotool', 'key', 'alt+p');
+    await waitFor(async () => (await idOf(text))?.is_pinned === 1, { what: 'Alt+P (the character) to pin' });
+    // Alt+L came first: had it pinned, Alt+P would have unpinned.
+    assert.equal((await idOf(text)).is_pinned, 1);
+  } finally {
+    await run('setxkbmap', 'us');
   }
 });
 
