@@ -149,7 +149,9 @@ Result<shell::Accelerator> parse_accelerator(std::string_view text) {
   accelerator.key = std::move(*keysym);
   const uint32_t holding = shell::kModCtrl | shell::kModAlt | shell::kModSuper;
   if ((accelerator.modifiers & holding) == 0 && !function_key_number(accelerator.key)) {
-    return fail("A shortcut needs Ctrl, Alt or Super unless its key is a function key");
+    return fail(std::string(text) +
+                " can't be a shortcut: it needs Ctrl, Alt or Super, or else a function key, so that typing " +
+                key_label(accelerator.key) + " still types it");
   }
   return accelerator;
 }

@@ -25,7 +25,7 @@ shell::Accelerator platform_default_shortcut();
 // a named key (Space, Tab, Enter, Up, PageDown, ...) or a punctuation
 // character. A combination without Ctrl, Alt or Super is refused unless its
 // key is a function key: a bare letter grabbed system-wide would stop the
-// user from typing it.
+// user from typing it; the refusal names the combination and says why.
 Result<shell::Accelerator> parse_accelerator(std::string_view text);
 
 // What the stored setting asks for: the platform default for the seeded

@@ -5,20 +5,20 @@
 import assert from 'node:assert/strict';
 import webdriver from 'selenium-webdriver';
 import { testWithin, showPanel, panelMapState, panelSuite, sqlSelect, solidPng, uniqueText, waitFor } from './harness.mjs';
-import { historyRows, rowWithLabel, hoverRow, rowButton, pressKeys, toastText, activeTab, searchField } from './panel.mjs';
+import { historyRows, rowWithLabel, hoverRow, rowButton, pressKeys, toastText, activeTab, searchField, shiftClick } from './panel.mjs';
 
 const { Key } = webdriver;
 
 const suite = panelSuite();
 
 const labels = async () => (await historyRows(suite.driver)).map((r) => r.label);
-const topLabel = async () => (await labels())[0];
 // Pinned rows, which another test may leave, come first after a reload.
 const topUnpinnedLabel = async () => (await historyRows(suite.driver)).find((r) => !r.pinned)?.label;
 
+// A new capture is listed first below the pinned rows (another test may pin).
 async function copyAndWaitForTop(text) {
   await suite.clipboard.copy(text);
-  await waitFor(async () => (await topLabel()) === text, { what: `"${text}" at the top of the history` });
+  await waitFor(async () => (await topUnpinnedLabel()) === text, { what: `"${text}" at the top of the history` });
 }
 
 async function idOf(text) {
@@ -83,21 +83,21 @@ testWithin('pin, save to snippets and delete change the database and the list', 
   assert.equal(await idOf(doomed), undefined);
 });
 
-testWithin('choosing an older entry copies it, says "Copied", hides the panel and moves the entry to the top', async () => {
+testWithin('choosing an older entry to copy only says "Copied", hides the panel and moves the entry to the top', async () => {
   const { driver, desktop, clipboard } = suite;
   await showPanel(desktop, driver);
   const older = uniqueText('older');
   await copyAndWaitForTop(older);
   await copyAndWaitForTop(uniqueText('newer'));
   const before = await idOf(older);
-  await (await rowWithLabel(driver, older)).click();
+  await shiftClick(driver, await rowWithLabel(driver, older));
 
   await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
   await waitFor(async () => (await clipboard.read()) === older, { what: 'the entry on the clipboard' });
   await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'the panel to hide' });
   // The core announces its own write once the monitor resumes; the page's
   // upsert then refreshes the same row, which comes first.
-  await waitFor(async () => (await topLabel()) === older, { what: 'the copied entry at the top' });
+  await waitFor(async () => (await topUnpinnedLabel()) === older, { what: "the copied entry at the top" });
   assert.deepEqual(await sqlSelect(driver, 'SELECT id FROM clipboard_history WHERE content = $1', [older]), [{ id: before }]);
 });
 
@@ -161,7 +161,7 @@ testWithin('a copy made while the Snippets tab is shown is in the history after 
 // record are told apart from any other test's.
 async function copyImage(width, height, colour) {
   await suite.clipboard.copy(solidPng(width, height, colour), 'image/png');
-  await waitFor(async () => (await topLabel()) === `Image${width}×${height}`, { what: `the ${width}×${height} image row at the top` });
+  await waitFor(async () => (await topUnpinnedLabel()) === `Image${width}×${height}`, { what: `the ${width}×${height} image row at the top` });
 }
 
 testWithin('an image copied as PNG appears as an image row with its size', async () => {
@@ -169,7 +169,7 @@ testWithin('an image copied as PNG appears as an image row with its size', async
   const images = async () => (await sqlSelect(driver, "SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = 'image'"))[0].n;
   const before = await images();
   await copyImage(64, 48, [30, 120, 220]);
-  const [row] = await historyRows(driver);
+  const row = (await historyRows(driver)).find((r) => !r.pinned);
   assert.ok(row.image);
   assert.match(row.thumbnail, /^data:image\/png;base64,[A-Za-z0-9+/]+=*$/);
   assert.equal(await images(), before + 1);
@@ -185,7 +185,7 @@ testWithin('choosing an image entry puts the picture back on the clipboard as PN
   await copyAndWaitForTop(other);
   const images = async () => (await sqlSelect(driver, "SELECT COUNT(*) AS n FROM clipboard_history WHERE content_type = 'image'"))[0].n;
   const before = await images();
-  await (await rowWithLabel(driver, 'Image72×40')).click();
+  await shiftClick(driver, await rowWithLabel(driver, 'Image72×40'));
   await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
   const png = await waitFor(async () => {
     const bytes = await clipboard.readBytes('image/png');
@@ -194,6 +194,6 @@ testWithin('choosing an image entry puts the picture back on the clipboard as PN
   // The size stands in the PNG header (IHDR: width, then height).
   assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [72, 40]);
   await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'the panel to hide' });
-  await waitFor(async () => (await historyRows(driver))[0]?.image, { what: 'the image entry back at the top' });
+  await waitFor(async () => (await historyRows(driver)).find((r) => !r.pinned)?.image, { what: "the image entry back at the top" });
   assert.equal(await images(), before);
 });

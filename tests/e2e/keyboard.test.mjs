@@ -46,13 +46,16 @@ after(async () => {
 
 const selectedLabel = () =>
   driver.executeScript(
-    "return document.querySelector('.panel-content .item-row.is-selected .row-label')?.textContent.trim() ?? null",
+    "return document.querySelector('.panel-content .item-row.is-current .row-label')?.textContent.trim() ?? null",
   );
 
 async function capture(...texts) {
   for (const text of texts) {
     await clipboard.copy(text);
-    await waitFor(async () => (await historyRows(driver))[0]?.label === text, { what: `"${text}" at the top` });
+    // A new capture is listed first below the pinned rows.
+    await waitFor(async () => (await historyRows(driver)).find((r) => !r.pinned)?.label === text, {
+      what: `"${text}" first below the pins`,
+    });
   }
 }
 
@@ -197,7 +200,11 @@ testWithin('Enter after Super+V pastes the chosen entry into the window the user
         (await driver.executeScript('return document.visibilityState === "visible"')),
       { what: 'the panel shown by Super+V' },
     );
-    await waitFor(async () => (await selectedLabel()) === 'typed for you', { what: 'the first row selected' });
+    // A pinned row of an earlier test comes first: search for the entry.
+    await driver.actions().sendKeys('typed for you').perform();
+    await waitFor(async () => (await selectedLabel()) === 'typed for you' && (await historyRows(driver)).length === 1, {
+      what: 'the entry found and current',
+    });
     await pressKeys(driver, Key.ENTER);
     await waitFor(() => recorder.output.includes('pasted typed for you'), {
       what: `the entry pasted; the window saw: ${recorder.output}`,

@@ -18,7 +18,7 @@ export function historyRows(driver) {
         pinned: !!row.querySelector('.row-pin-mark'),
         image: !!row.querySelector('.row-thumb'),
         thumbnail: row.querySelector('.row-thumb img')?.getAttribute('src') ?? null,
-        hovered: row.classList.contains('is-hovered'),
+        hovered: row.classList.contains('is-current'),
       }));`);
 }
 
@@ -32,7 +32,7 @@ export function snippetRows(driver) {
         title: row.querySelector('.snippet-title')?.textContent ?? '',
         content: row.querySelector('.snippet-content')?.textContent ?? '',
         category: row.querySelector('.badge')?.textContent ?? null,
-        hovered: row.classList.contains('is-hovered'),
+        hovered: row.classList.contains('is-current'),
       }));`);
 }
 
@@ -49,17 +49,25 @@ export async function rowWithLabel(driver, label) {
   );
 }
 
-// Moves the real (WebDriver) pointer onto a row and waits for its hover.
+// Moves the real (WebDriver) pointer onto a row, which makes it the current
+// row, and waits for that.
 export async function hoverRow(driver, label) {
   const row = await rowWithLabel(driver, label);
   // From the search bar first: a pointer already resting where the row now
-  // is (the panel hid and showed again meanwhile) would not enter it.
+  // is (the panel hid and showed again meanwhile) would not enter it, and the
+  // first report after a show only tells where the pointer rests.
   const bar = await driver.findElement(By.css('.search-bar'));
-  await driver.actions().move({ origin: bar }).move({ origin: row }).perform();
-  await waitFor(async () => (await row.getAttribute('class')).includes('is-hovered'), {
-    what: `"${label}" to show as hovered`,
+  await driver.actions().move({ origin: bar }).move({ origin: bar, x: 1, y: 1 }).move({ origin: row }).perform();
+  await waitFor(async () => (await row.getAttribute('class')).includes('is-current'), {
+    what: `"${label}" to show as current`,
   });
   return row;
+}
+
+// A choice that only copies (Shift+click): the "Copied" toast, and no paste.
+export async function shiftClick(driver, element) {
+  const { Key } = webdriver;
+  await driver.actions().keyDown(Key.SHIFT).click(element).keyUp(Key.SHIFT).perform();
 }
 
 // A button of a hovered row, by its accessible label.

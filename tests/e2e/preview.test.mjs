@@ -88,7 +88,7 @@ testWithin('resting on a row shows the card with the whole content, its facts an
   assert.equal(card.facts.Type, 'Text');
   assert.equal(card.facts.Length, `${LONG_TEXT.length.toLocaleString('en-US')} characters`);
   assert.ok(card.facts.Copied.length > 0);
-  assert.deepEqual(card.hints, ['Press Alt+Del to delete.', 'Press AltP to pin.']);
+  assert.deepEqual(card.hints, ['Press Alt+Del to delete.', 'Press Alt+P to pin.']);
   // Left of the panel, 8 px apart, inside the window.
   assert.equal(card.width, 420);
   assert.equal(card.right, 1368 - 688);
@@ -140,7 +140,7 @@ testWithin('Alt+P pins and Alt+Backspace deletes the hovered entry', async () =>
   ]);
   const card = await waitFor(async () => {
     const shown = await previewCard(driver);
-    return shown?.hints[1] === 'Press AltP to unpin.' && shown;
+    return shown?.hints[1] === 'Press Alt+P to unpin.' && shown;
   }, { what: 'the card to offer unpinning' });
   assert.equal(card.text, 'short entry');
 
@@ -171,7 +171,7 @@ testWithin('a snippet card shows title, category and content; Alt+E opens it in 
   assert.equal(card.facts.Length, '16 characters');
   assert.deepEqual(card.factNames, ['Length', 'Updated', 'Created']);
   assert.ok(await driver.executeScript('return document.querySelector(".preview-card .badge")?.textContent === "Mail"'));
-  assert.deepEqual(card.hints, ['Press AltE to edit.', 'Press Alt+Del to delete.']);
+  assert.deepEqual(card.hints, ['Press Alt+E to edit.', 'Press Alt+Del to delete.']);
 
   await pressKeys(driver, Key.ALT, 'e');
   await waitFor(() => driver.executeScript('return document.querySelector(".overlay-title")?.textContent === "Edit Snippet"'), {

@@ -22,6 +22,7 @@ import {
   historyRows,
   hoverRow,
   pressKeys,
+  shiftClick,
   rowButton,
   rowWithLabel,
   searchField,
@@ -153,8 +154,8 @@ testWithin('editing a snippet changes it and brings it to the top', async () => 
   assert.equal(rows[1].updated_at, '2020-01-01 00:00:00');
 });
 
-testWithin('choosing a snippet copies its content, says "Copied" and hides the panel', async () => {
-  await (await rowWithLabel(driver, 'Address')).click();
+testWithin('choosing a snippet to copy only says "Copied" and hides the panel', async () => {
+  await shiftClick(driver, await rowWithLabel(driver, 'Address'));
   await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
   await waitFor(async () => (await clipboard.read()) === '221B Baker Street', { what: 'the snippet on the clipboard' });
   await waitFor(async () => (await panelMapState(desktop)) === 'IsUnMapped', { what: 'the panel to hide' });
@@ -162,8 +163,10 @@ testWithin('choosing a snippet copies its content, says "Copied" and hides the p
 
 testWithin('deleting a snippet removes its row and its record', async () => {
   await showPanel(desktop, driver);
-  // Still on the Snippets tab: hiding the panel keeps the tab.
-  assert.equal(await activeTab(driver), 'Snippets');
+  // After a choice the panel starts again on History.
+  assert.equal(await activeTab(driver), 'History');
+  await pressKeys(driver, Key.CONTROL, '2');
+  await waitFor(async () => (await activeTab(driver)) === 'Snippets', { what: 'the Snippets tab' });
   await hoverRow(driver, 'Address');
   await (await rowButton(driver, 'Address', 'Delete snippet')).click();
   await waitFor(async () => (await snippetTitles()).join() === 'Greeting, edited', { what: 'the row to go' });

@@ -64,6 +64,25 @@ TEST(ParseAccelerator, RefusesWhatCannotBeGrabbedSafely) {
   }
 }
 
+TEST(ParseAccelerator, SaysWhyItRefusesACombination) {
+  struct Refusal {
+    const char* text;
+    const char* says;
+  };
+  const Refusal cases[] = {
+      {"Shift+V", "Shift+V can't be a shortcut: it needs Ctrl, Alt or Super, or else a function key"},
+      {"V", "V can't be a shortcut"},
+      {"Ctrl+Banana", "Unknown key \"Banana\""},
+      {"Hyper+V", "Unknown modifier \"Hyper\""},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = parse_accelerator(c.text);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_NE(parsed.error().find(c.says), std::string::npos) << parsed.error();
+  }
+}
+
 TEST(ShortcutFromSetting, SeededValueMeansSuperVNeverCtrlShiftV) {
   const auto seeded = shortcut_from_setting(kPlatformDefaultSetting);
   ASSERT_TRUE(seeded.has_value());

@@ -5,6 +5,8 @@ import { emitFromCore, installFakeChannel, settle } from '../test/fakeChannel';
 import { commands, fakeDb } from '../test/fakeData';
 import { entry } from '../test/records';
 import { initialPanelState, usePanelStore } from '../store/panelStore';
+import { useSelectionStore } from '../store/listSelection';
+import { pointerOnto } from '../test/pointer';
 
 vi.mock('../features/history/api', async () => (await import('../test/fakeData')).history);
 vi.mock('../features/snippets/api', async () => (await import('../test/fakeData')).snippets);
@@ -26,6 +28,48 @@ beforeEach(() => {
 });
 
 describe('panel shell', () => {
+  it('says how to open the panel under an empty history, naming the shortcut in use', async () => {
+    installFakeChannel().mockImplementation(async ({ cmd }) =>
+      cmd === 'plugin:global-shortcut|is_registered' ? ({ shortcut: 'Super+V', registered: true, error: null } as never) : null,
+    );
+    await renderApp();
+    expect(screen.getByText('Copy something to get started')).toBeTruthy();
+    expect(screen.getByText('Press Super+V to open Orvane from any application')).toBeTruthy();
+  });
+
+  it('after a choice starts afresh (History, empty search, first row); hidden without one, it is as it was', async () => {
+    fakeDb.addSnippet({ title: 'snip', content: 'snippet text' });
+    await renderApp();
+    act(() => usePanelStore.getState().setActiveTab('snippets'));
+    await act(settle);
+    act(() => usePanelStore.getState().setSearchQuery('sni'));
+    // Escape: everything stays.
+    fireEvent.keyDown(search(), { key: 'Escape' });
+    await act(settle);
+    expect(usePanelStore.getState()).toMatchObject({ activeTab: 'snippets', searchQuery: 'sni' });
+    // A choice: the next show is fresh.
+    const row = await screen.findByText('snip');
+    fireEvent.click(row);
+    await act(settle);
+    expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
+    expect(usePanelStore.getState()).toMatchObject({ activeTab: 'history', searchQuery: '' });
+    expect(useSelectionStore.getState().index).toBe(0);
+  });
+
+  it('drops keys typed between a choice that pastes and the hide', async () => {
+    let answer: () => void = () => undefined;
+    commands.pasteIntoPreviousWindow.mockImplementationOnce(() => new Promise<undefined>((r) => (answer = () => r(undefined))));
+    fakeDb.addEntry({ content: 'chosen' });
+    await renderApp();
+    fireEvent.keyDown(search(), { key: 'Enter' });
+    await act(settle);
+    const typed = fireEvent.keyDown(search(), { key: 'a' });
+    expect(typed).toBe(false); // default prevented: nothing goes into the search field
+    act(() => answer());
+    await act(settle);
+    expect(fireEvent.keyDown(search(), { key: 'b' })).toBe(true);
+  });
+
   it('focuses the search field at start', async () => {
     await renderApp();
     expect(document.activeElement).toBe(search());
@@ -34,18 +78,18 @@ describe('panel shell', () => {
 
   it('shows the key cap while the search is empty and a clear button otherwise', async () => {
     await renderApp();
-    expect(screen.getByText('CtrlF').className).toBe('kbd');
+    expect(screen.getByText('Ctrl+F').className).toBe('kbd');
     fireEvent.change(search(), { target: { value: 'abc' } });
     expect(usePanelStore.getState().searchQuery).toBe('abc');
     fireEvent.click(screen.getByRole('button', { name: 'Clear search' }));
     expect(search().value).toBe('');
-    expect(screen.getByText('CtrlF')).toBeTruthy();
+    expect(screen.getByText('Ctrl+F')).toBeTruthy();
   });
 
   it('toggles settings from its button, whose tooltip names the shortcut', async () => {
     await renderApp();
     const button = screen.getByRole('button', { name: 'Settings' });
-    expect(button.title).toBe('Settings (Ctrl,)');
+    expect(button.title).toBe('Settings (Ctrl+,)');
     fireEvent.click(button);
     expect(usePanelStore.getState().showSettings).toBe(true);
   });
@@ -93,7 +137,7 @@ describe('panel shell', () => {
     await renderApp();
     const row = screen.getAllByRole('button').find((el) => el.classList.contains('item-row'));
     if (!row) throw new Error('no row');
-    fireEvent.mouseEnter(row);
+    pointerOnto(row);
     const button = screen.getByRole('button', { name: buttonName });
     button.focus();
     fireEvent.keyDown(button, { key: 'Escape' });

@@ -8,6 +8,7 @@
 // area takes the panel background.
 import { useRef } from 'react';
 import { Toast } from '../components/Toast';
+import { UndoToast } from '../components/UndoToast';
 import { clearUnpinnedHistory } from '../features/history/api';
 import { useCaptureStorage } from '../features/history/captureStorage';
 import { HistoryView } from '../features/history/HistoryView';
@@ -21,6 +22,7 @@ import { createSnippet } from '../features/snippets/api';
 import { SnippetsView } from '../features/snippets/SnippetsView';
 import { usePanelStore } from '../store/panelStore';
 import { usePointerBridge } from './pointerBridge';
+import { OpeningHint } from './OpeningHint';
 import { SearchBar } from './SearchBar';
 import { TabBar } from './TabBar';
 import { useShellWindowEvents } from './windowEvents';
@@ -48,10 +50,11 @@ export function PanelShell() {
           <TabBar />
         </div>
         <div className="panel-content">
-          {activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} /> : <SnippetsView />}
+          {activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} openingHint={<OpeningHint />} /> : <SnippetsView />}
         </div>
         {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} />}
         <Toast />
+        <UndoToast />
       </div>
     </>
   );

@@ -1,6 +1,6 @@
 import { useEffect, type RefObject } from 'react';
 import { CrossIcon, GearIcon, MagnifierIcon } from '../components/icons';
-import { modKeyLabel } from '../store/platform';
+import { keyHint, modKeyLabel } from '../store/platform';
 import { panelActions, usePanelStore } from '../store/panelStore';
 
 interface SearchBarProps {
@@ -35,14 +35,14 @@ export function SearchBar({ inputRef }: SearchBarProps) {
           <CrossIcon size={12} />
         </button>
       ) : (
-        <kbd className="kbd">{`${modKeyLabel}F`}</kbd>
+        <kbd className="kbd">{keyHint(modKeyLabel, 'F')}</kbd>
       )}
       <span className="search-divider" aria-hidden="true" />
       <button
         type="button"
         className="action-btn settings-btn"
         aria-label="Settings"
-        title={`Settings (${modKeyLabel},)`}
+        title={`Settings (${keyHint(modKeyLabel, ',')})`}
         onClick={() => panelActions().setShowSettings(!showSettings)}
       >
         <GearIcon size={15} />

@@ -1,12 +1,16 @@
-// What the page does each time the panel is shown: the first row is selected
-// and the search field takes the focus with its text selected, so typing
-// replaces the last search and the arrows start from the top. The page sees
-// a show as its hidden window becoming visible.
+// What the page does each time the panel is shown: the search field takes
+// the focus with its text selected, so typing replaces the last search. The
+// current row stays where it was (a choice has already started the page
+// afresh as it hid), and where the pointer rests is not known yet: a row
+// under a pointer that has not moved does not become current. The page sees
+// a show as its hidden window becoming visible, and a hide as the reverse.
 import { useEffect, type RefObject } from 'react';
-import { resetSelection } from '../store/listSelection';
+import { releaseKeys } from '../lib/keysHeld';
+import { forgetPointer } from '../store/pointerMotion';
 
 export function onPanelShown(search: HTMLInputElement | null): void {
-  resetSelection();
+  forgetPointer();
+  releaseKeys();
   if (!search) return;
   search.focus();
   search.select();
@@ -16,6 +20,7 @@ export function usePanelShown(searchRef: RefObject<HTMLInputElement | null>): vo
   useEffect(() => {
     const onVisibility = () => {
       if (document.visibilityState === 'visible') onPanelShown(searchRef.current);
+      else releaseKeys();
     };
     document.addEventListener('visibilitychange', onVisibility);
     return () => document.removeEventListener('visibilitychange', onVisibility);

@@ -6,6 +6,7 @@
 import { useEffect } from 'react';
 import { listen } from '../lib/ipc';
 import { panelActions } from '../store/panelStore';
+import { markReportedMotion } from '../store/pointerMotion';
 
 export const HOVER_ITEM_SELECTOR = '[data-hover-item="true"]';
 
@@ -15,8 +16,8 @@ export function createPointerBridge() {
   function bridge(target: Element | null, x: number, y: number): void {
     if (target === lastBridgedRow) return;
     const init = { bubbles: true, clientX: x, clientY: y, relatedTarget: null };
-    lastBridgedRow?.dispatchEvent(new MouseEvent('mouseout', init));
-    if (target) target.dispatchEvent(new MouseEvent('mouseover', init));
+    lastBridgedRow?.dispatchEvent(markReportedMotion(new MouseEvent('mouseout', init)));
+    if (target) target.dispatchEvent(markReportedMotion(new MouseEvent('mouseover', init)));
     else panelActions().setHoveredItem(null);
     lastBridgedRow = target;
   }

@@ -4,6 +4,7 @@ import { emitFromCore, installFakeChannel } from '../test/fakeChannel';
 import { fakeDb } from '../test/fakeData';
 import { initialPanelState, usePanelStore } from '../store/panelStore';
 import { App } from './App';
+import { pointerOnto } from '../test/pointer';
 
 vi.mock('../features/history/api', async () => (await import('../test/fakeData')).history);
 vi.mock('../features/snippets/api', async () => (await import('../test/fakeData')).snippets);
@@ -34,7 +35,7 @@ describe('the card beside the panel', () => {
 
   it('shows after the pointer rests 600 ms on a row and goes at once when it leaves', async () => {
     await renderWithRows(2);
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     await act(() => vi.advanceTimersByTimeAsync(599));
     expect(card()).toBeNull();
     await act(() => vi.advanceTimersByTimeAsync(1));
@@ -47,9 +48,9 @@ describe('the card beside the panel', () => {
 
   it('starts the delay again when the pointer moves to another row', async () => {
     await renderWithRows(2);
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     await act(() => vi.advanceTimersByTimeAsync(400));
-    fireEvent.mouseOut(rows()[0]!, { relatedTarget: rows()[1]! });
+    pointerOnto(rows()[1]!);
     await act(() => vi.advanceTimersByTimeAsync(400));
     expect(card()).toBeNull();
     await act(() => vi.advanceTimersByTimeAsync(200));
@@ -62,7 +63,7 @@ describe('the card beside the panel', () => {
     Object.defineProperty(window, 'innerWidth', { configurable: true, value: 680 });
     await renderWithRows(1);
     Object.defineProperty(window, 'innerWidth', { configurable: true, value: 1368 });
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     await act(() => vi.advanceTimersByTimeAsync(600));
     expect(card()).not.toBeNull();
   });
@@ -70,7 +71,7 @@ describe('the card beside the panel', () => {
   it('is left out when the window is too narrow to hold it beside the panel', async () => {
     Object.defineProperty(window, 'innerWidth', { configurable: true, value: 680 });
     await renderWithRows(1);
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     await act(() => vi.advanceTimersByTimeAsync(600));
     expect(card()).toBeNull();
   });
@@ -86,7 +87,7 @@ describe('the card beside the panel', () => {
       const cardHeight = Math.min(height, parseFloat(this.style.maxHeight) || Infinity);
       return new DOMRect(0, isCard ? 0 : 500, 0, isCard ? cardHeight : 52);
     });
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     expect(usePanelStore.getState().hoveredItemY).toBe(500);
     await act(() => vi.advanceTimersByTimeAsync(600));
     expect(card()!.style.top).toBe(`${top}px`);
@@ -95,7 +96,7 @@ describe('the card beside the panel', () => {
 
   it('offers to unpin once the hovered entry is pinned, without starting its delay again', async () => {
     await renderWithRows(1);
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     await act(() => vi.advanceTimersByTimeAsync(600));
     expect(card()!.textContent).toContain('to pin.');
     const { id } = usePanelStore.getState().clipboardHistory[0]!;
@@ -105,9 +106,39 @@ describe('the card beside the panel', () => {
 
   it('is removed when the window loses focus', async () => {
     await renderWithRows(1);
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     await act(() => vi.advanceTimersByTimeAsync(600));
     fireEvent.blur(window);
+    expect(card()).toBeNull();
+  });
+
+  it('a pointer resting where the panel opens makes no row current until it moves', async () => {
+    await renderWithRows(3);
+    // WebKit reports where the pointer rests as the panel appears under it.
+    fireEvent.mouseOver(rows()[2]!, { clientX: 40, clientY: 120 });
+    fireEvent.mouseMove(rows()[2]!, { clientX: 40, clientY: 120 });
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    expect(rows()[2]!.className).toBe('item-row');
+    expect(rows()[0]!.className).toBe('item-row is-current');
+    expect(card()).toBeNull();
+    fireEvent.mouseMove(rows()[2]!, { clientX: 41, clientY: 121 });
+    expect(rows()[2]!.className).toBe('item-row is-current');
+    expect(rows()[0]!.className).toBe('item-row');
+  });
+
+  it('a pointer that moved over the search bar makes the row it enters current at once', async () => {
+    await renderWithRows(3);
+    fireEvent.mouseMove(document.querySelector('.search-bar')!, { clientX: 40, clientY: 10 });
+    fireEvent.mouseOver(rows()[2]!, { clientX: 40, clientY: 120 });
+    expect(rows()[2]!.className).toBe('item-row is-current');
+  });
+
+  it('hides while the settings overlay is open', async () => {
+    await renderWithRows(1);
+    pointerOnto(rows()[0]!);
+    await act(() => vi.advanceTimersByTimeAsync(600));
+    expect(card()).not.toBeNull();
+    act(() => usePanelStore.getState().setShowSettings(true));
     expect(card()).toBeNull();
   });
 
@@ -124,7 +155,7 @@ describe('the card beside the panel', () => {
 
       expect(over).toHaveBeenCalledOnce();
       expect(over.mock.calls[0]![0]).toMatchObject({ clientX: 20, clientY: 100, relatedTarget: null, bubbles: true });
-      expect(row.className).toBe('item-row is-hovered');
+      expect(row.className).toBe('item-row is-current');
       expect(usePanelStore.getState().hoveredItem).toMatchObject({ type: 'clipboard', entry: { content: 'row 0' } });
     });
 
@@ -142,7 +173,8 @@ describe('the card beside the panel', () => {
       expect(out).toHaveBeenCalledOnce();
       expect(out.mock.calls[0]![0]).toMatchObject({ clientX: -1, clientY: -1, relatedTarget: null });
       expect(usePanelStore.getState().hoveredItem).toBeNull();
-      expect(row.className).toBe('item-row is-selected');
+      // The card goes; the current row stays current.
+      expect(row.className).toBe('item-row is-current');
     });
 
     it('clears the hover when the pointer moves from a row onto no row (the card, say)', async () => {

@@ -1,44 +1,79 @@
-// The keys of the keyboard selection: the arrows and page keys move it (also
-// from the search field, which keeps the focus and its text), Home and End
-// outside text fields, Enter chooses the selected row (Shift+Enter only
-// copies), Alt+1 … Alt+9 choose the first to ninth row in view.
+// The keys of the current row: the arrows and page keys move it (also from
+// the search field, which keeps the focus and its text), Home and End
+// outside text fields and from an empty search field, Enter chooses it (Shift+Enter only copies), Alt+1 …
+// Alt+9 choose the first to ninth row in view. Enter chooses from the search
+// field only (a focused row chooses itself); on a focused button it is the
+// button's. Keys pressed while the list for the typed search is on its way
+// act on that list once it is there.
+import { detach } from '../lib/flow';
 import { usePanelStore } from '../store/panelStore';
-import { altDigit, moveSelection, selectionMoveFor, useSelectionStore } from '../store/listSelection';
-import { chooseRow, pageRows, shownCount, visibleRowIndexes } from './shownRows';
+import {
+  altDigit,
+  extendList,
+  moveSelection,
+  selectAndReveal,
+  selectionMoveFor,
+  useSelectionStore,
+  whenListed,
+  type SelectionMove,
+} from '../store/listSelection';
+import { chooseRow, followWithCard, pageRows, shownCount, visibleRowIndexes } from './shownRows';
+
+/** Rows from the end at which the next rows are asked for. */
+const LOAD_AHEAD_ROWS = 20;
 
 export function isSearchField(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement && target.name === 'search';
 }
 
-/** True when the key was one of the selection's and has been handled. */
+function move(step: SelectionMove): void {
+  const apply = () => {
+    const index = moveSelection(useSelectionStore.getState().index, shownCount(), step, pageRows());
+    selectAndReveal(index);
+    followWithCard(index);
+    if (index >= shownCount() - LOAD_AHEAD_ROWS) {
+      const more = extendList(false);
+      if (more) detach(more);
+    }
+  };
+  // End reaches the oldest row: every row is read first.
+  const all = step === 'end' ? extendList(true) : null;
+  if (all) detach(all.then(apply));
+  else apply();
+}
+
+/** True when the key was one of the current row's and has been handled. */
 export function handleSelectionKey(event: KeyboardEvent, typing: boolean): boolean {
   const state = usePanelStore.getState();
   // Overlays own their keys; a text field other than the search field keeps
   // its arrows and Enter.
   if (state.showSettings || state.showSnippetEditor) return false;
   if (typing && !isSearchField(event.target)) return false;
-  // A focused row activates itself on Enter and Space.
-  if (event.target instanceof Element && event.target.closest('.item-row')) {
-    if (event.key === 'Enter' || event.key === ' ') return false;
-  }
 
-  const move = selectionMoveFor(event, typing);
-  if (move) {
+  // Home and End belong to the text of a field, but an empty search field
+  // has no text to move in: there they go to the first and the last row.
+  const textOwnsHomeEnd = typing && !(isSearchField(event.target) && state.searchQuery === '');
+  const step = selectionMoveFor(event, textOwnsHomeEnd);
+  if (step) {
     event.preventDefault();
-    const { index, select } = useSelectionStore.getState();
-    select(moveSelection(index, shownCount(), move, pageRows()));
+    whenListed(state.searchQuery, () => move(step));
     return true;
   }
   if (event.key === 'Enter' && !event.altKey && !event.ctrlKey && !event.metaKey) {
+    // A focused row or button does what it does itself.
+    if (!isSearchField(event.target)) return false;
     event.preventDefault();
-    chooseRow(useSelectionStore.getState().index, !event.shiftKey);
+    const paste = !event.shiftKey;
+    whenListed(state.searchQuery, () => chooseRow(useSelectionStore.getState().index, paste));
     return true;
   }
   const digit = altDigit(event);
   if (digit !== null) {
     event.preventDefault();
-    const index = visibleRowIndexes()[digit - 1];
-    if (index !== undefined) chooseRow(index, true);
+    whenListed(state.searchQuery, () => {
+      const index = visibleRowIndexes()[digit - 1];
+      if (index !== undefined) chooseRow(index, true);
+    });
     return true;
   }
   return false;

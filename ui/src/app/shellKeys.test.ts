@@ -4,6 +4,7 @@ import { commands, fakeDb, history, snippets } from '../test/fakeData';
 import { entry, snippet } from '../test/records';
 import { initialPanelState, usePanelStore, type PanelState } from '../store/panelStore';
 import { handleShellKey } from './shellKeys';
+import { useSelectionStore } from '../store/listSelection';
 
 vi.mock('../features/history/api', async () => (await import('../test/fakeData')).history);
 vi.mock('../features/snippets/api', async () => (await import('../test/fakeData')).snippets);
@@ -28,12 +29,14 @@ beforeEach(() => {
   fakeDb.reset();
   focusSearch.mockClear();
   usePanelStore.setState(initialPanelState);
+  // The current row is the first of the list in each case.
+  useSelectionStore.getState().select(0);
 });
 
 describe('shell keys', () => {
   type Row = [string, Partial<PanelState>, KeyboardEventInit, () => HTMLElement, boolean, Partial<PanelState> | null, () => void];
   const onEntry: Partial<PanelState> = { hoveredItem: { type: 'clipboard', entry: hoveredEntry }, clipboardHistory: [hoveredEntry] };
-  const onSnippet: Partial<PanelState> = { hoveredItem: { type: 'snippet', snippet: hoveredSnippet }, snippets: [hoveredSnippet] };
+  const onSnippet: Partial<PanelState> = { activeTab: 'snippets', hoveredItem: { type: 'snippet', snippet: hoveredSnippet }, snippets: [hoveredSnippet] };
   const nothing = () => undefined;
   const body = () => document.body;
 

@@ -1,16 +1,19 @@
 // Every keyboard shortcut of the page, in the order they are tried. The
 // first whose key, modifiers and condition match acts and ends the
 // handling; only the ones that act on rows or the panel suppress the key's
-// default action. Alt+P, Alt+E and Alt+Delete act on the hovered row, or on
-// the selected row when the pointer rests on none; they also act from the
-// search field (typing nothing there) but stand back in other text fields.
-// Alt+Backspace stands back in every text field, so it keeps editing text.
-import { removeRow } from '../components/ItemRow';
-import { deleteClipboardEntry, toggleClipboardPin } from '../features/history/api';
-import { deleteSnippet } from '../features/snippets/api';
+// default action. Alt+P, Alt+E and Alt+Delete act on the current row (the
+// one drawn highlighted, never one under a resting pointer); they also act
+// from the search field (typing nothing there) but stand back in other text
+// fields. Alt+Backspace stands back in every text field, so it keeps editing
+// text. Alt+P and Alt+E are read by the character the key types, so on any
+// layout the key marked P pins. Ctrl+Z undoes the last delete.
+import { toggleClipboardPin } from '../features/history/api';
 import { hidePanel } from '../lib/commands';
 import { detach } from '../lib/flow';
-import { usePanelStore } from '../store/panelStore';
+import { undoLastDelete } from '../lib/undo';
+import { listPending, whenListed } from '../store/listSelection';
+import { usePanelStore, type HoveredItem } from '../store/panelStore';
+import { deleteRow } from './deleteRow';
 import { handleSelectionKey, isSearchField } from './selectionKeys';
 import { selectedItem } from './shownRows';
 
@@ -32,29 +35,35 @@ export function handleShellKey(event: KeyboardEvent, focusSearch: () => void): v
     return;
   }
   if (handleSelectionKey(event, typing)) return;
-  // Resolved only for the Alt keys: most presses are plain typing.
-  const hovered = event.altKey ? (state.hoveredItem ?? selectedItem()) : null;
   const deleting = (key === 'Backspace' && !typing) || (key === 'Delete' && (!typing || inSearch));
-  if (deleting && event.altKey && hovered) {
-    event.preventDefault();
-    if (hovered.type === 'clipboard') {
-      const { id } = hovered.entry;
-      removeRow(deleteClipboardEntry(id), () => usePanelStore.getState().removeClipboardEntry(id));
-    } else {
-      const { id } = hovered.snippet;
-      removeRow(deleteSnippet(id), () => usePanelStore.getState().removeSnippet(id));
+  const pinning = (key === 'p' || key === 'P') && (!typing || inSearch);
+  const editing = (key === 'e' || key === 'E') && (!typing || inSearch);
+  if (event.altKey && (deleting || pinning || editing)) {
+    // The current row of the list the search text asks for: keys pressed
+    // while it is on its way act on it once it is there.
+    const act = (current: HoveredItem | null) => {
+      if (deleting && current) deleteRow(current);
+      else if (pinning && current?.type === 'clipboard') {
+        const { id } = current.entry;
+        detach(toggleClipboardPin(id).then(() => usePanelStore.getState().toggleEntryPin(id)));
+      } else if (editing && current?.type === 'snippet') usePanelStore.getState().setEditingSnippet(current.snippet);
+    };
+    const current = selectedItem();
+    if (listPending(state.searchQuery)) {
+      event.preventDefault();
+      whenListed(state.searchQuery, () => act(selectedItem()));
+      return;
     }
+    const acts = deleting ? current !== null : pinning ? current?.type === 'clipboard' : current?.type === 'snippet';
+    if (!acts) return;
+    event.preventDefault();
+    act(current);
     return;
   }
-  if ((key === 'p' || key === 'P' || event.code === 'KeyP') && event.altKey && (!typing || inSearch) && hovered?.type === 'clipboard') {
-    event.preventDefault();
-    const { id } = hovered.entry;
-    detach(toggleClipboardPin(id).then(() => usePanelStore.getState().toggleEntryPin(id)));
-    return;
-  }
-  if ((key === 'e' || key === 'E' || event.code === 'KeyE') && event.altKey && (!typing || inSearch) && hovered?.type === 'snippet') {
-    event.preventDefault();
-    state.setEditingSnippet(hovered.snippet);
+  if (commandKey && !event.altKey && !event.shiftKey && (key === 'z' || key === 'Z') && !(typing && !inSearch)) {
+    // In the search field Ctrl+Z undoes a delete when there is one to undo,
+    // else it is the field's own undo.
+    if (undoLastDelete()) event.preventDefault();
     return;
   }
   if (!commandKey) return;

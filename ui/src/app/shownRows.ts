@@ -26,8 +26,28 @@ export function itemAt(index: number): HoveredItem | null {
   return snippet ? { type: 'snippet', snippet } : null;
 }
 
+/** The current row's item: what Enter, Alt+P, Alt+E and Alt+Delete act on. */
 export function selectedItem(): HoveredItem | null {
   return itemAt(useSelectionStore.getState().index);
+}
+
+/**
+ * A key moved the current row: the card follows it, beside the row once the
+ * row is drawn in view (the list may scroll to it first). No card while the
+ * row is not drawn.
+ */
+export function followWithCard(index: number): void {
+  const item = itemAt(index);
+  const actions = usePanelStore.getState();
+  actions.setHoveredItem(item);
+  const place = () => {
+    const row = document.querySelector<HTMLElement>(`${ROW_SELECTOR}[data-index="${index}"]`);
+    if (row && useSelectionStore.getState().index === index) {
+      usePanelStore.getState().setHoveredItemY(row.getBoundingClientRect().top);
+    }
+  };
+  place();
+  requestAnimationFrame(() => requestAnimationFrame(place));
 }
 
 /** Chooses the row at `index` exactly as a click does (`paste` false: as a Shift+click). */

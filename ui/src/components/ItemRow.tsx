@@ -1,30 +1,62 @@
 // The row both lists show: hover, keys and removal behave alike for a
 // history entry and a snippet; only the content and the buttons differ.
 import { useState, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
-import { detach } from '../lib/flow';
-import { panelActions, type HoveredItem } from '../store/panelStore';
+import { selectByPointer } from '../store/listSelection';
+import { notePointerEvent } from '../store/pointerMotion';
+import { panelActions, usePanelStore, type HoveredItem } from '../store/panelStore';
+
+const panelActionsWithState = () => usePanelStore.getState();
 
 interface ItemRowProps {
-  /** What the card and the row shortcuts act on while the pointer is here. */
+  /** What the card and the row shortcuts act on while this row is current. */
   item: HoveredItem;
+  /** The row's position in its list. */
+  index: number;
   /** Chooses the row; `withShift`: copy only, no paste. */
   onActivate: (withShift: boolean) => void;
-  /** The keyboard selection rests on this row. */
-  selected?: boolean;
+  /** This is the list's current row: drawn highlighted, acted on by every key. */
+  current?: boolean;
   /** Shown always. */
   children: ReactNode;
-  /** The buttons, shown while the row is hovered. */
+  /** The buttons, shown on the current row while the pointer is on it. */
   actions: ReactNode;
-  /** Shown in the buttons' place while the row is not hovered. */
+  /** Shown in the buttons' place otherwise. */
   idle?: ReactNode;
 }
 
-export function rowClass(hovered: boolean, selected: boolean): string {
-  return ['item-row', hovered && 'is-hovered', selected && 'is-selected'].filter(Boolean).join(' ');
+export function rowClass(current: boolean): string {
+  return current ? 'item-row is-current' : 'item-row';
 }
 
-export function ItemRow({ item, onActivate, children, actions, idle, selected = false }: ItemRowProps) {
-  const [hovered, setHovered] = useState(false);
+/**
+ * The pointer moved over a row: it becomes the current row, and the card
+ * follows it. A report of a pointer that has not moved changes nothing.
+ */
+function pointerOver(event: MouseEvent<HTMLDivElement>, item: HoveredItem, index: number): boolean {
+  if (!notePointerEvent(event.nativeEvent)) return false;
+  selectByPointer(index);
+  const { hoveredItem, setHoveredItem, setHoveredItemY } = panelActionsWithState();
+  if (!sameItem(hoveredItem, item)) {
+    setHoveredItem(item);
+    setHoveredItemY(event.currentTarget.getBoundingClientRect().top);
+  }
+  return true;
+}
+
+export function sameItem(a: HoveredItem | null, b: HoveredItem | null): boolean {
+  if (a === null || b === null) return a === b;
+  if (a.type === 'clipboard' && b.type === 'clipboard') return a.entry.id === b.entry.id;
+  if (a.type === 'snippet' && b.type === 'snippet') return a.snippet.id === b.snippet.id;
+  return false;
+}
+
+export function ItemRow({ item, index, onActivate, children, actions, idle, current = false }: ItemRowProps) {
+  // The buttons are for the pointer: they show on the current row while the
+  // pointer is on it; a row made current by the keys keeps its badge.
+  const [pointerHere, setPointerHere] = useState(false);
+  const onPointerMoved = (event: MouseEvent<HTMLDivElement>) => {
+    if (pointerOver(event, item, index) && !pointerHere) setPointerHere(true);
+  };
 
   // Keys aimed at the row's buttons are theirs, not the row's.
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
@@ -35,15 +67,12 @@ export function ItemRow({ item, onActivate, children, actions, idle, selected = 
     }
   };
 
-  const onPointerEnter = (event: MouseEvent<HTMLDivElement>) => {
-    setHovered(true);
-    const { setHoveredItem, setHoveredItemY } = panelActions();
-    setHoveredItem(item);
-    setHoveredItemY(event.currentTarget.getBoundingClientRect().top);
-  };
-
-  const onPointerLeave = () => {
-    setHovered(false);
+  // Leaving for something that is not a row (the card, the search bar,
+  // outside the window): the card goes; the current row stays.
+  const onPointerOut = (event: MouseEvent<HTMLDivElement>) => {
+    setPointerHere(false);
+    const to = event.relatedTarget;
+    if (to instanceof Element && to.closest('[data-hover-item="true"]')) return;
     panelActions().setHoveredItem(null);
   };
 
@@ -52,14 +81,19 @@ export function ItemRow({ item, onActivate, children, actions, idle, selected = 
       role="button"
       tabIndex={0}
       data-hover-item="true"
-      className={rowClass(hovered, selected)}
-      onClick={(event) => onActivate(event.shiftKey)}
+      aria-current={current ? 'true' : undefined}
+      className={rowClass(current)}
+      onClick={(event) => {
+        selectByPointer(index);
+        onActivate(event.shiftKey);
+      }}
       onKeyDown={onKeyDown}
-      onMouseEnter={onPointerEnter}
-      onMouseLeave={onPointerLeave}
+      onMouseMove={onPointerMoved}
+      onMouseOver={onPointerMoved}
+      onMouseLeave={onPointerOut}
     >
       {children}
-      {hovered ? <span className="row-actions">{actions}</span> : idle}
+      {current && pointerHere ? <span className="row-actions">{actions}</span> : idle}
     </div>
   );
 }
@@ -86,19 +120,5 @@ export function RowAction({ label, className, onClick, children }: RowActionProp
     <button type="button" className={className} aria-label={label} title={label} onClick={click}>
       {children}
     </button>
-  );
-}
-
-/**
- * Deletes a row's record, then drops it from the list. The card and the row
- * shortcuts must not keep acting on a row that no longer exists, so the
- * hover goes with it.
- */
-export function removeRow(deletion: Promise<void>, dropFromList: () => void): void {
-  detach(
-    deletion.then(() => {
-      dropFromList();
-      panelActions().setHoveredItem(null);
-    }),
   );
 }

@@ -16,11 +16,22 @@ interface VirtualListProps {
   className?: string;
   /** Space above the first and below the last row. */
   edgePadding?: number;
-  /** A row to keep in view (the keyboard selection); scrolled to when it changes. */
+  /** The current row, scrolled into view each time `revealRequest` changes. */
   keepInView?: number;
+  /**
+   * Bumped when a key moved the current row. Rejected: scrolling whenever
+   * the index or the row count changed: a delete or a new capture then
+   * threw a list the user had scrolled back to the current row.
+   */
+  revealRequest?: number;
+  /** Called when the rows near the end come into view (to load more). */
+  onNearEnd?: () => void;
 }
 
-export function VirtualList({ count, estimatedRowHeight, renderRow, className, edgePadding = 0, keepInView }: VirtualListProps) {
+/** How close to the last row the rendered rows may come before more are asked for. */
+export const NEAR_END_ROWS = 20;
+
+export function VirtualList({ count, estimatedRowHeight, renderRow, className, edgePadding = 0, keepInView, revealRequest, onNearEnd }: VirtualListProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count,
@@ -30,22 +41,30 @@ export function VirtualList({ count, estimatedRowHeight, renderRow, className, e
     paddingStart: edgePadding,
     paddingEnd: edgePadding,
   });
+  const keepRef = useRef(keepInView);
+  keepRef.current = keepInView;
   useEffect(() => {
-    if (keepInView === undefined || keepInView >= count) return;
+    const index = keepRef.current;
+    if (revealRequest === undefined || index === undefined || index >= virtualizer.options.count) return;
     // Only when the row is not wholly in view: scrolling reconciles over
     // frames, which a key press that stays in view should not wait for.
-    const row = virtualizer.measurementsCache[keepInView];
+    const row = virtualizer.measurementsCache[index];
     const area = scrollRef.current;
     if (row && area && row.start >= area.scrollTop && row.end <= area.scrollTop + area.clientHeight) return;
-    virtualizer.scrollToIndex(keepInView, { align: 'auto' });
-  }, [keepInView, count, virtualizer]);
+    virtualizer.scrollToIndex(index, { align: 'auto' });
+  }, [revealRequest, virtualizer]);
+  const items = virtualizer.getVirtualItems();
+  const lastRendered = items.length > 0 ? items[items.length - 1]!.index : -1;
+  useEffect(() => {
+    if (onNearEnd && lastRendered >= 0 && lastRendered >= count - NEAR_END_ROWS) onNearEnd();
+  }, [lastRendered, count, onNearEnd]);
   virtualizer.shouldAdjustScrollPositionOnItemSizeChange = (item, _delta, instance) =>
     item.start < (instance.scrollOffset ?? 0);
 
   return (
     <div ref={scrollRef} className={['virtual-scroll', className].filter(Boolean).join(' ')}>
       <div className="virtual-block" style={{ height: virtualizer.getTotalSize() }}>
-        {virtualizer.getVirtualItems().map((item) => (
+        {items.map((item) => (
           <div
             key={item.key}
             data-index={item.index}

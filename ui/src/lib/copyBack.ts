@@ -1,11 +1,14 @@
-// Choosing an entry puts it back on the clipboard, confirms, and gets the
-// panel out of the way shortly after so the user sees the confirmation;
-// unless the choice was made with Shift or "Paste after choosing" is off, the
-// entry is then pasted into the window the user came from.
+// Choosing an entry puts it back on the clipboard. A choice that pastes
+// hides the panel as soon as the copy has answered and has the core paste
+// into the window the user came from; a copy-only choice (Shift, or "Paste
+// after choosing" off) confirms with the "Copied" toast and hides 300 ms
+// later. Either way the next show starts fresh.
 import { copyText, hidePanel, pasteIntoPreviousWindow } from './commands';
 import { detach } from './flow';
+import { holdKeys, releaseKeys } from './keysHeld';
 import { pasteAfterChoosing } from './pasteSetting';
 import { showToast } from './toast';
+import { startFresh } from '../store/freshStart';
 
 export const HIDE_AFTER_COPY_MS = 300;
 
@@ -14,16 +17,36 @@ export interface ChoiceOptions {
   paste?: boolean;
 }
 
-async function hideAndMaybePaste(paste: boolean): Promise<void> {
-  if (paste && (await pasteAfterChoosing().catch(() => true))) await pasteIntoPreviousWindow();
-  else await hidePanel();
+async function hideLater(): Promise<void> {
+  await hidePanel();
+  startFresh();
 }
 
-/** Confirms a copy once it has succeeded, then hides the panel (and pastes). */
+/** Confirms a copy once it has succeeded and hides the panel (pasting, unless copy-only). */
 export async function confirmAndHide(copy: Promise<void>, { paste = true }: ChoiceOptions = {}): Promise<void> {
-  await copy;
+  // The setting is read while the copy runs, not after it.
+  const pasting = paste ? pasteAfterChoosing().catch(() => true) : Promise.resolve(false);
+  if (paste) holdKeys();
+  try {
+    await copy;
+  } catch (failure) {
+    releaseKeys();
+    throw failure;
+  }
+  if (await pasting) {
+    // The core hides the panel before it pastes: once it has answered the
+    // panel is gone, and the fresh start is not seen happening.
+    try {
+      await pasteIntoPreviousWindow();
+    } finally {
+      releaseKeys();
+      startFresh();
+    }
+    return;
+  }
+  releaseKeys();
   showToast('Copied');
-  setTimeout(() => detach(hideAndMaybePaste(paste)), HIDE_AFTER_COPY_MS);
+  setTimeout(() => detach(hideLater()), HIDE_AFTER_COPY_MS);
 }
 
 export function copyTextBack(text: string, options: ChoiceOptions = {}): Promise<void> {

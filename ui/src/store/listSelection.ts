@@ -4,6 +4,7 @@
 // focus) — the search field must keep the focus while the arrows move the
 // selection, and rows outside the virtual window do not exist to be focused.
 import { create } from 'zustand';
+import { usePanelStore } from './panelStore';
 
 export type SelectionMove = 'down' | 'up' | 'pageDown' | 'pageUp' | 'home' | 'end';
 
@@ -56,18 +57,103 @@ export function altDigit(event: Pick<KeyboardEvent, 'key' | 'code' | 'altKey' | 
 }
 
 interface SelectionState {
+  /** The current row of the shown list: the one drawn highlighted, and the one every key acts on. */
   index: number;
+  /**
+   * Bumped when a key (or a fresh start) moved the current row: the list
+   * scrolls to it then, and only then. A pointer that makes a row current is
+   * already over it, and a list whose row count changes stays where it is.
+   */
+  scrollRequest: number;
   select(index: number): void;
 }
 
 export const useSelectionStore = create<SelectionState>()((set) => ({
   index: 0,
+  scrollRequest: 0,
   select: (index) => set({ index }),
 }));
 
 export const selectedIndex = (s: SelectionState) => s.index;
+export const scrollRequest = (s: SelectionState) => s.scrollRequest;
 
-/** Back to the first row: on every show and every newly loaded list. */
+/** A key moved the current row: select it and bring it into view. */
+export function selectAndReveal(index: number): void {
+  useSelectionStore.setState((s) => ({ index, scrollRequest: s.scrollRequest + 1 }));
+}
+
+/** Back to the first row, brought into view: a fresh start or a new result. */
 export function resetSelection(): void {
-  useSelectionStore.getState().select(0);
+  selectAndReveal(0);
+}
+
+/** The row under a pointer that moved: current, without scrolling. */
+export function selectByPointer(index: number): void {
+  if (useSelectionStore.getState().index !== index) useSelectionStore.getState().select(index);
+}
+
+/*
+ * Keys pressed while the list for the typed search is still on its way (the
+ * search waits 150 ms for typing to settle, then the database answers) are
+ * meant for that list, not the one on show: they wait here and run, in order,
+ * once it has arrived. The shown list's query is what the view last listed.
+ */
+let shownQuery: string | null = null;
+let waiting: Array<() => void> = [];
+
+/** The view has listed the rows for `query` (or failed to): waiting keys run on them. */
+export function listArrived(query: string | null, startAtTop: boolean): void {
+  shownQuery = query;
+  if (startAtTop) resetSelection();
+  // A list for an older text (typing went on) leaves the keys waiting.
+  if (listPending(usePanelStore.getState().searchQuery)) return;
+  const run = waiting;
+  waiting = [];
+  for (const action of run) action();
+}
+
+/** A view unmounts or starts over: nothing is listed for any query yet. */
+export function listGone(): void {
+  shownQuery = null;
+}
+
+/** True while the list on show is not the one the search text asks for. */
+export function listPending(searchQuery: string): boolean {
+  return shownQuery !== searchQuery;
+}
+
+/** Runs `action` now, or once the list for the search text has arrived. */
+export function whenListed(searchQuery: string, action: () => void): void {
+  if (listPending(searchQuery)) waiting.push(action);
+  else action();
+}
+
+// The search text went back to the listed one before a load was needed
+// (typed and erased within the debounce): the waiting keys run on it.
+usePanelStore.subscribe((state, previous) => {
+  // A list that shrank under the current row (a delete, a clear) leaves the
+  // last row current, not none.
+  const count = state.activeTab === 'history' ? state.clipboardHistory.length : state.snippets.length;
+  const { index } = useSelectionStore.getState();
+  if (count > 0 && index >= count) useSelectionStore.getState().select(count - 1);
+  if (state.searchQuery !== previous.searchQuery && shownQuery !== null && !listPending(state.searchQuery)) {
+    listArrived(shownQuery, false);
+  }
+});
+
+/*
+ * The shown list may hold only the first rows of what there is (the history
+ * lists 200 at a time). Its view hands in how to extend it: by the next
+ * rows, or by all of them (End reaches the oldest entry).
+ */
+type ListExtender = (all: boolean) => Promise<void>;
+let extender: ListExtender | null = null;
+
+export function setListExtender(extend: ListExtender | null): void {
+  extender = extend;
+}
+
+/** Loads more of the shown list, when its view can; null when it cannot. */
+export function extendList(all: boolean): Promise<void> | null {
+  return extender ? extender(all) : null;
 }

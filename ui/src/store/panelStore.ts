@@ -68,10 +68,15 @@ export const usePanelStore = create<PanelStore>()((set) => ({
   setActiveTab: (tab) => set({ activeTab: tab, searchQuery: '' }),
   setSearchQuery: (text) => set({ searchQuery: text }),
   setClipboardHistory: (list) => set({ clipboardHistory: list }),
+  // A new capture takes the place the next listing gives it: first among
+  // the unpinned rows (first of all when it is pinned), not above the pins.
   prependClipboardEntry: (entry) =>
-    set((s) => ({
-      clipboardHistory: [entry, ...s.clipboardHistory.filter((e) => e.content_hash !== entry.content_hash)],
-    })),
+    set((s) => {
+      const rest = s.clipboardHistory.filter((e) => e.content_hash !== entry.content_hash);
+      const at = entry.is_pinned ? 0 : rest.findIndex((e) => !e.is_pinned);
+      const place = at < 0 ? rest.length : at;
+      return { clipboardHistory: [...rest.slice(0, place), entry, ...rest.slice(place)] };
+    }),
   removeClipboardEntry: (id) => set((s) => ({ clipboardHistory: s.clipboardHistory.filter((e) => e.id !== id) })),
   toggleEntryPin: (id) =>
     set((s) => ({

@@ -18,3 +18,11 @@ export function keyLabelsFor(mac: boolean): KeyLabels {
 
 export const isMac = isMacPlatform(navigator.platform);
 export const { modKeyLabel, altKeyLabel, deleteKeyLabel } = keyLabelsFor(isMac);
+
+/**
+ * A key hint: a modifier label and a key. The symbols of macOS run together
+ * ("⌘F"); the words elsewhere take a plus ("Ctrl+F", "Alt+P"), as "Alt+Del" does.
+ */
+export function keyHint(label: string, key: string, mac: boolean = isMac): string {
+  return mac ? `${label}${key}` : `${label}+${key}`;
+}

@@ -62,8 +62,8 @@ export const history = {
   }),
   // As the real one: image rows and texts with a preview come without their
   // content, which readFullContent reads back.
-  getClipboardListing: vi.fn(async (query = '', limit = 100): Promise<ClipboardEntry[]> => {
-    const rows = await history.getClipboardHistory(query, limit);
+  getClipboardListing: vi.fn(async (query = '', limit = 100, offset = 0): Promise<ClipboardEntry[]> => {
+    const rows = await history.getClipboardHistory(query, limit, offset);
     return rows.map((r) =>
       r.content_type === 'image' || r.preview !== null ? { ...r, content: '', content_omitted: 1 } : r,
     );
@@ -90,6 +90,15 @@ export const history = {
   deleteClipboardEntry: vi.fn(async (id: number) => {
     fakeDb.history = fakeDb.history.filter((e) => e.id !== id);
   }),
+  readStoredEntry: vi.fn(async (id: number) => {
+    const row = fakeDb.history.find((e) => e.id === id);
+    return row ? { ...row, is_pinned: Number(row.is_pinned) } : null;
+  }),
+  restoreClipboardEntry: vi.fn(async (row: ClipboardEntry) => {
+    if (fakeDb.history.some((e) => e.id === row.id || e.content_hash === row.content_hash)) return false;
+    fakeDb.history.push({ ...row });
+    return true;
+  }),
   toggleClipboardPin: vi.fn(async (id: number) => {
     for (const e of fakeDb.history) if (e.id === id) e.is_pinned = e.is_pinned ? 0 : 1;
   }),
@@ -113,6 +122,15 @@ export const snippets = {
   }),
   deleteSnippet: vi.fn(async (id: number) => {
     fakeDb.snippets = fakeDb.snippets.filter((s) => s.id !== id);
+  }),
+  readSnippet: vi.fn(async (id: number) => {
+    const row = fakeDb.snippets.find((s) => s.id === id);
+    return row ? { ...row } : null;
+  }),
+  restoreSnippet: vi.fn(async (row: Snippet) => {
+    if (fakeDb.snippets.some((s) => s.id === row.id)) return false;
+    fakeDb.snippets.push({ ...row });
+    return true;
   }),
 };
 

@@ -1,5 +1,9 @@
 import { cleanup } from '@testing-library/react';
-import { afterEach } from 'vitest';
+import { afterEach, beforeEach } from 'vitest';
+import { releaseKeys } from '../lib/keysHeld';
+import { useUndoOffer } from '../lib/undo';
+import { listArrived } from '../store/listSelection';
+import { forgetPointer } from '../store/pointerMotion';
 
 // jsdom lays nothing out. The virtual list sizes its window from the scroll
 // element's client size and measures rows by their offset size: give every
@@ -14,4 +18,13 @@ if (typeof HTMLElement !== 'undefined') {
 
 afterEach(() => {
   cleanup();
+});
+
+// Each test starts with the empty search listed (keys act at once), the
+// pointer's resting place unknown, no keys held and no undo offered.
+beforeEach(() => {
+  listArrived('', false);
+  forgetPointer();
+  releaseKeys();
+  useUndoOffer.setState({ offer: null });
 });

@@ -1,11 +1,12 @@
 import { memo } from 'react';
 import { BinIcon, BookmarkIcon, PinFilledIcon, PinOutlineIcon } from '../../components/icons';
-import { ItemRow, RowAction, removeRow } from '../../components/ItemRow';
+import { ItemRow, RowAction } from '../../components/ItemRow';
 import { detach } from '../../lib/flow';
 import { showToast } from '../../lib/toast';
 import type { ClipboardEntry } from '../../lib/types';
 import { panelActions } from '../../store/panelStore';
-import { deleteClipboardEntry, toggleClipboardPin } from './api';
+import { toggleClipboardPin } from './api';
+import { deleteEntryUndoably } from './undoableDelete';
 import { copyEntryBack } from './copyEntryBack';
 import { readListedContent } from './keptContent';
 
@@ -14,8 +15,10 @@ export type SaveToSnippets = (content: string) => Promise<void>;
 
 interface HistoryRowProps {
   entry: ClipboardEntry;
-  /** The keyboard selection rests on this row. */
-  selected?: boolean;
+  /** The row's position in the list. */
+  index: number;
+  /** The list's current row. */
+  current?: boolean;
   saveToSnippets: SaveToSnippets;
 }
 
@@ -40,7 +43,7 @@ function Label({ entry }: { entry: ClipboardEntry }) {
   return <span className="row-label row-label-text">{entry.preview || entry.content}</span>;
 }
 
-export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets, selected = false }: HistoryRowProps) {
+export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets, index, current = false }: HistoryRowProps) {
   const pinned = Boolean(entry.is_pinned);
 
   const togglePin = () => detach(toggleClipboardPin(entry.id).then(() => panelActions().toggleEntryPin(entry.id)));
@@ -52,7 +55,7 @@ export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets, sele
         .then(() => showToast('Saved to Snippets')),
     );
 
-  const remove = () => removeRow(deleteClipboardEntry(entry.id), () => panelActions().removeClipboardEntry(entry.id));
+  const remove = () => deleteEntryUndoably(entry);
 
   const actions = (
     <>
@@ -71,7 +74,8 @@ export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets, sele
   return (
     <ItemRow
       item={{ type: 'clipboard', entry }}
-      selected={selected}
+      index={index}
+      current={current}
       onActivate={(withShift) => detach(copyEntryBack(entry, { paste: !withShift }))}
       actions={actions}
     >

@@ -7,6 +7,10 @@ import { initialPanelState, usePanelStore } from '../../store/panelStore';
 import { useCaptureStorage } from './captureStorage';
 import { keepOnlyListed } from './keptContent';
 import { HistoryView } from './HistoryView';
+import { UndoToast } from '../../components/UndoToast';
+import { undoLastDelete } from '../../lib/undo';
+import { extendList } from '../../store/listSelection';
+import { pointerOnto } from '../../test/pointer';
 
 vi.mock('./api', async () => (await import('../../test/fakeData')).history);
 vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
@@ -120,12 +124,13 @@ describe('loading', () => {
 describe('captures', () => {
   const capture = (content: string, hash = content) => ({ content, content_type: 'text', preview: null, content_hash: hash });
 
-  it('stores each capture and puts it at the top, above pinned entries', async () => {
+  it('stores each capture and lists it first below the pinned entries', async () => {
     fakeDb.addEntry({ content: 'pinned', is_pinned: 1 });
+    fakeDb.addEntry({ content: 'older' });
     await renderHost();
     await emitFromCore('clipboard-changed', capture('fresh'));
     expect(history.upsertClipboardEntry).toHaveBeenCalledWith('fresh', 'text', null, 'fresh');
-    expect(rows().map((r) => r.textContent)).toEqual(['fresh', 'pinned']);
+    expect(rows().map((r) => r.textContent)).toEqual(['pinned', 'fresh', 'older']);
   });
 
   it('moves a re-copied entry to the top instead of listing it twice', async () => {
@@ -178,19 +183,29 @@ describe('captures', () => {
 });
 
 describe('a row', () => {
-  it('copies text, confirms, and 300 ms after the answer hides the panel and pastes', async () => {
+  it('copies text and, as soon as the copy has answered, hides the panel and pastes: no toast, no wait', async () => {
     vi.useFakeTimers();
     fakeDb.addEntry({ content: 'full text', preview: 'short' });
     await renderHost();
     fireEvent.click(rows()[0]!);
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(commands.copyText).toHaveBeenCalledWith('full text');
+    expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
+    expect(toast).not.toHaveBeenCalled();
+    expect(commands.hidePanel).not.toHaveBeenCalled();
+  });
+
+  it('copy-only choices keep the "Copied" toast and hide 300 ms after the answer', async () => {
+    vi.useFakeTimers();
+    fakeDb.addEntry({ content: 'copy only' });
+    await renderHost();
+    fireEvent.click(rows()[0]!, { shiftKey: true });
+    await act(() => vi.advanceTimersByTimeAsync(0));
     expect(toast).toHaveBeenCalledWith('Copied');
     await act(() => vi.advanceTimersByTimeAsync(299));
-    expect(commands.pasteIntoPreviousWindow).not.toHaveBeenCalled();
-    await act(() => vi.advanceTimersByTimeAsync(1));
-    expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
     expect(commands.hidePanel).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(commands.hidePanel).toHaveBeenCalledOnce();
   });
 
   it.each([
@@ -239,7 +254,7 @@ describe('a row', () => {
       fireEvent.click(rows().find((row) => row.querySelector('.img-placeholder, img'))!);
       await act(settle);
       expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', 0, 0);
-      expect(toast).toHaveBeenCalledWith('Copied');
+      expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
       return;
     }
     if (how === 'capture') {
@@ -258,7 +273,7 @@ describe('a row', () => {
     fireEvent.click(rows()[0]!);
     await act(settle);
     expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', how === 'capture' ? 4 : 0, how === 'capture' ? 3 : 0);
-    expect(toast).toHaveBeenCalledWith('Copied');
+    expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
   });
 
   it('copies nothing when a listed image has left the database meanwhile', async () => {
@@ -295,15 +310,18 @@ describe('a row', () => {
     expect(failure).toHaveBeenCalledWith('no clipboard');
   });
 
-  it('marks itself hovered and tells the store which entry and where', async () => {
-    const stored = fakeDb.addEntry({ content: 'x' });
+  it('becomes the current row when the pointer moves onto it, and tells the store which entry and where', async () => {
+    const stored = fakeDb.addEntry({ content: 'y' });
+    fakeDb.addEntry({ content: 'x' });
     await renderHost();
-    const row = rows()[0]!;
-    fireEvent.mouseOver(row);
-    expect(row.className).toBe('item-row is-hovered is-selected');
-    expect(usePanelStore.getState().hoveredItem).toEqual({ type: 'clipboard', entry: stored });
+    const row = rows()[1]!;
+    pointerOnto(row);
+    expect(row.className).toBe('item-row is-current');
+    expect(rows()[0]!.className).toBe('item-row');
+    expect(usePanelStore.getState().hoveredItem).toEqual({ type: 'clipboard', entry: { ...stored } });
     fireEvent.mouseOut(row);
-    expect(row.className).toBe('item-row is-selected');
+    // The card goes; the row stays current.
+    expect(row.className).toBe('item-row is-current');
     expect(usePanelStore.getState().hoveredItem).toBeNull();
   });
 
@@ -312,7 +330,7 @@ describe('a row', () => {
     fakeDb.addEntry({ content: 'second' });
     await renderHost();
     const row = rows()[1]!;
-    fireEvent.mouseOver(row);
+    pointerOnto(row);
     fireEvent.click(within(row).getByRole('button', { name: 'Pin' }));
     await act(settle);
     expect(history.toggleClipboardPin).toHaveBeenCalledWith(1);
@@ -327,7 +345,7 @@ describe('a row', () => {
   it.each(['text', 'image'])('saves its whole %s content as a snippet with an empty title', async (type) => {
     fakeDb.addEntry({ content: 'keep me', content_type: type });
     await renderHost();
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     fireEvent.click(screen.getByRole('button', { name: 'Save to Snippets' }));
     await act(settle);
     expect(snippets.createSnippet).toHaveBeenCalledWith('', 'keep me');
@@ -340,7 +358,7 @@ describe('a row', () => {
     fakeDb.addEntry({ content: 'stays' });
     await renderHost();
     const row = rows()[1]!;
-    fireEvent.mouseOver(row);
+    pointerOnto(row);
     fireEvent.click(within(row).getByRole('button', { name: 'Delete' }));
     await act(settle);
     expect(history.deleteClipboardEntry).toHaveBeenCalledWith(1);
@@ -354,9 +372,62 @@ describe('a row', () => {
     history.deleteClipboardEntry.mockRejectedValueOnce('locked');
     fakeDb.addEntry({ content: 'stays' });
     await renderHost();
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
     await act(settle);
     expect(rows()).toHaveLength(1);
+  });
+});
+
+describe('undo after a delete', () => {
+  it.each([
+    ['the Undo button', () => fireEvent.click(screen.getByRole('button', { name: 'Undo' }))],
+    ['Ctrl+Z', () => undoLastDelete()],
+  ])('%s restores a deleted entry with its id, pin and place', async (_name, undo) => {
+    fakeDb.addEntry({ content: 'old' });
+    const doomed = fakeDb.addEntry({ content: 'pinned one', is_pinned: 1 });
+    fakeDb.addEntry({ content: 'new' });
+    render(<UndoToast />);
+    await renderHost();
+    const before = rows().map((r) => r.textContent);
+    pointerOnto(rows()[0]!);
+    fireEvent.click(within(rows()[0]!).getByRole('button', { name: 'Delete' }));
+    await act(settle);
+    expect(rows().map((r) => r.textContent)).toEqual(['new', 'old']);
+    expect(screen.getByRole('status').textContent).toBe('Deleted · Undo');
+    act(() => undo());
+    await act(settle);
+    expect(rows().map((r) => r.textContent)).toEqual(before);
+    expect(fakeDb.history.find((e) => e.content === 'pinned one')).toEqual(doomed);
+  });
+
+  it('goes after 5 s, and leaves a newer copy of the same content alone', async () => {
+    vi.useFakeTimers();
+    fakeDb.addEntry({ content: 'gone' });
+    render(<UndoToast />);
+    await renderHost();
+    pointerOnto(rows()[0]!);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await act(() => vi.advanceTimersByTimeAsync(4999));
+    expect(screen.getByRole('button', { name: 'Undo' })).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(screen.queryByRole('button', { name: 'Undo' })).toBeNull();
+    expect(undoLastDelete()).toBe(false);
+  });
+});
+
+describe('every entry in reach', () => {
+  it('lists 200 rows first, then the next 200 when the end comes near, without a row twice', async () => {
+    for (let i = 0; i < 450; i += 1) fakeDb.addEntry({ content: `entry ${i}` });
+    await renderHost();
+    expect(history.getClipboardListing).toHaveBeenCalledWith('', 200);
+    expect(usePanelStore.getState().clipboardHistory).toHaveLength(200);
+    await act(() => extendList(false) ?? Promise.resolve());
+    expect(usePanelStore.getState().clipboardHistory).toHaveLength(400);
+    await act(() => extendList(true) ?? Promise.resolve());
+    const ids = usePanelStore.getState().clipboardHistory.map((e) => e.id);
+    expect(ids).toHaveLength(450);
+    expect(new Set(ids).size).toBe(450);
+    expect(usePanelStore.getState().clipboardHistory.at(-1)!.content).toBe('entry 0');
   });
 });

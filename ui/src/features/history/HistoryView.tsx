@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { EmptyState } from '../../components/EmptyState';
 import { ClipboardIcon, MagnifierIcon } from '../../components/icons';
-import { resetSelection, selectedIndex, useSelectionStore } from '../../store/listSelection';
+import { listArrived, listGone, scrollRequest, selectedIndex, setListExtender, useSelectionStore } from '../../store/listSelection';
 import { VirtualList } from '../../components/VirtualList';
 import { useDebouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
@@ -12,21 +12,25 @@ import { onCaptureStored } from './captureStorage';
 import { keepOnlyListed } from './keptContent';
 import { HistoryRow, type SaveToSnippets } from './HistoryRow';
 import { matchesLiveFilter } from './liveFilter';
+import { createPaging, HISTORY_PAGE_ROWS } from './paging';
 
-export const HISTORY_LOAD_LIMIT = 200;
+export const HISTORY_LOAD_LIMIT = HISTORY_PAGE_ROWS;
 const ESTIMATED_ROW_HEIGHT = 52;
 
 interface HistoryViewProps {
   saveToSnippets: SaveToSnippets;
+  /** The empty history's second line: how to open the panel (the shortcut in use). */
+  openingHint?: ReactNode;
 }
 
-export function HistoryView({ saveToSnippets }: HistoryViewProps) {
+export function HistoryView({ saveToSnippets, openingHint }: HistoryViewProps) {
   const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
   const searchQuery = usePanelStore((s) => s.searchQuery);
   const historyError = usePanelStore((s) => s.historyError);
   const storageNote = usePanelStore((s) => s.storageNote);
   const settledQuery = useDebouncedValue(searchQuery);
   const selected = useSelectionStore(selectedIndex);
+  const reveal = useSelectionStore(scrollRequest);
   // Bumped when the history changed behind the page's back (the command
   // line wrote to the database): the list is read again.
   const [outsideChanges, setOutsideChanges] = useState(0);
@@ -46,6 +50,29 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     };
   }, []);
 
+  // The next pages of the same search, read as the user comes near the end.
+  const paging = useMemo(
+    () =>
+      createPaging(
+        (offset, limit) => getClipboardListing(settledQuery, limit, offset),
+        () => usePanelStore.getState().clipboardHistory,
+        (rows) => {
+          keepOnlyListed([...usePanelStore.getState().clipboardHistory, ...rows]);
+          panelActions().setClipboardHistory([...usePanelStore.getState().clipboardHistory, ...rows]);
+        },
+      ),
+    [settledQuery],
+  );
+  const loadMore = useCallback(() => detach(paging.extend(false)), [paging]);
+
+  useEffect(() => {
+    setListExtender((all) => paging.extend(all));
+    return () => setListExtender(null);
+  }, [paging]);
+
+  const listedQuery = useRef<string | null>(null);
+  useEffect(() => listGone, []);
+
   useEffect(() => {
     // A load overtaken by a newer one (fast typing) must not overwrite the
     // newer result when it arrives late.
@@ -55,10 +82,14 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
         async (rows) => {
           if (overtaken) return;
           keepOnlyListed(rows);
+          paging.restart(rows.length);
           panelActions().setClipboardHistory(rows);
           panelActions().setHistoryError(null);
-          // A new result starts again at its first row.
-          resetSelection();
+          // A new search starts again at its first row; the same search read
+          // again (the command line changed the history) keeps its place.
+          // Keys pressed while it was on its way act on it now.
+          listArrived(settledQuery, listedQuery.current !== settledQuery);
+          listedQuery.current = settledQuery;
           const readOnly = await getHistoryReadOnlyReason();
           if (readOnly !== null && !overtaken) {
             panelActions().setStorageNote(`The history is read-only: ${readOnly}. New copies are not saved.`);
@@ -67,7 +98,10 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
         (failure: unknown) => {
           // Told in place of the list: an empty list would say "Copy
           // something to get started" about a history that is there.
-          if (!overtaken) panelActions().setHistoryError(String(failure));
+          if (!overtaken) {
+            panelActions().setHistoryError(String(failure));
+            listArrived(settledQuery, false);
+          }
           throw failure;
         },
       ),
@@ -75,7 +109,7 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     return () => {
       overtaken = true;
     };
-  }, [settledQuery, outsideChanges]);
+  }, [settledQuery, outsideChanges, paging]);
 
   // Captures are stored elsewhere whatever is shown; while this view is
   // shown it lists each one that matches the search text of that moment.
@@ -92,7 +126,7 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
   const renderRow = useCallback(
     (index: number) => {
       const entry = clipboardHistory[index];
-      return entry ? <HistoryRow entry={entry} saveToSnippets={saveToSnippets} selected={index === selected} /> : null;
+      return entry ? <HistoryRow entry={entry} saveToSnippets={saveToSnippets} index={index} current={index === selected} /> : null;
     },
     [clipboardHistory, saveToSnippets, selected],
   );
@@ -120,7 +154,9 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
         <EmptyState
           icon={searching ? <MagnifierIcon size={28} /> : <ClipboardIcon size={28} />}
           text={searching ? 'No results found' : 'Copy something to get started'}
-        />
+        >
+          {!searching && openingHint}
+        </EmptyState>
       </>
     );
   }
@@ -133,6 +169,8 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
         edgePadding={2}
         renderRow={renderRow}
         keepInView={selected}
+        revealRequest={reveal}
+        onNearEnd={loadMore}
       />
     </>
   );

@@ -40,16 +40,17 @@ const LISTING_COLUMNS =
  * 100 MB text would otherwise carry hundreds of megabytes through the bridge
  * into the page, for rows that only show a preview or a thumbnail.
  */
-export async function getClipboardListing(query = '', limit = 100): Promise<ClipboardEntry[]> {
+export async function getClipboardListing(query = '', limit = 100, offset = 0): Promise<ClipboardEntry[]> {
   const db = await getDatabase();
   if (query.trim() !== '') {
     return db.select<ClipboardEntry>(
-      `SELECT ${LISTING_COLUMNS} FROM clipboard_history WHERE ${SEARCH_CONDITION} ${LISTING_ORDER} LIMIT $2`,
-      [query, limit],
+      `SELECT ${LISTING_COLUMNS} FROM clipboard_history WHERE ${SEARCH_CONDITION} ${LISTING_ORDER} LIMIT $2 OFFSET $3`,
+      [query, limit, offset],
     );
   }
-  return db.select<ClipboardEntry>(`SELECT ${LISTING_COLUMNS} FROM clipboard_history ${LISTING_ORDER} LIMIT $1`, [
+  return db.select<ClipboardEntry>(`SELECT ${LISTING_COLUMNS} FROM clipboard_history ${LISTING_ORDER} LIMIT $1 OFFSET $2`, [
     limit,
+    offset,
   ]);
 }
 
@@ -221,4 +222,43 @@ export async function toggleClipboardPin(id: number): Promise<void> {
 export async function clearUnpinnedHistory(): Promise<void> {
   const db = await getDatabase();
   await db.execute('DELETE FROM clipboard_history WHERE is_pinned = 0');
+}
+
+/** A history row with every column, as a delete keeps it for Undo. */
+export interface StoredEntry {
+  id: number;
+  content_type: string;
+  preview: string | null;
+  content_hash: string;
+  is_pinned: number;
+  created_at: string;
+  content: string;
+}
+
+export async function readStoredEntry(id: number): Promise<StoredEntry | null> {
+  const db = await getDatabase();
+  const rows = await db.select<StoredEntry>(
+    'SELECT id, content_type, preview, content_hash, is_pinned, created_at, content FROM clipboard_history WHERE id = $1',
+    [id],
+  );
+  return rows[0] ?? null;
+}
+
+/**
+ * Puts a deleted row back as it was (id, pin, time, content); false when it
+ * is back already or its content was copied again meanwhile (a newer row
+ * holds its hash, and one row per content is the rule).
+ */
+export async function restoreClipboardEntry(row: StoredEntry): Promise<boolean> {
+  const db = await getDatabase();
+  const again = await db.select<{ id: number }>('SELECT id FROM clipboard_history WHERE content_hash = $1 OR id = $2 LIMIT 1', [
+    row.content_hash,
+    row.id,
+  ]);
+  if (again.length > 0) return false;
+  await db.execute(
+    'INSERT INTO clipboard_history (id, content_type, preview, content_hash, is_pinned, created_at, content) VALUES ($1, $2, $3, $4, $5, $6, $7)',
+    [row.id, row.content_type, row.preview, row.content_hash, row.is_pinned, row.created_at, row.content],
+  );
+  return true;
 }

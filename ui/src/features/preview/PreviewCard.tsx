@@ -33,6 +33,9 @@ export function PreviewCard({ readFullContent }: PreviewCardProps) {
   const hoveredItem = usePanelStore((s) => s.hoveredItem);
   const hoveredItemY = usePanelStore((s) => s.hoveredItemY);
   const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
+  // An overlay (the settings, the snippet editor) covers the list the card
+  // speaks of: no card while one is open.
+  const overlayOpen = usePanelStore((s) => s.showSettings || s.showSnippetEditor);
   const [previewVisible, setPreviewVisible] = useState(false);
   const [previewTop, setPreviewTop] = useState(0);
   const cardRef = useRef<HTMLDivElement>(null);
@@ -51,7 +54,7 @@ export function PreviewCard({ readFullContent }: PreviewCardProps) {
   // shown wide (from the tray) would otherwise keep the width it started
   // with. The hook still re-renders the card when a resize does arrive.
   useWindowWidth();
-  const shown = previewVisible && hoveredItem !== null && (isMac || cardFits(window.innerWidth));
+  const shown = previewVisible && hoveredItem !== null && !overlayOpen && (isMac || cardFits(window.innerWidth));
 
   useLayoutEffect(() => {
     const card = cardRef.current;

@@ -1,7 +1,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { detach } from '../../lib/flow';
 import type { ClipboardEntry, Snippet } from '../../lib/types';
-import { altKeyLabel, deleteKeyLabel } from '../../store/platform';
+import { altKeyLabel, deleteKeyLabel, keyHint } from '../../store/platform';
 import type { HoveredItem } from '../../store/panelStore';
 import { formatTimestamp } from './formatTimestamp';
 import { MetaRow } from './MetaRow';
@@ -66,7 +66,7 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
           Press <Key>{deleteKeyLabel}</Key> to delete.
         </p>
         <p>
-          Press <Key>{`${altKeyLabel}P`}</Key> to {entry.is_pinned ? 'unpin' : 'pin'}.
+          Press <Key>{keyHint(altKeyLabel, 'P')}</Key> to {entry.is_pinned ? 'unpin' : 'pin'}.
         </p>
       </div>
     </>
@@ -90,7 +90,7 @@ export function SnippetPreview({ snippet }: { snippet: Snippet }) {
       </div>
       <div className="preview-hints">
         <p>
-          Press <Key>{`${altKeyLabel}E`}</Key> to edit.
+          Press <Key>{keyHint(altKeyLabel, 'E')}</Key> to edit.
         </p>
         <p>
           Press <Key>{deleteKeyLabel}</Key> to delete.

@@ -42,7 +42,7 @@ describe('card contents', () => {
     render(<HistoryPreview entry={entry(1, { content: 'x'.repeat(1234), is_pinned: 1 })} readFullContent={readFullContent} />);
     expect(fact('Type')).toBe('Text');
     expect(fact('Length')).toBe('1,234 characters');
-    expect(screen.getByText('AltP').className).toBe('kbd');
+    expect(screen.getByText('Alt+P').className).toBe('kbd');
     expect(screen.getByText('Alt+Del').className).toBe('kbd');
     expect(screen.getByText(/to unpin\./)).toBeTruthy();
   });
@@ -74,6 +74,6 @@ describe('card contents', () => {
     render(<SnippetPreview snippet={snippet(1, { title: 'T', content: 'abc', category: 'Code' })} />);
     expect(screen.getByText('Code').className).toBe('badge');
     expect(screen.getAllByText(/:$/).map((e) => e.textContent)).toEqual(['Length:', 'Updated:', 'Created:']);
-    expect(screen.getByText('AltE')).toBeTruthy();
+    expect(screen.getByText('Alt+E')).toBeTruthy();
   });
 });

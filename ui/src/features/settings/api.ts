@@ -1,4 +1,6 @@
-// The settings table. The page reads and writes history_limit only.
+// The settings table: the page writes history_limit, global_shortcut and
+// paste_after_choosing here; the desktop flags (capture_paused,
+// launch_at_login) are written by the core and only read by the page.
 import { getDatabase } from '../../lib/database';
 
 export async function getSetting(key: string): Promise<string | null> {

@@ -35,3 +35,31 @@ export async function turnShortcutOff(): Promise<ShortcutState> {
   await setSetting('global_shortcut', '');
   return state;
 }
+
+/**
+ * The value the settings are seeded with: it stands for the platform's
+ * default combination (Super+V here), and the core reads it so.
+ */
+export const PLATFORM_DEFAULT_SETTING = 'CmdOrCtrl+Shift+V';
+
+/** Back to the platform's default, stored as the seeded value so it follows the platform. */
+export async function resetShortcut(): Promise<ShortcutState> {
+  const state = await invoke<ShortcutState>('plugin:global-shortcut|register', { shortcut: PLATFORM_DEFAULT_SETTING });
+  await setSetting('global_shortcut', PLATFORM_DEFAULT_SETTING);
+  return state;
+}
+
+/**
+ * While the recorder waits for a combination, the one in use is let go, so
+ * pressing it records it (it would show or hide the panel instead). The
+ * stored setting is not touched: a restart grabs it again.
+ */
+export function suspendShortcut(): Promise<ShortcutState> {
+  return invoke<ShortcutState>('plugin:global-shortcut|unregister');
+}
+
+/** Grabs the combination in use again after a recording that changed nothing. */
+export function resumeShortcut(shortcut: string | null): Promise<ShortcutState> {
+  if (shortcut === null) return readShortcut();
+  return invoke<ShortcutState>('plugin:global-shortcut|register', { shortcut });
+}

@@ -1,21 +1,23 @@
 import { memo } from 'react';
 import { BinIcon, PencilSheetIcon } from '../../components/icons';
-import { ItemRow, RowAction, removeRow } from '../../components/ItemRow';
+import { ItemRow, RowAction } from '../../components/ItemRow';
 import { copyTextBack } from '../../lib/copyBack';
 import { detach } from '../../lib/flow';
 import type { Snippet } from '../../lib/types';
 import { panelActions } from '../../store/panelStore';
-import { deleteSnippet } from './api';
+import { deleteSnippetUndoably } from './undoableDelete';
 
 interface SnippetRowProps {
   snippet: Snippet;
-  /** The keyboard selection rests on this row. */
-  selected?: boolean;
+  /** The row's position in the list. */
+  index: number;
+  /** The list's current row. */
+  current?: boolean;
 }
 
-export const SnippetRow = memo(function SnippetRow({ snippet, selected = false }: SnippetRowProps) {
+export const SnippetRow = memo(function SnippetRow({ snippet, index, current = false }: SnippetRowProps) {
   const edit = () => panelActions().setEditingSnippet(snippet);
-  const remove = () => removeRow(deleteSnippet(snippet.id), () => panelActions().removeSnippet(snippet.id));
+  const remove = () => deleteSnippetUndoably(snippet);
 
   const actions = (
     <>
@@ -31,7 +33,8 @@ export const SnippetRow = memo(function SnippetRow({ snippet, selected = false }
   return (
     <ItemRow
       item={{ type: 'snippet', snippet }}
-      selected={selected}
+      index={index}
+      current={current}
       onActivate={(withShift) => detach(copyTextBack(snippet.content, { paste: !withShift }))}
       actions={actions}
       idle={snippet.category && <span className="badge">{snippet.category}</span>}

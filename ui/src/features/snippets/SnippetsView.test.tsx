@@ -5,6 +5,8 @@ import { commands, fakeDb, snippets } from '../../test/fakeData';
 import { setToastSlot } from '../../lib/toast';
 import { initialPanelState, usePanelStore } from '../../store/panelStore';
 import { SnippetsView } from './SnippetsView';
+import { UndoToast } from '../../components/UndoToast';
+import { pointerOnto } from '../../test/pointer';
 
 vi.mock('./api', async () => (await import('../../test/fakeData')).snippets);
 vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
@@ -58,10 +60,10 @@ describe('snippets list', () => {
     expect(screen.queryByRole('button', { name: '+New Snippet' })).toBeNull();
   });
 
-  it('swaps the badge for the buttons while hovered', async () => {
+  it('swaps the badge for the buttons on the current row', async () => {
     const stored = fakeDb.addSnippet({ category: 'Code' });
     await renderView();
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     expect(rows()[0]!.querySelector('.badge')).toBeNull();
     expect(usePanelStore.getState().hoveredItem).toEqual({ type: 'snippet', snippet: stored });
     fireEvent.click(screen.getByRole('button', { name: 'Edit snippet' }));
@@ -72,7 +74,7 @@ describe('snippets list', () => {
   it('deletes a row at once without reloading, and clears the hover', async () => {
     fakeDb.addSnippet({ title: 'gone' });
     await renderView();
-    fireEvent.mouseOver(rows()[0]!);
+    pointerOnto(rows()[0]!);
     fireEvent.click(screen.getByRole('button', { name: 'Delete snippet' }));
     await act(settle);
     expect(rows()).toHaveLength(0);
@@ -80,16 +82,34 @@ describe('snippets list', () => {
     expect(usePanelStore.getState().hoveredItem).toBeNull();
   });
 
-  it('copies a snippet on activation, confirms, and hides the panel and pastes 300 ms later', async () => {
+  it('offers "Deleted · Undo", which puts the snippet back with its id at its place', async () => {
+    fakeDb.addSnippet({ title: 'first' });
+    const doomed = fakeDb.addSnippet({ title: 'second', category: 'Code' });
+    fakeDb.addSnippet({ title: 'third' });
+    render(<UndoToast />);
+    await renderView();
+    const titles = () => rows().map((r) => r.querySelector('.snippet-title')!.textContent);
+    const before = titles();
+    pointerOnto(rows()[1]!);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete snippet' }));
+    await act(settle);
+    expect(screen.getByRole('status').textContent).toBe('Deleted · Undo');
+    fireEvent.click(screen.getByRole('button', { name: 'Undo' }));
+    await act(settle);
+    expect(titles()).toEqual(before);
+    expect(fakeDb.snippets.find((s) => s.title === 'second')).toEqual(doomed);
+    expect(screen.queryByRole('button', { name: 'Undo' })).toBeNull();
+  });
+
+  it('copies a snippet on activation and pastes it at once, no toast', async () => {
     vi.useFakeTimers();
     fakeDb.addSnippet({ content: 'reuse me' });
     await renderView();
     fireEvent.keyDown(rows()[0]!, { key: ' ' });
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(commands.copyText).toHaveBeenCalledWith('reuse me');
-    expect(toast).toHaveBeenCalledWith('Copied');
-    await act(() => vi.advanceTimersByTimeAsync(300));
     expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
+    expect(toast).not.toHaveBeenCalled();
   });
 });
 

@@ -7,7 +7,7 @@ import { detach } from '../../lib/flow';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { getSnippets } from './api';
 import { SnippetEditor } from './SnippetEditor';
-import { resetSelection, selectedIndex, useSelectionStore } from '../../store/listSelection';
+import { listArrived, listGone, scrollRequest, selectedIndex, useSelectionStore } from '../../store/listSelection';
 import { SnippetRow } from './SnippetRow';
 
 const ESTIMATED_ROW_HEIGHT = 54;
@@ -18,19 +18,30 @@ export function SnippetsView() {
   const showSnippetEditor = usePanelStore((s) => s.showSnippetEditor);
   const settledQuery = useDebouncedValue(searchQuery);
   const selected = useSelectionStore(selectedIndex);
+  const reveal = useSelectionStore(scrollRequest);
   const lastLoad = useRef(0);
+  const listedQuery = useRef<string | null>(null);
 
   // Only the newest load may replace the list: one overtaken by a later
   // search or a reload after a save is dropped when it arrives.
   const load = useCallback(() => {
     const ticket = ++lastLoad.current;
     detach(
-      getSnippets(settledQuery).then((rows) => {
-        if (ticket !== lastLoad.current) return;
-        panelActions().setSnippets(rows);
-        // A new result starts again at its first row.
-        resetSelection();
-      }),
+      getSnippets(settledQuery).then(
+        (rows) => {
+          if (ticket !== lastLoad.current) return;
+          panelActions().setSnippets(rows);
+          // A new search starts again at its first row (a reload after a
+          // save keeps its place); keys pressed while it was on its way act
+          // on it now.
+          listArrived(settledQuery, listedQuery.current !== settledQuery);
+          listedQuery.current = settledQuery;
+        },
+        (failure: unknown) => {
+          if (ticket === lastLoad.current) listArrived(settledQuery, false);
+          throw failure;
+        },
+      ),
     );
   }, [settledQuery]);
 
@@ -40,11 +51,12 @@ export function SnippetsView() {
       lastLoad.current += 1;
     };
   }, [load]);
+  useEffect(() => listGone, []);
 
   const renderRow = useCallback(
     (index: number) => {
       const snippet = snippets[index];
-      return snippet ? <SnippetRow snippet={snippet} selected={index === selected} /> : null;
+      return snippet ? <SnippetRow snippet={snippet} index={index} current={index === selected} /> : null;
     },
     [snippets, selected],
   );
@@ -73,6 +85,7 @@ export function SnippetsView() {
             estimatedRowHeight={ESTIMATED_ROW_HEIGHT}
             renderRow={renderRow}
             keepInView={selected}
+            revealRequest={reveal}
           />
         )}
       </div>

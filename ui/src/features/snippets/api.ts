@@ -45,3 +45,21 @@ export async function deleteSnippet(id: number): Promise<void> {
   const db = await getDatabase();
   await db.execute('DELETE FROM snippets WHERE id = $1', [id]);
 }
+
+export async function readSnippet(id: number): Promise<Snippet | null> {
+  const db = await getDatabase();
+  const rows = await db.select<Snippet>('SELECT id, title, content, category, created_at, updated_at FROM snippets WHERE id = $1', [id]);
+  return rows[0] ?? null;
+}
+
+/** Puts a deleted snippet back as it was; false when its id is taken again. */
+export async function restoreSnippet(row: Snippet): Promise<boolean> {
+  const db = await getDatabase();
+  const again = await db.select<{ id: number }>('SELECT id FROM snippets WHERE id = $1', [row.id]);
+  if (again.length > 0) return false;
+  await db.execute(
+    'INSERT INTO snippets (id, title, content, category, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6)',
+    [row.id, row.title, row.content, row.category, row.created_at, row.updated_at],
+  );
+  return true;
+}
