@@ -1,5 +1,14 @@
 #include "platform/linux/instance_service.h"
 
+#include <gio/gunixfdlist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <thread>
+
 #include "platform/linux/gobject_ptr.h"
 #include "shell/instance_link.h"
 
@@ -19,8 +28,34 @@ constexpr const char* kIntrospection = R"xml(
       <arg type="s" name="content_type" direction="in"/>
       <arg type="s" name="content" direction="in"/>
     </method>
+    <method name="CopyFromFile">
+      <arg type="s" name="content_type" direction="in"/>
+      <arg type="h" name="content" direction="in"/>
+    </method>
   </interface>
 </node>)xml";
+
+struct OwnedFd {
+  int fd;
+  explicit OwnedFd(int owned) : fd(owned) {}
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  ~OwnedFd() { ::close(fd); }
+};
+
+Result<std::string> read_whole_file(int fd) {
+  std::string content;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) content.reserve(static_cast<size_t>(info.st_size));
+  char piece[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(std::string("cannot read the entry handed over: ") + std::strerror(errno));
+    if (got == 0) return content;
+    content.append(piece, static_cast<size_t>(got));
+  }
+}
 
 // Answers a call whose work ran elsewhere; GDBus sends answers from any
 // thread. Drops the reference taken when the work was handed over.
@@ -31,6 +66,25 @@ void answer(GDBusMethodInvocation* invocation, const Status& done) {
     g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, done.error().c_str());
   }
   g_object_unref(invocation);
+}
+
+// Reads the handed-over file on a thread of its own, so a large entry never
+// stalls the main loop, then copies as Copy does. Owns `fd`.
+void copy_from_file(InstanceRequests& requests, std::string type, int fd, std::function<void(Status)> done) {
+  auto copy = requests.copy;
+  std::thread([copy = std::move(copy), type = std::move(type), fd, done = std::move(done)]() mutable {
+    const OwnedFd owned{fd};
+    try {
+      auto content = read_whole_file(owned.fd);
+      if (!content) {
+        done(fail(content.error()));
+        return;
+      }
+      copy(std::move(type), std::move(*content), std::move(done));
+    } catch (const std::exception& error) {
+      done(fail(std::string("cannot take the entry: ") + error.what()));
+    }
+  }).detach();
 }
 
 void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -56,6 +110,21 @@ void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, 
     g_variant_get(parameters, "(&s&s)", &type, &content);
     g_object_ref(invocation);
     requests.copy(type, content, [invocation](Status done) { answer(invocation, done); });
+  } else if (name == "CopyFromFile") {
+    const gchar* type = nullptr;
+    gint32 index = -1;
+    g_variant_get(parameters, "(&sh)", &type, &index);
+    GUnixFDList* files = g_dbus_message_get_unix_fd_list(g_dbus_method_invocation_get_message(invocation));
+    GError* raw = nullptr;
+    const int fd = files ? g_unix_fd_list_get(files, index, &raw) : -1;  // our own duplicate
+    if (fd < 0) {
+      GErrorPtr error(raw);
+      g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                                    "CopyFromFile needs the content as a file descriptor");
+      return;
+    }
+    g_object_ref(invocation);
+    copy_from_file(requests, type, fd, [invocation](Status done) { answer(invocation, done); });
   } else {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s",
                                           method);
