@@ -36,6 +36,20 @@ void bind_text(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// The first `count` code points of `bytes` (a lead byte starts each one, so
+// a text that is not valid UTF-8 is cut somewhere sensible all the same).
+std::string first_code_points(std::string bytes, size_t count) {
+  size_t seen = 0;
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80) continue;
+    if (seen++ == count) {
+      bytes.resize(at);
+      break;
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 Result<std::optional<ConnectionHandle>> open_for_reading(const std::filesystem::path& file) {
@@ -50,7 +64,10 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
                                               bool whole_text) {
   // An image's size sits in its PNG header: the first 32 base64 characters
   // hold the first 24 bytes, width and height included.
-  const std::string head = whole_text ? "content" : fmt::format("substr(content, 1, {})", kListedCodePoints);
+  // A text's head is cut from its bytes, then to whole code points here:
+  // SQLite's substr() on a text stops at a NUL, which would hide the rest.
+  const std::string head =
+      whole_text ? "content" : fmt::format("substr(CAST(content AS BLOB), 1, {})", kListedCodePoints * 4);
   const std::string text = fmt::format(
       "SELECT id, content_type, CASE WHEN content_type = 'image' THEN substr(content, 1, 32) ELSE {} END, preview, "
       "content_hash, is_pinned, created_at FROM clipboard_history {} {} LIMIT ?1",
@@ -74,7 +91,7 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
     entries.push_back(ListedEntry{
         .id = sqlite3_column_int64(row, 0),
         .content_type = column_text(row, 1),
-        .head = column_text(row, 2),
+        .head = whole_text ? column_text(row, 2) : first_code_points(column_text(row, 2), kListedCodePoints),
         .preview = column_optional_text(row, 3),
         .content_hash = column_text(row, 4),
         .is_pinned = sqlite3_column_int64(row, 5),
