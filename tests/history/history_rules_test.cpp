@@ -127,6 +127,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, HistoryRules, ::testing::ValuesIn(load_cases()),
   return name;
 });
 
+// The order of same-second rows must come from the query, not from an index
+// the planner happens to walk: without the listing indexes, a trim ordered
+// by time alone kept the oldest of them.
+TEST_F(TempHistory, TheTrimKeepsTheLaterOfSameSecondRowsWithoutTheListingIndexes) {
+  exec("DROP INDEX idx_history_listing; DROP INDEX idx_history_text;");
+  exec("UPDATE settings SET value = '3' WHERE key = 'history_limit'");
+  for (const char* content : {"first", "second", "third", "fourth"}) {
+    exec(std::string("INSERT INTO clipboard_history (content, content_hash, created_at) VALUES ('") + content +
+         "', 'h-" + content + "', '2020-01-01 00:00:00')");
+  }
+  const NewEntry entries[] = {text_entry("new", "h-new", false)};
+  ASSERT_TRUE(store_entries(db_.get(), entries));
+  EXPECT_EQ(column(std::string("SELECT content FROM clipboard_history ") + std::string(kListingOrder)),
+            (std::vector<std::string>{"new", "fourth", "third"}));
+}
+
 TEST(HistoryLimit, IsReadAsThePageReadsIt) {
   const std::pair<const char*, std::optional<int64_t>> cases[] = {
       {"500", 500}, {"300abc", 300}, {"12.5", 12}, {"  42", 42}, {"+7", 7}, {"-5", -5},  {"0x20", 32},
