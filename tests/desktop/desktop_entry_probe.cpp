@@ -1,6 +1,5 @@
 // desktop_entry_probe FILE: exit 0 when GLib loads the desktop entry (it
-// refuses one whose program it cannot find), printing the program it would
-// start; exit 1 otherwise.
+// refuses one whose program it cannot find); exit 1 otherwise.
 #include <gio/gdesktopappinfo.h>
 
 #include <cstdio>
@@ -12,7 +11,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "GLib refuses %s\n", argv[1]);
     return 1;
   }
-  std::printf("%s\n", g_app_info_get_executable(G_APP_INFO(info)));
   g_object_unref(info);
   return 0;
 }

@@ -20,7 +20,8 @@ check() {  # description, command...
 check "metainfo validates (offline)" appstreamcli validate --no-net "$source/data/$id.metainfo.xml"
 
 # A prefix with a space, as a user's folder may have, and one holding what
-# the Desktop Entry rules escape (%, ", $, a backslash).
+# the Desktop Entry rules escape (%, ", $; CMake itself cannot install under
+# a backslash, which it takes for a separator).
 check_prefix() {
   local prefix=$1
   cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
@@ -42,8 +43,8 @@ check_prefix() {
 check_prefix "$work/my prefix"
 check "desktop entry starts the installed binary" \
   grep -qxF "Exec=\"$work/my prefix/bin/orvane\"" "$work/my prefix/share/applications/$id.desktop"
-odd="$work/100% \"odd\" \$dir \\ x"
+odd="$work/100% \"odd\" \$dir"
 check_prefix "$odd"
 check "an escaped entry starts the installed binary" \
-  grep -qxF 'Exec=env "'"$work"'/100%% \\"odd\\" \\$dir \\\\ x/bin/orvane"' "$odd/share/applications/$id.desktop"
+  grep -qxF 'Exec=env "'"$work"'/100%% \\"odd\\" \\$dir/bin/orvane"' "$odd/share/applications/$id.desktop"
 exit $failed
