@@ -11,7 +11,7 @@ bool plain(char c) {
 }  // namespace
 
 std::string desktop_exec_value(const std::filesystem::path& program) {
-  const std::string path = program.string();
+  std::string path = program.string();
   bool all_plain = !path.empty();
   bool percent = false;
   for (const char c : path) {
