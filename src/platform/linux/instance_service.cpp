@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "platform/linux/gobject_ptr.h"
@@ -70,20 +71,44 @@ void answer(GDBusMethodInvocation* invocation, const Status& done) {
 
 // Reads the handed-over file on a thread of its own, so a large entry never
 // stalls the main loop, then copies as Copy does. Owns `fd`.
+// What a read file hands back to the main loop.
+struct ReadCopy {
+  std::function<void(std::string, std::string, std::function<void(Status)>)> copy;
+  std::string type;
+  std::string content;
+  std::function<void(Status)> done;
+};
+
+// Reads the handed-over file on a thread of its own, so a large entry never
+// stalls the main loop, then copies on the main loop as Copy does (the
+// requests expect it there). Owns `fd`.
 void copy_from_file(InstanceRequests& requests, std::string type, int fd, std::function<void(Status)> done) {
-  auto copy = requests.copy;
-  std::thread([copy = std::move(copy), type = std::move(type), fd, done = std::move(done)]() mutable {
+  GMainContext* main_loop = g_main_context_ref_thread_default();
+  auto work = std::make_unique<ReadCopy>(ReadCopy{requests.copy, std::move(type), {}, std::move(done)});
+  std::thread([main_loop, fd, work = std::move(work)]() mutable {
     const OwnedFd owned{fd};
     try {
       auto content = read_whole_file(owned.fd);
       if (!content) {
-        done(fail(content.error()));
+        work->done(fail(content.error()));
+        g_main_context_unref(main_loop);
         return;
       }
-      copy(std::move(type), std::move(*content), std::move(done));
+      work->content = std::move(*content);
     } catch (const std::exception& error) {
-      done(fail(std::string("cannot take the entry: ") + error.what()));
+      work->done(fail(std::string("cannot take the entry: ") + error.what()));
+      g_main_context_unref(main_loop);
+      return;
     }
+    g_main_context_invoke_full(
+        main_loop, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* read = static_cast<ReadCopy*>(data);
+          read->copy(std::move(read->type), std::move(read->content), std::move(read->done));
+          return G_SOURCE_REMOVE;
+        },
+        work.release(), [](gpointer data) { delete static_cast<ReadCopy*>(data); });
+    g_main_context_unref(main_loop);
   }).detach();
 }
 
