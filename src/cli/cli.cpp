@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -17,15 +19,16 @@
 #include "cli/history_db.h"
 #include "cli/output.h"
 #include "cli/stdin_capture.h"
+#include "cli/text_input.h"
 #include "cli/usage.h"
 #include "clipboard/base64.h"
-#include "desktop/desktop_settings.h"
+#include "history/history_rules.h"
+#include "settings/setting_keys.h"
+#include "settings/settings_store.h"
 #include "sql/config_dir.h"
 
 namespace orvane::cli {
 namespace {
-
-constexpr std::string_view kDatabaseFile = "orvane.db";
 
 // The subcommand's words after its name: positional arguments and options,
 // some of which take a value. The first mistake found is kept; finish()
@@ -66,6 +69,9 @@ class Arguments {
     return false;
   }
 
+  // The first word that is not an option. Called after the command's
+  // options are consumed, so an option's value is never taken for the ID
+  // wherever the option stands.
   int64_t id() {
     for (size_t i = 0; i < words_.size(); ++i) {
       if (used_(i) || std::string_view(words_[i]).starts_with("--")) continue;
@@ -120,7 +126,7 @@ class Arguments {
   std::optional<std::string> mistake_;
 };
 
-std::filesystem::path database_path() { return sql::default_config_dir() / kDatabaseFile; }
+std::filesystem::path database_path() { return sql::database_file(sql::default_config_dir()); }
 
 int failure(std::string_view message) {
   fmt::print(stderr, "orvane: {}\n", message);
@@ -213,8 +219,8 @@ Result<std::string> entry_bytes(const FullEntry& entry) {
 }
 
 int get(Arguments& args) {
-  const int64_t id = args.id();
   const auto output = args.value("--output");
+  const int64_t id = args.id();
   if (!args.finish()) return args.usage_error();
   auto entry = read_entry(id);
   if (!entry) return failure(fmt::format("cannot read the history: {}", entry.error()));
@@ -260,12 +266,23 @@ int add(Arguments& args, const LinkFactory& link) {
   const bool lines = args.flag("--lines");
   if (image && lines) args.reject("add takes --image or --lines, not both");
   if (!args.finish()) return args.usage_error();
-  std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  auto captures = image ? image_capture(input) : lines ? line_captures(input) : text_capture(input);
-  if (!captures) return failure(captures.error());
+  std::vector<history::NewEntry> captures;
+  // A single text is never held whole in memory (see text_input.h).
+  SpooledText spooled;
+  if (image || lines) {
+    std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    auto read = image ? image_capture(input) : line_captures(input);
+    if (!read) return failure(read.error());
+    captures = std::move(*read);
+  } else {
+    auto read = spool_text(STDIN_FILENO, database_path().parent_path());
+    if (!read) return failure(read.error());
+    spooled = std::move(*read);
+    captures.push_back(spooled.entry());
+  }
   auto db = open_for_writing(database_path());
   if (!db) return failure(fmt::format("cannot open the history in {}: {}", database_path().string(), db.error()));
-  auto ids = store_captures(db->get(), *captures);
+  auto ids = history::store_entries(db->get(), captures);
   if (!ids) return failure(fmt::format("cannot add to the history: {}", ids.error()));
   db->reset();
   tell_instance(link);
@@ -294,7 +311,7 @@ int copy(Arguments& args, const LinkFactory& link) {
   // The monitor announces a content it has not announced last; copying the
   // entry that is already on the clipboard would leave it where it is.
   if (auto db = open_for_writing(database_path())) {
-    if (auto moved = move_to_top(db->get(), id); !moved) {
+    if (auto moved = history::move_to_top(db->get(), id); !moved) {
       fmt::print(stderr, "orvane: copied, but not moved to the top: {}\n", moved.error());
     }
   }
@@ -311,7 +328,7 @@ int set_paused(Arguments& args, const LinkFactory& link, bool paused) {
   if (told.error().kind != shell::InstanceError::Kind::NotRunning) return failure(told.error().message);
   auto db = open_for_writing(database_path());
   if (!db) return failure(fmt::format("cannot open the history in {}: {}", database_path().string(), db.error()));
-  if (auto stored = store_setting(db->get(), desktop::kCapturePausedKey, paused ? "true" : "false"); !stored) {
+  if (auto stored = settings::write_setting(db->get(), settings::kCapturePaused, paused ? "true" : "false"); !stored) {
     return failure(fmt::format("cannot store the setting: {}", stored.error()));
   }
   return kDone;
@@ -363,12 +380,12 @@ std::optional<int> run_cli(std::span<char* const> args, const LinkFactory& link)
   if (command == "pause") return set_paused(arguments, link, true);
   if (command == "resume") return set_paused(arguments, link, false);
   if (command == "pin") {
-    return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return set_pinned(db, id, true); });
+    return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, true); });
   }
   if (command == "unpin") {
-    return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return set_pinned(db, id, false); });
+    return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, false); });
   }
-  if (command == "delete") return change_entry(arguments, link, delete_entry);
+  if (command == "delete") return change_entry(arguments, link, history::delete_entry);
   return help(arguments, words);
 }
 

@@ -1,5 +1,5 @@
-// The history table as the command line reads and writes it, straight in
-// the database file. Columns are always named, never taken by position, so
+// The history table as the command line reads it, straight from the
+// database file (it writes through history/history_rules.h). Columns are always named, never taken by position, so
 // a schema that moves them keeps working.
 #pragma once
 
@@ -49,26 +49,5 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
                                               bool whole_text);
 
 Result<std::optional<FullEntry>> find_entry(sqlite3* db, int64_t id);
-
-struct Capture {
-  std::string content;
-  std::string content_type;  // "text" or "image"
-  std::optional<std::string> preview;
-  std::string content_hash;
-};
-
-// Stores captures as the page stores one: the row with the same hash is
-// refreshed and moved to the top, a new one inserted; then the unpinned
-// history is trimmed to the history_limit setting. All in one transaction
-// taken with the write lock. Answers the ids, in order.
-Result<std::vector<int64_t>> store_captures(sqlite3* db, const std::vector<Capture>& captures);
-
-// Stores a setting (INSERT OR REPLACE), for the next start to read.
-Status store_setting(sqlite3* db, std::string_view key, std::string_view value);
-
-// Each answers whether the entry existed.
-Result<bool> set_pinned(sqlite3* db, int64_t id, bool pinned);
-Result<bool> delete_entry(sqlite3* db, int64_t id);
-Result<bool> move_to_top(sqlite3* db, int64_t id);
 
 }  // namespace orvane::cli

@@ -8,41 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "desktop/exec_line.h"
+
 namespace orvane::desktop {
-namespace {
-
-// An Exec argument as the desktop entry format wants it: quoted when it holds
-// anything beyond plain path characters, with the quoting's own specials
-// escaped, and every backslash doubled again because values are strings.
-std::string exec_argument(const std::string& path) {
-  std::string escaped;
-  bool plain = !path.empty();
-  for (const char c : path) {
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                      c == '.' || c == '_' || c == '-' || c == '+';
-    if (!safe) plain = false;
-  }
-  if (plain) return path;
-  escaped += '"';
-  for (const char c : path) {
-    if (c == '"' || c == '`' || c == '$') {
-      escaped += "\\\\";  // a backslash, itself escaped for the string level
-      escaped += c;
-    } else if (c == '\\') {
-      escaped += "\\\\\\\\";
-    } else if (c == '%') {
-      escaped += "%%";
-    } else if (c == '\n') {
-      escaped += "\\n";
-    } else {
-      escaped += c;
-    }
-  }
-  escaped += '"';
-  return escaped;
-}
-
-}  // namespace
 
 std::filesystem::path autostart_entry_path() {
   std::filesystem::path config;
@@ -83,7 +51,7 @@ std::string autostart_entry_text(const std::filesystem::path& executable) {
       "Terminal=false\n"
       "Categories=Utility;\n"
       "X-GNOME-Autostart-enabled=true\n",
-      exec_argument(executable.string()));
+      desktop_exec_value(executable));
 }
 
 Status make_autostart_agree(bool enabled, const std::filesystem::path& entry, const std::filesystem::path& executable) {

@@ -8,9 +8,9 @@
 
 #include "clipboard/capture_pause.h"
 #include "desktop/autostart.h"
-#include "desktop/settings_store.h"
 #include "desktop/tray_menu.h"
 #include "diagnostics/debug_log.h"
+#include "settings/settings_store.h"
 #include "sql/config_dir.h"
 
 namespace orvane::desktop {
@@ -28,13 +28,23 @@ void report(const std::string& line) {
   diagnostics::debug_log(line);
 }
 
-bool read_flag(const SettingsStore& store, std::string_view key) {
+bool read_flag(const settings::SettingsStore& store, std::string_view key) {
   auto value = store.get(key);
   if (!value) {
     report(fmt::format("cannot read the setting {}: {}", key, value.error()));
     return false;
   }
   return value->has_value() && setting_is_true(**value);
+}
+
+void store_or_report(const settings::SettingsStore& store, std::string_view key, std::string_view value) {
+  if (auto stored = store.set(key, value); !stored) report(fmt::format("cannot store {}: {}", key, stored.error()));
+}
+
+// Whether the session will start something from the entry's place.
+bool autostart_entry_present(const std::filesystem::path& entry) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(entry, error);
 }
 
 Status apply_autostart(const DesktopPaths& paths, bool enabled) {
@@ -61,16 +71,33 @@ const DesktopPaths& process_desktop_paths() {
 
 void restore_desktop_settings(const DesktopPaths& paths) {
   std::lock_guard lock(change_mutex());
-  const SettingsStore store(paths.config_dir);
+  const settings::SettingsStore store(paths.config_dir);
   clipboard::CAPTURE_PAUSED.store(read_flag(store, kCapturePausedKey));
-  const bool launch = read_flag(store, kLaunchAtLoginKey);
-  LAUNCH_AT_LOGIN.store(launch);
-  if (auto agreed = apply_autostart(paths, launch); !agreed) report(agreed.error());
+  const bool wanted = read_flag(store, kLaunchAtLoginKey);
+  auto agreed = apply_autostart(paths, wanted);
+  if (agreed) {
+    LAUNCH_AT_LOGIN.store(wanted);
+    // A problem noted at an earlier start is over. Nothing is written
+    // when there is none, so a first start creates no database here.
+    if (auto noted = store.get(kLaunchAtLoginProblemKey); noted && noted->has_value() && !(*noted)->empty()) {
+      store_or_report(store, kLaunchAtLoginProblemKey, "");
+    }
+    return;
+  }
+  // The entry could not be made to agree: the tray, the stored row the page
+  // reads and the log say what is true on disk, and why.
+  const bool present = autostart_entry_present(paths.autostart_entry);
+  LAUNCH_AT_LOGIN.store(present);
+  const std::string why = fmt::format("Start at login is {}: {}", present ? "on" : "off", agreed.error());
+  report(why);
+  store_or_report(store, kLaunchAtLoginKey, present ? "true" : "false");
+  store_or_report(store, kLaunchAtLoginProblemKey, why);
 }
 
 Status set_capture_paused(const shell::AppHandle& app, const DesktopPaths& paths, bool paused) {
   std::lock_guard lock(change_mutex());
-  if (auto stored = SettingsStore(paths.config_dir).set(kCapturePausedKey, paused ? "true" : "false"); !stored) {
+  if (auto stored = settings::SettingsStore(paths.config_dir).set(kCapturePausedKey, paused ? "true" : "false");
+      !stored) {
     report(fmt::format("cannot store {}: {}", kCapturePausedKey, stored.error()));
     return stored;
   }
@@ -90,13 +117,15 @@ Status set_launch_at_login(const shell::AppHandle& app, const DesktopPaths& path
     report(applied.error());
     return applied;
   }
-  if (auto stored = SettingsStore(paths.config_dir).set(kLaunchAtLoginKey, enabled ? "true" : "false"); !stored) {
+  const settings::SettingsStore store(paths.config_dir);
+  if (auto stored = store.set(kLaunchAtLoginKey, enabled ? "true" : "false"); !stored) {
     report(fmt::format("cannot store {}: {}", kLaunchAtLoginKey, stored.error()));
     // Put the file back as the stored setting has it.
     if (auto undone = apply_autostart(paths, LAUNCH_AT_LOGIN.load()); !undone) report(undone.error());
     return stored;
   }
   LAUNCH_AT_LOGIN.store(enabled);
+  store_or_report(store, kLaunchAtLoginProblemKey, "");
   if (app) {
     refresh_tray(app, paths);
     app->emit(kLaunchAtLoginEvent, shell::Json{{"enabled", enabled}});

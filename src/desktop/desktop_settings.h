@@ -8,13 +8,15 @@
 #include <filesystem>
 #include <string_view>
 
+#include "settings/setting_keys.h"
 #include "shell/app.h"
 #include "shell/result.h"
 
 namespace orvane::desktop {
 
-inline constexpr std::string_view kCapturePausedKey = "capture_paused";
-inline constexpr std::string_view kLaunchAtLoginKey = "launch_at_login";
+inline constexpr std::string_view kCapturePausedKey = settings::kCapturePaused;
+inline constexpr std::string_view kLaunchAtLoginKey = settings::kLaunchAtLogin;
+inline constexpr std::string_view kLaunchAtLoginProblemKey = settings::kLaunchAtLoginProblem;
 
 // Events to the page, payloads {"paused": bool} and {"enabled": bool}.
 inline constexpr std::string_view kCapturePausedEvent = "capture-paused-changed";
@@ -35,7 +37,10 @@ const DesktopPaths& process_desktop_paths();
 
 // At start, before the clipboard monitor runs: reads both settings, applies
 // the pause and makes the autostart entry agree. A setting that cannot be
-// read counts as off; every failure is written to stderr and the log.
+// read counts as off; every failure is written to stderr and the log. When
+// the entry cannot be written or removed, what is on disk holds: the tray,
+// the stored row and kLaunchAtLoginProblemKey (the reason, which the
+// settings row shows) say so.
 void restore_desktop_settings(const DesktopPaths& paths);
 
 // Stores the setting, then applies it, updates the tray icon and tells the

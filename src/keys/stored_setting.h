@@ -9,8 +9,9 @@
 
 namespace orvane::keys {
 
-// The value of `key` in `dir`/orvane.db, or nothing when the file, the table
-// or the row is missing or cannot be read (a first start).
+// The value of `key` in the database in `dir` (settings/settings_store.h), or
+// nothing when the file, the table or the row is missing or cannot be read
+// (a first start).
 std::optional<std::string> read_stored_setting(const std::filesystem::path& dir, std::string_view key);
 
 }  // namespace orvane::keys

@@ -35,7 +35,9 @@ class InstanceLink {
   // The history was changed behind the page's back: it lists it again.
   virtual InstanceStatus history_changed() = 0;
   // Puts an entry on the clipboard: `content_type` "text" or "image"
-  // (`content` then base64 of a PNG).
+  // (`content` then base64 of a PNG). Any bytes of any size: the content
+  // travels as a file, not in the message, and the answer is awaited longer
+  // for a large one.
   virtual InstanceStatus copy(const std::string& content_type, const std::string& content) = 0;
   // Pauses or resumes capture as the tray menu does (stored, shown, told).
   virtual InstanceStatus set_capture_paused(bool paused) = 0;

@@ -67,7 +67,7 @@ Result<nlohmann::json> Bridge::load(const nlohmann::json& args) {
   // Everything below is decided before anything is written, so a refused
   // file stays byte for byte as it was.
   if (!migrations.empty()) {
-    if (auto ours = check_is_ours(db, file->string()); !ours) return cannot(ours.error());
+    if (auto ours = check_is_ours(db, file->string(), migrations); !ours) return cannot(ours.error());
   }
   // Bookkeeping and migration errors name the file, as the others do.
   const auto in_file = [&](const std::string& why) { return cannot(file->string() + ": " + why); };

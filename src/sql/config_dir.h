@@ -9,6 +9,13 @@ namespace orvane::sql {
 
 inline constexpr const char* kAppIdentifier = "app.orvane.Orvane";
 
+// The one database file in the configuration directory: history, snippets
+// and settings. Its name is spelled here only.
+inline constexpr const char* kDatabaseFileName = "orvane.db";
+
+// `dir`/orvane.db.
+inline std::filesystem::path database_file(const std::filesystem::path& dir) { return dir / kDatabaseFileName; }
+
 // ORVANE_CONFIG_DIR when set; else $XDG_CONFIG_HOME/<identifier> when that is
 // an absolute path; else ~/.config/<identifier>.
 std::filesystem::path default_config_dir();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "base/sha256.h"
+#include "sql/schema_layout.h"
 #include "sql/statement.h"
 
 namespace orvane::sql {
@@ -127,6 +129,19 @@ Status record_success(sqlite3* db, const Migration& migration, std::chrono::nano
   return {};
 }
 
+// A migration whose changes the file already holds (see schema_layout.h):
+// recorded as applied, with no time spent, and not run.
+Status record_adopted(sqlite3* db, const Migration& migration) {
+  const auto name = describe(migration.version, migration.description);
+  if (auto started = record_start(db, migration, base::sha256_digest(migration.sql)); !started) {
+    return fail("cannot record " + name + ": " + started.error());
+  }
+  if (auto recorded = record_success(db, migration, std::chrono::nanoseconds(0)); !recorded) {
+    return fail("cannot record " + name + ": " + recorded.error());
+  }
+  return {};
+}
+
 Status apply_one(sqlite3* db, const Migration& migration) {
   const auto name = describe(migration.version, migration.description);
   if (auto started = record_start(db, migration, base::sha256_digest(migration.sql)); !started) {
@@ -148,10 +163,14 @@ Status apply_one(sqlite3* db, const Migration& migration) {
 
 }  // namespace
 
-Status check_is_ours(sqlite3* db, const std::string& file_name) {
+Status check_is_ours(sqlite3* db, const std::string& file_name, const std::vector<Migration>& registered) {
   auto exists = bookkeeping_exists(db);
   if (!exists) return fail(exists.error());
   if (*exists) return {};
+  // Our own tables without the bookkeeping are ours all the same.
+  auto version = matching_layout_version(db, registered);
+  if (!version) return fail(version.error());
+  if (*version) return {};
   auto query = prepare_single(db,
                               "SELECT name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
                               " ORDER BY name LIMIT 4");
@@ -198,6 +217,15 @@ Status apply_migrations(sqlite3* db, const std::vector<Migration>& registered) {
   auto pending = pending_migrations(db, registered);
   if (!pending) return fail(pending.error());
   if (pending->empty()) return transaction.commit();
+  auto exists = bookkeeping_exists(db);
+  if (!exists) return fail(exists.error());
+  std::optional<int64_t> adopted;
+  if (!*exists) {
+    auto version = matching_layout_version(db, registered);
+    if (!version) return fail(version.error());
+    if (!*version) return fail("the file holds tables that are not Orvane's; nothing was changed");
+    adopted = *version;
+  }
   if (auto made = exec_plain(db, "CREATE TABLE IF NOT EXISTS " + kTable +
                                      " (version BIGINT PRIMARY KEY, description TEXT NOT NULL,"
                                      " installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,"
@@ -207,7 +235,10 @@ Status apply_migrations(sqlite3* db, const std::vector<Migration>& registered) {
     return fail("cannot create migration bookkeeping: " + made.error());
   }
   for (const Migration* migration : *pending) {
-    if (auto applied = apply_one(db, *migration); !applied) return applied;
+    const bool already_there = adopted && migration->version <= *adopted;
+    if (auto applied = already_there ? record_adopted(db, *migration) : apply_one(db, *migration); !applied) {
+      return applied;
+    }
   }
   if (auto committed = transaction.commit(); !committed) {
     return fail("cannot commit migrations: " + committed.error());

@@ -14,7 +14,7 @@ Result<ConnectionHandle> open_writable_database(const std::filesystem::path& fil
   sqlite3* db = opened->connection.get();
   if (!opened->read_only.empty()) return fail(file.string() + " cannot be written: " + opened->read_only);
   // Decided before anything is written, so a refused file stays as it was.
-  if (auto ours = check_is_ours(db, file.string()); !ours) return fail(ours.error());
+  if (auto ours = check_is_ours(db, file.string(), migrations); !ours) return fail(ours.error());
   auto pending = pending_migrations(db, migrations);
   if (!pending) return fail(file.string() + ": " + pending.error());
   if (!opened->fresh) {

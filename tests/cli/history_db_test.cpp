@@ -7,11 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "history/history_rules.h"
+
 namespace orvane::cli {
 namespace {
 
-Capture text(const std::string& content) {
-  return Capture{.content = content, .content_type = "text", .preview = std::nullopt, .content_hash = "h:" + content};
+using history::delete_entry;
+using history::set_pinned;
+
+history::NewEntry text(const std::string& content) {
+  return history::NewEntry{
+      .content_type = "text", .preview = std::nullopt, .content_hash = "h:" + content, .content = content};
+}
+
+Result<std::vector<int64_t>> store_captures(sqlite3* db, const std::vector<history::NewEntry>& entries) {
+  return history::store_entries(db, entries);
 }
 
 class HistoryDb : public ::testing::Test {

@@ -40,10 +40,11 @@ TEST_P(ExecQuoting, TheExecLineStartsExactlyThatProgram) {
 INSTANTIATE_TEST_SUITE_P(Paths, ExecQuoting,
                          ::testing::Values(ExecCase{"Plain", "/usr/local/bin/orvane", "/usr/local/bin/orvane"},
                                            ExecCase{"Space", "/home/a b/orvane", "\"/home/a b/orvane\""},
-                                           ExecCase{"Percent", "/opt/100%/orvane", "\"/opt/100%%/orvane\""},
+                                           ExecCase{"Percent", "/opt/100%/orvane", "env \"/opt/100%%/orvane\""},
                                            ExecCase{"Dollar", "/opt/$x/orvane", "\"/opt/\\\\$x/orvane\""},
                                            ExecCase{"Quote", "/opt/\"q\"/orvane", "\"/opt/\\\\\"q\\\\\"/orvane\""},
-                                           ExecCase{"Backslash", "/opt/a\\b/orvane", "\"/opt/a\\\\\\\\b/orvane\""}),
+                                           ExecCase{"Backslash", "/opt/a\\b/orvane", "\"/opt/a\\\\\\\\b/orvane\""},
+                                           ExecCase{"Tab", "/opt/a\tb/orvane", "\"/opt/a\\tb/orvane\""}),
                          [](const auto& info) { return info.param.name; });
 
 class AutostartTest : public TempDirTest {};

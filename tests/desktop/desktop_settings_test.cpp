@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "clipboard/capture_pause.h"
-#include "desktop/settings_store.h"
 #include "desktop/tray_menu.h"
+#include "settings/settings_store.h"
 #include "support/fake_shell.h"
 #include "temp_dir.h"
 
@@ -31,7 +31,9 @@ class DesktopSettingsTest : public TempDirTest {
     TempDirTest::TearDown();
   }
 
-  std::optional<std::string> stored(std::string_view key) { return SettingsStore(paths.config_dir).get(key).value(); }
+  std::optional<std::string> stored(std::string_view key) {
+    return settings::SettingsStore(paths.config_dir).get(key).value();
+  }
 
   DesktopPaths paths;
   std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();

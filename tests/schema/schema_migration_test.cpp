@@ -124,16 +124,18 @@ TEST_F(SchemaTest, LaterLoadsApplyNothingAndKeepTheUsersSettings) {
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM settings"), TextRows{{"3"}});
 }
 
-TEST_F(SchemaTest, TablesWithoutOurBookkeepingAreAnotherProgramsAndLeftByteIdentical) {
+// Our own tables whose bookkeeping was lost are the user's history: adopted
+// and upgraded without loss (another program's tables are refused: see
+// tests/sql/faults/foreign_file_test.cpp).
+TEST_F(SchemaTest, TablesWithoutOurBookkeepingAreAdoptedWithoutLoss) {
   raw_exec(file(), migrations().at(kUrl)[0].sql);
-  raw_exec(file(), "INSERT INTO clipboard_history (content, content_hash) VALUES ('theirs', 'h');");
-  const auto before = sql::test_support::read_bytes(file());
-  auto refused =
-      sql::test_support::call_error(*std::make_unique<sql::Bridge>(dir.path(), migrations()), "load", {{"db", kUrl}});
-  EXPECT_NE(refused.find(file().string() + " is not an Orvane history: it holds another program's tables ("),
-            std::string::npos)
-      << refused;
-  EXPECT_EQ(sql::test_support::read_bytes(file()), before);
+  raw_exec(file(), "INSERT INTO clipboard_history (content, content_hash) VALUES ('ours', 'h');");
+  raw_exec(file(), "UPDATE settings SET value = '42' WHERE key = 'history_limit';");
+  sql::Bridge adopting(dir.path(), migrations());
+  EXPECT_EQ(sql::test_support::call_ok(adopting, "load", {{"db", kUrl}}), kUrl);
+  EXPECT_EQ(raw_query(file(), "SELECT content, content_hash FROM clipboard_history"), (TextRows{{"ours", "h"}}));
+  EXPECT_EQ(raw_query(file(), "SELECT value FROM settings WHERE key = 'history_limit'"), TextRows{{"42"}});
+  EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM _orvane_migrations WHERE success = 1"), TextRows{{"2"}});
 }
 
 TEST_F(SchemaTest, NewHistoryRowTakesItsDefaults) {

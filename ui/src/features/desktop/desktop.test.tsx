@@ -62,6 +62,36 @@ describe('start at login switch', () => {
   });
 });
 
+describe('start at login that is not as asked', () => {
+  const alert = () => screen.queryByRole('alert')?.textContent ?? null;
+
+  it('shows the reason the core stored at start, until a change goes through', async () => {
+    fakeDb.settings.set('launch_at_login', 'false');
+    fakeDb.settings.set('launch_at_login_problem', 'Start at login is off: cannot create /x/autostart: Not a directory');
+    render(<LaunchAtLoginSwitch />);
+    await act(settle);
+    expect((screen.getByRole('switch', { name: 'Start at login' }) as HTMLInputElement).checked).toBe(false);
+    expect(alert()).toBe('Start at login is off: cannot create /x/autostart: Not a directory');
+    await emitFromCore('launch-at-login-changed', { enabled: true });
+    expect(alert()).toBeNull();
+  });
+
+  it('says why a change asked from the switch failed, and shows nothing when none is stored', async () => {
+    fakeDb.settings.set('launch_at_login_problem', '');
+    postMessage.mockImplementation(async (message) => {
+      if (message.cmd === 'set_launch_at_login') throw 'cannot write /x/autostart/app.orvane.Orvane.desktop';
+      return null;
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<LaunchAtLoginSwitch />);
+    await act(settle);
+    expect(alert()).toBeNull();
+    fireEvent.click(screen.getByRole('switch', { name: 'Start at login' }));
+    await act(settle);
+    expect(alert()).toContain('cannot write /x/autostart/app.orvane.Orvane.desktop');
+  });
+});
+
 describe('painted rectangles', () => {
   it('are the panel, the card and a shown toast, leaving hidden toasts and other parts out', () => {
     document.body.innerHTML = `
