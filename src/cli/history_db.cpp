@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "schema/migrations.h"
+#include "search/history_search.h"
+#include "search/sql_functions.h"
 #include "sql/config_dir.h"
 #include "sql/database_file.h"
 #include "sql/migrator.h"
@@ -147,6 +149,7 @@ Result<std::optional<ConnectionHandle>> open_for_reading(const std::filesystem::
   ConnectionHandle db(raw);
   if (opened != SQLITE_OK) return fail(raw ? sql::last_error(raw) : std::string(sqlite3_errstr(opened)));
   sqlite3_busy_timeout(db.get(), static_cast<int>(sql::kBusyTimeout.count()));
+  if (auto registered = search::register_search_functions(db.get()); !registered) return fail(registered.error());
   return std::optional<ConnectionHandle>(std::move(db));
 }
 
@@ -161,23 +164,16 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
   // An image's size sits in its PNG header: the first 32 base64 characters
   // hold the first 24 bytes, width and height included.
   const std::string head = whole_text ? "content" : fmt::format("substr(content, 1, {})", kListedCodePoints);
+  // A query searches as the panel does (search/history_search.h).
   const std::string text = fmt::format(
       "SELECT id, content_type, CASE WHEN content_type = 'image' THEN substr(content, 1, 32) ELSE {} END, preview, "
-      "content_hash, is_pinned, created_at FROM clipboard_history {} ORDER BY is_pinned DESC, created_at DESC, id "
-      "DESC LIMIT ?1",
-      head, query.empty() ? "" : "WHERE content_type = 'text' AND content LIKE ?2 ESCAPE '\\'");
+      "content_hash, is_pinned, created_at FROM clipboard_history {} LIMIT ?1",
+      head,
+      query.empty() ? "ORDER BY is_pinned DESC, created_at DESC, id DESC" : search::search_where_and_order(db, "?2"));
   auto statement = prepare(db, text);
   if (!statement) return fail(statement.error());
   sqlite3_bind_int64(statement->get(), 1, limit.value_or(-1));
-  if (!query.empty()) {
-    std::string pattern = "%";
-    for (const char c : query) {
-      if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-      pattern += c;
-    }
-    pattern += '%';
-    bind_text(statement->get(), 2, pattern);
-  }
+  if (!query.empty()) bind_text(statement->get(), 2, query);
   std::vector<ListedEntry> entries;
   int step;
   while ((step = sqlite3_step(statement->get())) == SQLITE_ROW) {
