@@ -12,6 +12,7 @@ import { onCaptureStored } from './captureStorage';
 import { keepOnlyListed } from './keptContent';
 import { HistoryRow, type SaveToSnippets } from './HistoryRow';
 import { matchesLiveFilter } from './liveFilter';
+import { KindFilter } from '../search/KindFilter';
 
 export const HISTORY_LOAD_LIMIT = 200;
 const ESTIMATED_ROW_HEIGHT = 52;
@@ -23,6 +24,7 @@ interface HistoryViewProps {
 export function HistoryView({ saveToSnippets }: HistoryViewProps) {
   const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
   const searchQuery = usePanelStore((s) => s.searchQuery);
+  const entryKind = usePanelStore((s) => s.entryKind);
   const historyError = usePanelStore((s) => s.historyError);
   const storageNote = usePanelStore((s) => s.storageNote);
   const settledQuery = useDebouncedValue(searchQuery);
@@ -51,7 +53,7 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     // newer result when it arrives late.
     let overtaken = false;
     detach(
-      getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then(
+      getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT, entryKind).then(
         async (rows) => {
           if (overtaken) return;
           keepOnlyListed(rows);
@@ -75,14 +77,15 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     return () => {
       overtaken = true;
     };
-  }, [settledQuery, outsideChanges]);
+  }, [settledQuery, entryKind, outsideChanges]);
 
   // Captures are stored elsewhere whatever is shown; while this view is
   // shown it lists each one that matches the search text of that moment.
   useEffect(
     () =>
       onCaptureStored((record, capture) => {
-        if (matchesLiveFilter(capture, usePanelStore.getState().searchQuery)) {
+        const { searchQuery: liveQuery, entryKind: liveKind } = usePanelStore.getState();
+        if (matchesLiveFilter(capture, liveQuery, liveKind)) {
           panelActions().prependClipboardEntry(record);
         }
       }),
@@ -97,10 +100,15 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     [clipboardHistory, saveToSnippets, selected],
   );
 
-  const note = storageNote !== null && (
-    <p className="storage-note" role="status">
-      {storageNote}
-    </p>
+  const note = (
+    <>
+      <KindFilter />
+      {storageNote !== null && (
+        <p className="storage-note" role="status">
+          {storageNote}
+        </p>
+      )}
+    </>
   );
   if (historyError !== null) {
     return (
@@ -113,7 +121,7 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     );
   }
   if (clipboardHistory.length === 0) {
-    const searching = searchQuery !== '';
+    const searching = searchQuery !== '' || entryKind !== 'all';
     return (
       <>
         {note}
