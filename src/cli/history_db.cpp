@@ -164,12 +164,16 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
   // An image's size sits in its PNG header: the first 32 base64 characters
   // hold the first 24 bytes, width and height included.
   const std::string head = whole_text ? "content" : fmt::format("substr(content, 1, {})", kListedCodePoints);
+  const std::string columns = fmt::format(
+      "id, content_type, CASE WHEN content_type = 'image' THEN substr(content, 1, 32) ELSE {} END, preview, "
+      "content_hash, is_pinned, created_at",
+      head);
   // A query searches as the panel does (search/history_search.h).
-  const std::string text = fmt::format(
-      "SELECT id, content_type, CASE WHEN content_type = 'image' THEN substr(content, 1, 32) ELSE {} END, preview, "
-      "content_hash, is_pinned, created_at FROM clipboard_history {} LIMIT ?1",
-      head,
-      query.empty() ? "ORDER BY is_pinned DESC, created_at DESC, id DESC" : search::search_where_and_order(db, "?2"));
+  const std::string text =
+      query.empty()
+          ? fmt::format("SELECT {} FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT ?1",
+                        columns)
+          : search::search_statement(db, columns, "?2", "?1");
   auto statement = prepare(db, text);
   if (!statement) return fail(statement.error());
   sqlite3_bind_int64(statement->get(), 1, limit.value_or(-1));

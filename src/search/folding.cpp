@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -39,25 +40,51 @@ void append_folded(UChar32 code_point, std::string& out) {
   }
 }
 
+// Two-byte characters (Latin, Greek, Cyrillic, Hebrew, Arabic, ...) are
+// most of what is not ASCII in ordinary text: their foldings are worked out
+// once, on first use.
+const std::array<std::string, 0x800>& two_byte_foldings() {
+  static const std::array<std::string, 0x800> table = [] {
+    std::array<std::string, 0x800> built;
+    for (UChar32 c = 0x80; c < 0x800; ++c) append_folded(c, built[static_cast<size_t>(c)]);
+    return built;
+  }();
+  return table;
+}
+
+constexpr char lower_ascii(unsigned char byte) {
+  return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+}
+
 template <bool kWithOrigins>
 void fold_into(std::string_view text, std::string& out, std::vector<size_t>* origin) {
   out.reserve(text.size());
   if constexpr (kWithOrigins) origin->reserve(text.size() + 1);
   size_t at = 0;
   while (at < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x80) {
-      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
-      if constexpr (kWithOrigins) origin->push_back(at);
-      ++at;
-      continue;
+    // A run of ASCII at once.
+    size_t run_end = at;
+    while (run_end < text.size() && static_cast<unsigned char>(text[run_end]) < 0x80) ++run_end;
+    if (run_end > at) {
+      const size_t before = out.size();
+      out.resize(before + (run_end - at));
+      for (size_t i = at; i < run_end; ++i) out[before + (i - at)] = lower_ascii(static_cast<unsigned char>(text[i]));
+      if constexpr (kWithOrigins) {
+        for (size_t i = at; i < run_end; ++i) origin->push_back(i);
+      }
+      at = run_end;
+      if (at == text.size()) break;
     }
     const auto sequence = base::utf8_sequence_at(text, at);
     const size_t before = out.size();
-    if (sequence.complete) {
+    if (sequence.complete && sequence.length == 2) {
+      const auto lead = static_cast<unsigned char>(text[at]);
+      const auto trail = static_cast<unsigned char>(text[at + 1]);
+      out.append(two_byte_foldings()[(static_cast<size_t>(lead & 0x1F) << 6) | (trail & 0x3F)]);
+    } else if (sequence.complete) {
       UChar32 code_point;
-      int32_t i = static_cast<int32_t>(at);
-      U8_NEXT_UNSAFE(text.data(), i, code_point);
+      int32_t i = 0;
+      U8_NEXT_UNSAFE(text.data() + at, i, code_point);
       append_folded(code_point, out);
     } else {
       out.append(text.substr(at, sequence.length));

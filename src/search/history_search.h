@@ -23,10 +23,19 @@ inline constexpr std::string_view kSearchedText =
 inline constexpr std::string_view kSearchedTextWithoutImages =
     "CASE WHEN content_type = 'text' THEN content END";
 
-// "WHERE … ORDER BY …" of a search of clipboard_history on `db` whose query
-// is bound at `query_parameter` (for example "?2" or "$1"): matching rows by
-// group (the whole query as typed, then every word, then words with a typo),
-// and within a group pinned first, then newest first, as the listing.
-std::string search_where_and_order(sqlite3* db, std::string_view query_parameter);
+// A search of clipboard_history on `db` returning `columns` (of
+// clipboard_history), its query bound at `query_parameter` and its limit at
+// `limit_parameter` (for example "?2", "?1"): matching rows by group (the
+// whole query as typed, then every word, then words with a typo), within a
+// group pinned first, then newest first, as the listing. The inner query
+// ranks every row once (LIMIT -1 keeps SQLite from copying the rank's
+// expression into both WHERE and ORDER BY) and keeps only ids, so the
+// columns are read for the rows within the limit only.
+std::string search_statement(sqlite3* db, std::string_view columns, std::string_view query_parameter,
+                             std::string_view limit_parameter);
+
+// The same for a database known to have (or not) the images' text table.
+std::string search_statement_text(std::string_view columns, std::string_view query_parameter,
+                                  std::string_view limit_parameter, bool with_image_text = true);
 
 }  // namespace orvane::search

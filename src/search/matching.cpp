@@ -1,8 +1,5 @@
 #include "search/matching.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <string>
 
@@ -13,66 +10,59 @@
 namespace orvane::search {
 namespace {
 
-bool is_ascii_word_byte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+// Letters and digits make words; every byte of a non-ASCII character counts
+// as a letter (most are, in text), which keeps the walk to a byte table.
+bool is_word_byte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
 }
 
-// Calls visit(begin, end, code_points_or_empty, ascii) for every word (a run
-// of letters and digits) of the folded text.
-template <typename Visit>
-void for_each_word(std::string_view folded, Visit&& visit) {
-  size_t at = 0;
-  while (at < folded.size()) {
-    // Skip what is not part of a word.
-    size_t start = at;
-    bool ascii = true;
-    while (at < folded.size()) {
-      const auto byte = static_cast<unsigned char>(folded[at]);
-      if (byte < 0x80) {
-        if (!is_ascii_word_byte(byte)) break;
-        ++at;
-        continue;
+// Calls found(begin, end) for the words of `text` (folded, or ASCII as
+// stored) one edit away from `word`, until it returns false. A word one edit
+// away holds the word's left or right part whole, so only the words around
+// the places where a part occurs are looked at: the scan runs at the
+// substring search's speed rather than word by word.
+template <typename Found>
+void words_one_edit_away(std::string_view text, const QueryWord& word, Found&& found) {
+  const size_t n = word.code_points.size();
+  std::u32string scratch;
+  size_t last_begin = std::string_view::npos;
+  for (const Needle* part : {&word.left, &word.right}) {
+    size_t at = part->find(text);
+    while (at != std::string_view::npos) {
+      size_t begin = at, end = at;
+      while (begin > 0 && is_word_byte(static_cast<unsigned char>(text[begin - 1]))) --begin;
+      while (end < text.size() && is_word_byte(static_cast<unsigned char>(text[end]))) ++end;
+      end = std::max(end, at + part->size());
+      const size_t bytes = end - begin;
+      const std::string_view token = text.substr(begin, bytes);
+      // Characters are at least one byte and at most four.
+      const bool fits = bytes + 1 >= n && bytes <= 4 * (n + 1);
+      const bool ascii = fits && is_ascii(token);
+      if (begin != last_begin && fits && (!ascii || bytes <= n + 1)) {
+        last_begin = begin;
+        if (ascii) {
+          // An ASCII text may be as stored (not folded): letters fold here.
+          scratch.resize(bytes);
+          for (size_t i = 0; i < bytes; ++i) {
+            const auto c = static_cast<unsigned char>(token[i]);
+            scratch[i] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+          }
+        } else {
+          scratch = to_code_points(token);
+        }
+        if (within_one_edit(word.code_points, scratch) && !found(begin, end)) return;
       }
-      const auto sequence = base::utf8_sequence_at(folded, at);
-      if (!sequence.complete) break;
-      UChar32 c;
-      int32_t i = 0;
-      U8_NEXT_UNSAFE(folded.data() + at, i, c);
-      if (!u_isalnum(c) && !u_getCombiningClass(c)) break;
-      ascii = false;
-      at += sequence.length;
+      at = part->find(text, std::max(end, at + 1));
     }
-    if (at > start) visit(start, at, ascii);
-    if (at == start) at += std::max<size_t>(1, base::utf8_sequence_at(folded, at).length);
   }
 }
 
-bool equal_tail(std::u32string_view a, size_t from_a, std::u32string_view b, size_t from_b) {
-  return a.substr(from_a) == b.substr(from_b);
-}
-
-// The entry's words that are one edit from `word`, as folded byte ranges.
-template <typename Found>
-void words_one_edit_away(std::string_view folded, const QueryWord& word, Found&& found) {
-  const size_t n = word.code_points.size();
-  std::u32string scratch;
-  for_each_word(folded, [&](size_t begin, size_t end, bool ascii) {
-    const size_t bytes = end - begin;
-    if (ascii) {
-      if (bytes + 1 < n || bytes > n + 1) return;
-      scratch.assign(folded.begin() + static_cast<ptrdiff_t>(begin), folded.begin() + static_cast<ptrdiff_t>(end));
-    } else {
-      if (bytes + 1 < n || bytes > 4 * (n + 1)) return;
-      scratch = to_code_points(folded.substr(begin, bytes));
-    }
-    if (within_one_edit(word.code_points, scratch)) found(begin, end);
-  });
-}
-
-bool has_word_one_edit_away(std::string_view folded, const QueryWord& word) {
+bool has_word_one_edit_away(std::string_view text, const QueryWord& word) {
   bool any = false;
-  // A word list is short; stopping early is not worth a second walker.
-  words_one_edit_away(folded, word, [&](size_t, size_t) { any = true; });
+  words_one_edit_away(text, word, [&](size_t, size_t) {
+    any = true;
+    return false;
+  });
   return any;
 }
 
@@ -92,6 +82,12 @@ std::string_view trim_blanks(std::string_view text) {
 
 }  // namespace
 
+namespace {
+bool equal_tail(std::u32string_view a, size_t from_a, std::u32string_view b, size_t from_b) {
+  return a.substr(from_a) == b.substr(from_b);
+}
+}  // namespace
+
 bool within_one_edit(std::u32string_view a, std::u32string_view b) {
   if (a.size() > b.size()) std::swap(a, b);
   if (b.size() - a.size() > 1) return false;
@@ -107,28 +103,25 @@ bool within_one_edit(std::u32string_view a, std::u32string_view b) {
 
 MatchGroup match_group(std::string_view text, const Query& query) {
   if (query.empty()) return MatchGroup::NoMatch;
-  if (contains_text(text, query.raw)) return MatchGroup::WholeQuery;
+  if (query.whole.in(text)) return MatchGroup::WholeQuery;
   // ASCII text (most of it) is searched as it is: contains_text already
   // compares ASCII letters without case, and a folded query word holding
   // anything else cannot occur in it.
   std::string folded_storage;
   std::string_view folded = text;
-  if (!is_ascii(text)) {
+  const bool ascii = is_ascii(text);
+  if (!ascii) {
     folded_storage = fold_case(text);
     folded = folded_storage;
   }
   std::vector<const QueryWord*> missing;
   for (const QueryWord& word : query.words) {
-    if (contains_text(folded, word.folded)) continue;
+    const bool looked_for = ascii && query.whole_is_the_word;
+    if (!looked_for && word.exact.in(folded)) continue;
     if (!word.typo_allowed) return MatchGroup::NoMatch;
     missing.push_back(&word);
   }
   if (missing.empty()) return MatchGroup::AllWords;
-  if (is_ascii(text) && folded_storage.empty()) {
-    // contains_text folded ASCII for us; the word walk needs it folded.
-    folded_storage = fold_case(text);
-    folded = folded_storage;
-  }
   for (const QueryWord* word : missing) {
     if (!has_word_one_edit_away(folded, *word)) return MatchGroup::NoMatch;
   }
@@ -146,8 +139,10 @@ std::vector<ByteRange> match_ranges(std::string_view text, const Query& query) {
       const size_t before = folded_ranges.size();
       add_occurrences(folded.text, word.folded, folded_ranges);
       if (folded_ranges.size() == before && word.typo_allowed) {
-        words_one_edit_away(folded.text, word,
-                            [&](size_t begin, size_t end) { folded_ranges.push_back({begin, end}); });
+        words_one_edit_away(folded.text, word, [&](size_t begin, size_t end) {
+          folded_ranges.push_back({begin, end});
+          return true;
+        });
       }
     }
   }

@@ -36,6 +36,22 @@ Query parse_query(std::string_view typed) {
     QueryWord word{.folded = folded.substr(word_start, end - word_start)};
     word.code_points = to_code_points(word.folded);
     word.typo_allowed = word.code_points.size() >= kTypoMinLetters;
+    if (word.typo_allowed) {
+      // An edit spans at most two neighbouring characters: when it starts
+      // before character a, it ends by a + 1, so the part after a is whole.
+      const size_t a = word.code_points.size() / 2;
+      size_t byte = 0, left_end = 0, right_begin = 0;
+      for (size_t i = 0; i <= a; ++i) {
+        if (i == a) left_end = byte;
+        byte += base::utf8_sequence_at(word.folded, byte).length;
+        if (i == a) right_begin = byte;
+      }
+      word.left_part = word.folded.substr(0, left_end);
+      word.right_part = word.folded.substr(right_begin);
+      word.left = Needle(word.left_part);
+      word.right = Needle(word.right_part);
+    }
+    word.exact = Needle(word.folded);
     query.words.push_back(std::move(word));
     word_start = std::string::npos;
   };
@@ -56,6 +72,8 @@ Query parse_query(std::string_view typed) {
     at += sequence.length;
   }
   end_word(folded.size());
+  query.whole = Needle(query.raw);
+  query.whole_is_the_word = query.words.size() == 1 && is_ascii(query.raw) && folded == query.words[0].folded;
   return query;
 }
 

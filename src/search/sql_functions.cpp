@@ -13,6 +13,17 @@
 namespace orvane::search {
 namespace {
 
+// Marks are found within this much of a text: a 100 MB entry would
+// otherwise cost its size eight times over in the folding's origin table.
+constexpr size_t kMarkedBytes = 1 << 20;
+
+std::string_view marked_part(std::string_view text) {
+  if (text.size() <= kMarkedBytes) return text;
+  size_t cut = kMarkedBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
 std::string_view text_of(sqlite3_value* value) {
   const auto* text = sqlite3_value_text(value);
   const int bytes = sqlite3_value_bytes(value);
@@ -70,7 +81,7 @@ void search_excerpt(sqlite3_context* context, int, sqlite3_value** args) {
     if (null_argument(args, 2)) return sqlite3_result_null(context);
     const Query* query = query_of(context, 1, args[1]);
     if (query == nullptr) return sqlite3_result_error_nomem(context);
-    const std::string_view text = text_of(args[0]);
+    const std::string_view text = marked_part(text_of(args[0]));
     const Excerpt excerpt = make_excerpt(text, match_ranges(text, *query));
     result_json(context, {{"text", excerpt.text}, {"marks", excerpt.marks}});
   });
@@ -81,7 +92,7 @@ void search_marks(sqlite3_context* context, int, sqlite3_value** args) {
     if (null_argument(args, 2)) return sqlite3_result_null(context);
     const Query* query = query_of(context, 1, args[1]);
     if (query == nullptr) return sqlite3_result_error_nomem(context);
-    const std::string_view text = text_of(args[0]);
+    const std::string_view text = marked_part(text_of(args[0]));
     result_json(context, utf16_ranges(text, match_ranges(text, *query)));
   });
 }

@@ -61,31 +61,34 @@ bool any_lane(const Block& lanes) {
 
 }  // namespace
 
-bool contains_text(std::string_view haystack, std::string_view needle) {
-  if (needle.empty()) return true;
-  if (needle.size() > haystack.size()) return false;
-  std::string folded(needle);
-  for (char& c : folded) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+Needle::Needle(std::string_view needle) : folded_(needle) {
+  for (char& c : folded_) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+  if (folded_.empty()) return;
   // Two anchors, the needle's rarest bytes: a position is looked at only
   // when both sit where the needle has them.
-  const auto rank = [&](size_t i) { return commonness(static_cast<unsigned char>(folded[i])); };
-  size_t anchor_at = 0;
-  for (size_t i = 1; i < folded.size(); ++i) {
-    if (rank(i) < rank(anchor_at)) anchor_at = i;
+  const auto rank = [&](size_t i) { return commonness(static_cast<unsigned char>(folded_[i])); };
+  for (size_t i = 1; i < folded_.size(); ++i) {
+    if (rank(i) < rank(anchor_at_)) anchor_at_ = i;
   }
-  size_t second_at = anchor_at == 0 && folded.size() > 1 ? 1 : 0;
-  for (size_t i = 0; i < folded.size(); ++i) {
-    if (i != anchor_at && rank(i) < rank(second_at)) second_at = i;
+  second_at_ = anchor_at_ == 0 && folded_.size() > 1 ? 1 : 0;
+  for (size_t i = 0; i < folded_.size(); ++i) {
+    if (i != anchor_at_ && rank(i) < rank(second_at_)) second_at_ = i;
   }
-  const auto anchor = static_cast<unsigned char>(folded[anchor_at]);
-  const auto second = static_cast<unsigned char>(folded[second_at]);
+}
+
+size_t Needle::find(std::string_view haystack, size_t from) const {
+  if (folded_.empty()) return from <= haystack.size() ? from : std::string_view::npos;
+  if (from > haystack.size() || folded_.size() > haystack.size() - from) return std::string_view::npos;
+  const auto anchor = static_cast<unsigned char>(folded_[anchor_at_]);
+  const auto second = static_cast<unsigned char>(folded_[second_at_]);
   const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
   // Positions the first anchor may take in a match; the second lies `offset`
   // from it, within the text wherever the first can be.
-  const unsigned char* at = text + anchor_at;
-  const unsigned char* const end = text + (haystack.size() - folded.size()) + anchor_at + 1;
-  const auto offset = static_cast<ptrdiff_t>(second_at) - static_cast<ptrdiff_t>(anchor_at);
-  const auto hit = [&](const unsigned char* p) { return matches_at(p - anchor_at, folded); };
+  const unsigned char* at = text + from + anchor_at_;
+  const unsigned char* const end = text + (haystack.size() - folded_.size()) + anchor_at_ + 1;
+  const auto offset = static_cast<ptrdiff_t>(second_at_) - static_cast<ptrdiff_t>(anchor_at_);
+  const auto hit = [&](const unsigned char* p) { return matches_at(p - anchor_at_, folded_); };
+  const auto position = [&](const unsigned char* p) { return static_cast<size_t>(p - anchor_at_ - text); };
   // A letter is compared with bit 0x20 set on both sides.
   const Block anchor_lanes = splat(anchor), second_lanes = splat(second);
   const Block anchor_fold = splat(is_letter(anchor) ? 0x20 : 0), second_fold = splat(is_letter(second) ? 0x20 : 0);
@@ -96,13 +99,17 @@ bool contains_text(std::string_view haystack, std::string_view needle) {
         lanes_equal(at, anchor_fold, anchor_lanes) & lanes_equal(at + offset, second_fold, second_lanes);
     if (!any_lane(lanes)) continue;
     for (size_t i = 0; i < kBlock; ++i) {
-      if (lanes[i] != 0 && hit(at + i)) return true;
+      if (lanes[i] != 0 && hit(at + i)) return position(at + i);
     }
   }
   for (; at < end; ++at) {
-    if (fold(*at) == anchor && hit(at)) return true;
+    if (fold(*at) == anchor && hit(at)) return position(at);
   }
-  return false;
+  return std::string_view::npos;
+}
+
+bool contains_text(std::string_view haystack, std::string_view needle) {
+  return Needle(needle).find(haystack) != std::string_view::npos;
 }
 
 }  // namespace orvane::search

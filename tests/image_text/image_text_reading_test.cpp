@@ -10,6 +10,7 @@
 #include "clipboard/base64.h"
 #include "image_text/image_text_reading.h"
 #include "schema/migrations.h"
+#include "search/history_search.h"
 #include "support/sql_test_support.h"
 
 namespace orvane::image_text {
@@ -47,14 +48,10 @@ class ImageTextReadingTest : public ::testing::Test {
     return clipboard::base64_encode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   }
   std::vector<int64_t> search(const std::string& query) {
-    // The page's statement (ui/src/features/search/searchSql.ts).
-    const std::string rank =
-        "search_rank(CASE WHEN content_type = 'text' THEN content ELSE (SELECT text FROM image_text WHERE "
-        "image_text.entry_id = clipboard_history.id) END, $1)";
+    // The page's statement (ui/src/features/search/searchSql.ts builds the same).
+    const std::string statement = search::search_statement_text("id", "$1", "200");
     std::vector<int64_t> ids;
-    for (const auto& row : sql("select", "SELECT id FROM clipboard_history WHERE " + rank + " > 0 ORDER BY " + rank +
-                                             ", is_pinned DESC, created_at DESC, id DESC LIMIT 200",
-                               {query})) {
+    for (const auto& row : sql("select", statement, {query})) {
       ids.push_back(row["id"]);
     }
     return ids;

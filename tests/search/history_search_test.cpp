@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "schema/migrations.h"
+#include "search/history_search.h"
 #include "support/sql_test_support.h"
 
 namespace orvane::search {
@@ -17,16 +18,10 @@ using sql::test_support::call_ok;
 using sql::test_support::TempDir;
 
 constexpr const char* kUrl = "sqlite:orvane.db";
-// The same text as ui/src/features/search/searchSql.ts builds.
-constexpr const char* kSearchedText =
-    "CASE WHEN content_type = 'text' THEN content"
-    " ELSE (SELECT text FROM image_text WHERE image_text.entry_id = clipboard_history.id) END";
 
-std::string page_search() {
-  const std::string rank = std::string("search_rank(") + kSearchedText + ", $1)";
-  return "SELECT id FROM clipboard_history WHERE " + rank + " > 0 ORDER BY " + rank +
-         ", is_pinned DESC, created_at DESC, id DESC LIMIT $2";
-}
+// The statement the page and the command line run (the page's
+// ui/src/features/search/searchSql.ts builds the same text).
+std::string page_search() { return search_statement_text("id", "$1", "$2"); }
 
 class HistorySearchTest : public ::testing::Test {
  protected:

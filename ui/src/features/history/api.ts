@@ -3,7 +3,7 @@ import { DatabaseClient, getDatabase, HELD_CAPTURE_MISSING, type SqlValue } from
 import { parseLeadingInteger } from '../../lib/leadingInteger';
 import type { ClipboardEntry, EntryKind } from '../../lib/types';
 import { kindCondition } from '../search/kindFilter';
-import { searchExcerpt, searchWhereAndOrder } from '../search/searchSql';
+import { searchExcerpt, searchStatement } from '../search/searchSql';
 
 const DEFAULT_HISTORY_LIMIT = 500;
 
@@ -16,7 +16,7 @@ export async function getClipboardHistory(query = '', limit = 100, offset = 0): 
   const db = await getDatabase();
   if (query.trim() !== '') {
     return db.select<ClipboardEntry>(
-      `SELECT * FROM clipboard_history ${searchWhereAndOrder('$1')} LIMIT $2 OFFSET $3`,
+      searchStatement('clipboard_history.*', '$1', '$2 OFFSET $3'),
       [query, limit, offset],
     );
   }
@@ -46,7 +46,7 @@ export async function getClipboardListing(query = '', limit = 100, kind: EntryKi
   const narrowed = kindCondition(kind);
   if (query.trim() !== '') {
     return db.select<ClipboardEntry>(
-      `SELECT ${LISTING_COLUMNS}, ${searchExcerpt('$1')} AS match_excerpt FROM clipboard_history ${searchWhereAndOrder('$1', narrowed)} LIMIT $2`,
+      searchStatement(`${LISTING_COLUMNS}, ${searchExcerpt('$1')} AS match_excerpt`, '$1', '$2', narrowed),
       [query, limit],
     );
   }
