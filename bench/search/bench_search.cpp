@@ -75,9 +75,10 @@ json request(const std::string& query, json values) {
 
 std::string words(std::mt19937& rng, size_t size, bool foreign) {
   static const std::vector<std::string> kWords = {
-      "clipboard", "orange",  "terminal", "meeting", "notes",  "https://example.org/path", "the", "and",
-      "copy",      "resume",  "deploy",   "server",  "config", "pipeline",                 "for", "release",
-      "invoice",   "weekly",  "report",   "branch",  "merge",  "staging",                  "of",  "review"};
+      "clipboard", "orange",   "terminal", "meeting", "notes",   "https://example.org/path",
+      "the",       "and",      "copy",     "resume",  "deploy",  "server",
+      "config",    "pipeline", "for",      "release", "invoice", "weekly",
+      "report",    "branch",   "merge",    "staging", "of",      "review"};
   static const std::vector<std::string> kForeign = {"München", "Straße", "café", "naïve", "Ελλάδα", "日本語"};
   std::string text;
   while (text.size() < size) {
@@ -193,8 +194,7 @@ void bench_queries(const std::filesystem::path& dir) {
 void bench_reading(const std::filesystem::path& dir) {
   // A screenshot-like picture: twenty lines of text across a 1920x1080 page.
   const auto png = dir / "screenshot.png";
-  std::string command =
-      "convert -size 1920x1080 xc:'#f4f4f4' -font DejaVu-Sans -pointsize 22 -fill '#222222'";
+  std::string command = "convert -size 1920x1080 xc:'#f4f4f4' -font DejaVu-Sans -pointsize 22 -fill '#222222'";
   for (int line = 0; line < 20; ++line) {
     command += " -annotate +40+" + std::to_string(60 + line * 48) + " 'Line " + std::to_string(line) +
                ": the quarterly report lists every invoice and its due date for review'";
@@ -225,8 +225,10 @@ void bench_reading(const std::filesystem::path& dir) {
     if (!text) std::exit(1);
     characters = text->size();
   }
-  std::printf("\nreading a 1920x1080 screenshot (%s, median of 3): %.0f ms CPU, %.0f ms wall, %zu characters (goal: <= 1500 ms of one core)\n",
-              reader->languages().c_str(), median(cpu), median(wall), characters);
+  std::printf(
+      "\nreading a 1920x1080 screenshot (%s, median of 3): %.0f ms CPU, %.0f ms wall, %zu characters (goal: <= 1500 ms "
+      "of one core)\n",
+      reader->languages().c_str(), median(cpu), median(wall), characters);
 }
 
 }  // namespace

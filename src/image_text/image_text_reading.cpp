@@ -1,6 +1,5 @@
 #include "image_text/image_text_reading.h"
 
-#include <omp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -15,6 +14,10 @@
 
 #include "clipboard/base64.h"
 #include "image/png.h"
+
+// libgomp's, which Tesseract is built with; declared here rather than
+// through <omp.h>, which only GCC's own headers carry.
+extern "C" void omp_set_num_threads(int threads);
 
 namespace orvane::image_text {
 namespace {
@@ -88,7 +91,7 @@ ImageTextReading::Outcome ImageTextReading::step() {
 }
 
 void start_image_text_reading(std::filesystem::path file, Report report) {
-  std::thread([file = std::move(file), report]() {
+  std::thread([file = std::move(file), report = std::move(report)]() {
     try {
       lower_own_priority();
       // Tesseract's OpenMP loops would otherwise take a thread per core for
@@ -98,10 +101,8 @@ void start_image_text_reading(std::filesystem::path file, Report report) {
       for (;;) {
         switch (reading.step()) {
           case ImageTextReading::Outcome::Read:
-          case ImageTextReading::Outcome::Failed:
-            continue;
-          case ImageTextReading::Outcome::NoReader:
-            return;
+          case ImageTextReading::Outcome::Failed: continue;
+          case ImageTextReading::Outcome::NoReader: return;
           case ImageTextReading::Outcome::StoreFailed:
             reading.rest();
             std::this_thread::sleep_for(kAfterStoreFailure);

@@ -14,8 +14,8 @@ namespace {
 // when set, wins (Tesseract reads it itself too).
 std::string tessdata_dir() {
   if (const char* prefix = std::getenv("TESSDATA_PREFIX"); prefix && *prefix) return prefix;
-  for (const char* dir : {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata",
-                          "/usr/share/tessdata"}) {
+  for (const char* dir :
+       {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata", "/usr/share/tessdata"}) {
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::path(dir) / "eng.traineddata", error)) return dir;
   }

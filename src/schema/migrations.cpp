@@ -89,7 +89,8 @@ INSERT OR IGNORE INTO settings (key, value) VALUES ('find_text_in_images', 'true
 
 sql::MigrationList migrations() {
   return {{kDatabaseUrl,
-           {{1, "create initial tables", kCreateInitialTables}, {2, "content last, listing indexes", kContentLast},
+           {{1, "create initial tables", kCreateInitialTables},
+            {2, "content last, listing indexes", kContentLast},
             {3, "text read from images", kImageText}}}};
 }
 

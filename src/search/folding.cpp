@@ -20,8 +20,7 @@ void append_folded(UChar32 code_point, std::string& out) {
   U16_APPEND_UNSAFE(source, source_length, code_point);
   UChar folded[8];
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t folded_length =
-      u_strFoldCase(folded, 8, source, source_length, U_FOLD_CASE_DEFAULT, &status);
+  const int32_t folded_length = u_strFoldCase(folded, 8, source, source_length, U_FOLD_CASE_DEFAULT, &status);
   if (U_FAILURE(status) || folded_length <= 0) {
     // Unfoldable (never for valid input): keep the character as it was.
     char bytes[4];

@@ -95,7 +95,7 @@ bool within_one_edit(std::u32string_view a, std::u32string_view b) {
   while (i < a.size() && a[i] == b[i]) ++i;
   if (i == a.size()) return true;  // equal, or b has one more at the end
   if (a.size() == b.size()) {
-    if (equal_tail(a, i + 1, b, i + 1)) return true;  // substitution
+    if (equal_tail(a, i + 1, b, i + 1)) return true;                                                    // substitution
     return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && equal_tail(a, i + 2, b, i + 2);  // swap
   }
   return equal_tail(a, i, b, i + 1);  // b has one more

@@ -117,9 +117,9 @@ Status register_search_functions(sqlite3* db) {
       {"is_single_link", 1, single_link},
   };
   for (const Function& f : kFunctions) {
-    const int rc = sqlite3_create_function_v2(db, f.name, f.arguments,
-                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, f.body,
-                                              nullptr, nullptr, nullptr);
+    const int rc =
+        sqlite3_create_function_v2(db, f.name, f.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, f.body, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(std::string("cannot register ") + f.name + ": " + sqlite3_errstr(rc));
   }
   return {};

@@ -41,8 +41,10 @@ class ImageTextReadingTest : public ::testing::Test {
   }
   std::string rendered_sentence(const std::string& sentence) {
     const auto png = dir.path() / "sentence.png";
-    const std::string command = "convert -size 1000x140 xc:white -font DejaVu-Sans -pointsize 40 -fill black"
-                                " -annotate +20+85 '" + sentence + "' png:'" + png.string() + "'";
+    const std::string command =
+        "convert -size 1000x140 xc:white -font DejaVu-Sans -pointsize 40 -fill black"
+        " -annotate +20+85 '" +
+        sentence + "' png:'" + png.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     const std::string bytes = read_bytes(png);
     return clipboard::base64_encode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
@@ -66,7 +68,8 @@ TEST_F(ImageTextReadingTest, AScreenshotIsFoundByAWordOfItsTextOnceRead) {
   EXPECT_EQ(reading.step(), Outcome::NothingToRead);  // no history file yet
   load();
   const int64_t broken = add_image("bm90IGEgUE5H", "2024-01-01 10:00:00");  // "not a PNG", older
-  const int64_t screenshot = add_image(rendered_sentence("Quarterly invoice overdue since Friday"), "2024-01-01 10:00:01");
+  const int64_t screenshot =
+      add_image(rendered_sentence("Quarterly invoice overdue since Friday"), "2024-01-01 10:00:01");
   EXPECT_EQ(search("invoice"), std::vector<int64_t>{});  // not read yet
 
   EXPECT_EQ(reading.step(), Outcome::Read);  // newest first

@@ -111,12 +111,11 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
   EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_text') WHERE key"),
             (TextRows{{"content_type", "0"}, {"is_pinned", "1"}, {"created_at", "1"}, {"id", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name FROM pragma_index_info('idx_history_hash')"), TextRows{{"content_hash"}});
-  EXPECT_EQ(
-      raw_query(file(), "SELECT key, value FROM settings ORDER BY key"),
-      (TextRows{{"find_text_in_images", "true"},
-                {"global_shortcut", "CmdOrCtrl+Shift+V"},
-                {"history_limit", "500"},
-                {"launch_at_login", "false"}}));
+  EXPECT_EQ(raw_query(file(), "SELECT key, value FROM settings ORDER BY key"),
+            (TextRows{{"find_text_in_images", "true"},
+                      {"global_shortcut", "CmdOrCtrl+Shift+V"},
+                      {"history_limit", "500"},
+                      {"launch_at_login", "false"}}));
   EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations ORDER BY version"),
             (TextRows{{"1", "create initial tables", "1"},
                       {"2", "content last, listing indexes", "1"},

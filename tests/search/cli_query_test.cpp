@@ -28,9 +28,11 @@ class CliQueryTest : public ::testing::Test {
     ASSERT_TRUE(db) << db.error();
   }
   void add(const std::string& content, const std::string& type, int second, int pinned = 0) {
-    raw_exec(file(), "INSERT INTO clipboard_history (content, content_type, content_hash, is_pinned, created_at) "
-                     "VALUES ('" + content + "', '" + type + "', '" + content + "', " + std::to_string(pinned) +
-                         ", datetime('2024-01-01', '+" + std::to_string(second) + " seconds'))");
+    raw_exec(file(),
+             "INSERT INTO clipboard_history (content, content_type, content_hash, is_pinned, created_at) "
+             "VALUES ('" +
+                 content + "', '" + type + "', '" + content + "', " + std::to_string(pinned) +
+                 ", datetime('2024-01-01', '+" + std::to_string(second) + " seconds'))");
   }
   std::vector<std::string> listed(const std::string& query) {
     auto db = open_for_reading(file());
@@ -54,12 +56,14 @@ TEST_F(CliQueryTest, ListsWhatThePanelFindsInItsOrder) {
   add("done 100% of it", "text", 5);
   add("done 1000 of it", "text", 6);
   add("iVBORw0KGgo", "image", 7);
-  raw_exec(file(), "INSERT INTO image_text (entry_id, text) SELECT id, 'Quarterly invoice' FROM clipboard_history "
-                   "WHERE content_type = 'image'");
+  raw_exec(file(),
+           "INSERT INTO image_text (entry_id, text) SELECT id, 'Quarterly invoice' FROM clipboard_history "
+           "WHERE content_type = 'image'");
   using Heads = std::vector<std::string>;
-  EXPECT_EQ(listed("staging pipeline"), (Heads{"the staging pipeline", "pipeline for staging", "stagign pipeline notes"}));
-  EXPECT_EQ(listed("staging"), (Heads{"staging credentials", "pipeline for staging", "the staging pipeline",
-                                      "stagign pipeline notes"}));
+  EXPECT_EQ(listed("staging pipeline"),
+            (Heads{"the staging pipeline", "pipeline for staging", "stagign pipeline notes"}));
+  EXPECT_EQ(listed("staging"),
+            (Heads{"staging credentials", "pipeline for staging", "the staging pipeline", "stagign pipeline notes"}));
   EXPECT_EQ(listed("MÜNCHEN"), Heads{"Wir fahren nach München"});
   EXPECT_EQ(listed("100%"), Heads{"done 100% of it"});
   EXPECT_EQ(listed("INVOICE"), Heads{"image"});

@@ -27,8 +27,7 @@ class HistorySearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     call_ok(bridge, "load", {{"db", kUrl}});
-    const std::string long_text =
-        std::string(2100, '.') + " the kaleidoscope in the middle " + std::string(2150, '.');
+    const std::string long_text = std::string(2100, '.') + " the kaleidoscope in the middle " + std::string(2150, '.');
     add("pipeline-for-staging", "text", "pipeline for staging", "2024-01-01 10:00:01", 0);
     add("muenchen", "text", "Wir fahren nach München.", "2024-01-01 10:00:02", 0);
     add("long", "text", long_text, "2024-01-01 10:00:03", 0);
@@ -40,7 +39,8 @@ class HistorySearchTest : public ::testing::Test {
     add("thousand", "text", "done 1000 of it", "2024-01-01 10:00:06", 0);
     add("screenshot", "image", "iVBORw0KGgo-image-base64", "2024-01-01 10:00:07", 0);
     add("unread-image", "image", "iVBORw0KGgo-other-image", "2024-01-01 10:00:08", 0);
-    execute("INSERT INTO image_text (entry_id, text) VALUES ($1, $2)", {ids.at("screenshot"), "Invoice total due Friday"});
+    execute("INSERT INTO image_text (entry_id, text) VALUES ($1, $2)",
+            {ids.at("screenshot"), "Invoice total due Friday"});
   }
   void add(const std::string& name, const std::string& type, const std::string& content, const std::string& at,
            int pinned) {
@@ -95,7 +95,10 @@ TEST_F(HistorySearchTest, EachQueryFindsItsEntriesInGroupThenPinThenAgeOrder) {
 TEST_F(HistorySearchTest, AnImageLeavesWithItsTextAndTheSettingIsSeeded) {
   execute("DELETE FROM clipboard_history WHERE id = $1", {ids.at("screenshot")});
   EXPECT_EQ(found("invoice"), std::vector<std::string>{});
-  EXPECT_EQ(call_ok(bridge, "select", {{"db", kUrl}, {"query", "SELECT count(*) AS n FROM image_text"}, {"values", json::array()}})[0]["n"], 0);
+  EXPECT_EQ(
+      call_ok(bridge, "select",
+              {{"db", kUrl}, {"query", "SELECT count(*) AS n FROM image_text"}, {"values", json::array()}})[0]["n"],
+      0);
   EXPECT_EQ(call_ok(bridge, "select",
                     {{"db", kUrl},
                      {"query", "SELECT value FROM settings WHERE key = 'find_text_in_images'"},
@@ -104,12 +107,12 @@ TEST_F(HistorySearchTest, AnImageLeavesWithItsTextAndTheSettingIsSeeded) {
 }
 
 TEST_F(HistorySearchTest, ExcerptAndMarksReachThePageInItsUnits) {
-  const json rows = call_ok(
-      bridge, "select",
-      {{"db", kUrl},
-       {"query", "SELECT search_excerpt(content, $1) AS excerpt, search_marks(content, $1) AS marks,"
-                 " is_single_link(content) AS link FROM clipboard_history WHERE id = $2"},
-       {"values", json::array({"MÜNCHEN", ids.at("muenchen")})}});
+  const json rows = call_ok(bridge, "select",
+                            {{"db", kUrl},
+                             {"query",
+                              "SELECT search_excerpt(content, $1) AS excerpt, search_marks(content, $1) AS marks,"
+                              " is_single_link(content) AS link FROM clipboard_history WHERE id = $2"},
+                             {"values", json::array({"MÜNCHEN", ids.at("muenchen")})}});
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(json::parse(rows[0]["excerpt"].get<std::string>()),
             (json{{"text", "Wir fahren nach München."}, {"marks", {{16, 23}}}}));

@@ -18,7 +18,12 @@ TEST(FoldingTest, FoldsFullyAndKnowsWhereEachByteCameFrom) {
   EXPECT_EQ(fold_case("Straße"), "strasse");  // full folding: one letter becomes two
   EXPECT_EQ(fold_case("ΣΊΣΥΦΟΣ"), "σίσυφοσ");
   EXPECT_EQ(fold_case("100% a_b"), "100% a_b");
-  EXPECT_EQ(fold_case(std::string("a\xff" "B", 3)), std::string("a\xff" "b", 3));  // ill-formed bytes pass through
+  EXPECT_EQ(fold_case(std::string("a\xff"
+                                  "B",
+                                  3)),
+            std::string("a\xff"
+                        "b",
+                        3));  // ill-formed bytes pass through
   const FoldedText folded = fold_with_origins("aßc");
   EXPECT_EQ(folded.text, "assc");
   EXPECT_EQ(folded.origin, (std::vector<size_t>{0, 1, 1, 3, 4}));  // "ß" is bytes 1-2; "ss" came from 1
@@ -46,15 +51,15 @@ TEST(EditDistanceTest, OneInsertDeleteSubstitutionOrNeighbourSwap) {
   } cases[] = {
       {U"kaleidoscope", U"kaleidoscpoe", true},  // swap
       {U"configuration", U"configuartion", true},
-      {U"pipeline", U"pipelne", true},     // delete
-      {U"pipeline", U"pipelinee", true},   // insert
-      {U"pipeline", U"pipeljne", true},    // substitution
-      {U"pipeline", U"pipeline", true},    // equal
-      {U"pipeline", U"ipeline", true},     // first letter gone
-      {U"pipeline", U"pipelin", true},     // last letter gone
-      {U"pipeline", U"ppielien", false},   // two swaps
+      {U"pipeline", U"pipelne", true},    // delete
+      {U"pipeline", U"pipelinee", true},  // insert
+      {U"pipeline", U"pipeljne", true},   // substitution
+      {U"pipeline", U"pipeline", true},   // equal
+      {U"pipeline", U"ipeline", true},    // first letter gone
+      {U"pipeline", U"pipelin", true},    // last letter gone
+      {U"pipeline", U"ppielien", false},  // two swaps
       {U"pipeline", U"pipe", false},
-      {U"münchen", U"munchen", true},      // one letter substituted, counted in characters
+      {U"münchen", U"munchen", true},  // one letter substituted, counted in characters
       {U"staging", U"stgaign", false},
       {U"abcde", U"badce", false},
   };
@@ -93,13 +98,15 @@ TEST(MatchGroupTest, GroupsFromWholeQueryToTypos) {
       {"München Zentrum", "zentrum münchn", MatchGroup::WithTypos},  // a typo in non-ASCII text
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(match_group(c.text, parse_query(c.query)), c.group) << '"' << c.query << "\" in \"" << c.text.substr(0, 40);
+    EXPECT_EQ(match_group(c.text, parse_query(c.query)), c.group)
+        << '"' << c.query << "\" in \"" << c.text.substr(0, 40);
   }
 }
 
 std::vector<std::string> marked(const std::string& text, const std::string& query) {
   std::vector<std::string> out;
-  for (const ByteRange& r : match_ranges(text, parse_query(query))) out.push_back(text.substr(r.begin, r.end - r.begin));
+  for (const ByteRange& r : match_ranges(text, parse_query(query)))
+    out.push_back(text.substr(r.begin, r.end - r.begin));
   return out;
 }
 
@@ -139,9 +146,16 @@ TEST(LinkTest, OneUrlAndNothingElse) {
     const char* text;
     bool link;
   } cases[] = {
-      {"https://example.org/a?b=c", true}, {"  http://x.y\n", true}, {"www.example.org", true},
-      {"mailto:me@example.org", true},     {"HTTPS://EXAMPLE.ORG", true}, {"see https://example.org", false},
-      {"https://a.org https://b.org", false}, {"https://", false}, {"example.org", false}, {"", false},
+      {"https://example.org/a?b=c", true},
+      {"  http://x.y\n", true},
+      {"www.example.org", true},
+      {"mailto:me@example.org", true},
+      {"HTTPS://EXAMPLE.ORG", true},
+      {"see https://example.org", false},
+      {"https://a.org https://b.org", false},
+      {"https://", false},
+      {"example.org", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_single_link(c.text), c.link) << c.text;
 }
