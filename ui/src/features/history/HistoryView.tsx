@@ -12,7 +12,6 @@ import { onCaptureStored } from './captureStorage';
 import { keepOnlyListed } from './keptContent';
 import { HistoryRow, type SaveToSnippets } from './HistoryRow';
 import { matchesLiveFilter } from './liveFilter';
-import { KindFilter } from '../search/KindFilter';
 
 export const HISTORY_LOAD_LIMIT = 200;
 const ESTIMATED_ROW_HEIGHT = 52;
@@ -100,15 +99,10 @@ export function HistoryView({ saveToSnippets }: HistoryViewProps) {
     [clipboardHistory, saveToSnippets, selected],
   );
 
-  const note = (
-    <>
-      <KindFilter />
-      {storageNote !== null && (
-        <p className="storage-note" role="status">
-          {storageNote}
-        </p>
-      )}
-    </>
+  const note = storageNote !== null && (
+    <p className="storage-note" role="status">
+      {storageNote}
+    </p>
   );
   if (historyError !== null) {
     return (

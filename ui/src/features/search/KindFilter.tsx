@@ -5,15 +5,18 @@ import { panelActions, usePanelStore } from '../../store/panelStore';
 import { ENTRY_KINDS, neighbourKind } from './kindFilter';
 
 /**
- * All, Text, Images, Links. Reached with Tab like any control (arrows then
- * move within it), or from anywhere in the history with Alt+Left and
- * Alt+Right, so the hands stay on the keys while searching.
+ * All, Text, Images, Links, in the search bar while the History tab shows.
+ * Reached with Tab like any control (arrows then move within it), or from
+ * anywhere with Alt+Left and Alt+Right, so the hands stay on the keys while
+ * searching.
  */
 export function KindFilter() {
   const kind = usePanelStore((s) => s.entryKind);
+  const history = usePanelStore((s) => s.activeTab === 'history');
   const buttons = useRef(new Map<EntryKind, HTMLButtonElement>());
 
   useEffect(() => {
+    if (!history) return;
     const onKey = (event: globalThis.KeyboardEvent) => {
       if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
       if (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight') return;
@@ -23,7 +26,7 @@ export function KindFilter() {
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, []);
+  }, [history]);
 
   const onGroupKey = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.altKey || (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight')) return;
@@ -34,6 +37,9 @@ export function KindFilter() {
     buttons.current.get(next)?.focus();
   };
 
+  // It narrows the history only; the search bar holds it, so the list
+  // below does not move when it comes and goes.
+  if (!history) return null;
   return (
     <div className="kind-filter" role="radiogroup" aria-label="Show" onKeyDown={onGroupKey}>
       {ENTRY_KINDS.map(({ kind: k, label }) => (
