@@ -102,8 +102,9 @@ bool within_one_edit(std::u32string_view a, std::u32string_view b) {
 }
 
 MatchGroup match_group(std::string_view text, const Query& query) {
-  if (query.empty()) return MatchGroup::NoMatch;
+  // Blanks alone (the command line passes them on) match as today: as typed.
   if (query.whole.in(text)) return MatchGroup::WholeQuery;
+  if (query.empty()) return MatchGroup::NoMatch;
   // ASCII text (most of it) is searched as it is: contains_text already
   // compares ASCII letters without case, and a folded query word holding
   // anything else cannot occur in it.

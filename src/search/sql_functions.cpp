@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,10 @@ std::string_view text_of(sqlite3_value* value) {
 // once and kept by SQLite beside the statement (auxiliary data).
 const Query* query_of(sqlite3_context* context, int argument, sqlite3_value* value) {
   if (auto* kept = static_cast<const Query*>(sqlite3_get_auxdata(context, argument))) return kept;
-  auto* parsed = new Query(parse_query(text_of(value)));
-  sqlite3_set_auxdata(context, argument, parsed, [](void* p) { delete static_cast<Query*>(p); });
+  // SQLite owns it from here and frees it with the statement (or at once,
+  // when it cannot keep it).
+  auto parsed = std::make_unique<Query>(parse_query(text_of(value)));
+  sqlite3_set_auxdata(context, argument, parsed.release(), [](void* p) { delete static_cast<Query*>(p); });
   // SQLite may have dropped it at once (out of memory); ask again.
   if (auto* kept = static_cast<const Query*>(sqlite3_get_auxdata(context, argument))) return kept;
   return nullptr;

@@ -95,6 +95,8 @@ TEST(MatchGroupTest, GroupsFromWholeQueryToTypos) {
       {"a_c", "a_c", MatchGroup::WholeQuery},
       {"Über", "ü", MatchGroup::AllWords},
       {"xyz", "ü", MatchGroup::NoMatch},
+      {"two  blanks", "  ", MatchGroup::WholeQuery},  // blanks alone match as typed
+      {"one blank", "  ", MatchGroup::NoMatch},
       {"München Zentrum", "zentrum münchn", MatchGroup::WithTypos},  // a typo in non-ASCII text
   };
   for (const auto& c : cases) {
