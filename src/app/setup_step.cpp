@@ -7,6 +7,8 @@
 #include "desktop/desktop_settings.h"
 #include "desktop/tray_menu.h"
 #include "diagnostics/debug_log.h"
+#include "image_text/image_text_reading.h"
+#include "sql/config_dir.h"
 #include "tray/tray_setup.h"
 
 namespace orvane::app {
@@ -33,6 +35,7 @@ Status setup(const shell::AppHandle& app) {
       !started) {
     report_clipboard("clipboard monitor not started: " + started.error());
   }
+  image_text::start_image_text_reading(sql::default_config_dir() / "orvane.db", report_clipboard);
   app->set_accessory_activation_policy();
   return {};
 }

@@ -6,6 +6,8 @@
 
 #include "history/history_rules.h"
 #include "schema/writable_history.h"
+#include "search/history_search.h"
+#include "search/sql_functions.h"
 #include "sql/read_only_database.h"
 
 namespace orvane::cli {
@@ -53,7 +55,13 @@ std::string first_code_points(std::string bytes, size_t count) {
 }  // namespace
 
 Result<std::optional<ConnectionHandle>> open_for_reading(const std::filesystem::path& file) {
-  return sql::open_read_only_database(file);
+  auto opened = sql::open_read_only_database(file);
+  if (!opened || !*opened) return opened;
+  // A query searches as the panel does, through the same SQL functions.
+  if (auto registered = search::register_search_functions((*opened)->get()); !registered) {
+    return fail(registered.error());
+  }
+  return opened;
 }
 
 Result<ConnectionHandle> open_for_writing(const std::filesystem::path& file) {
@@ -68,22 +76,18 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
   // SQLite's substr() on a text stops at a NUL, which would hide the rest.
   const std::string head =
       whole_text ? "content" : fmt::format("substr(CAST(content AS BLOB), 1, {})", kListedCodePoints * 4);
-  const std::string text = fmt::format(
-      "SELECT id, content_type, CASE WHEN content_type = 'image' THEN substr(content, 1, 32) ELSE {} END, preview, "
-      "content_hash, is_pinned, created_at FROM clipboard_history {} {} LIMIT ?1",
-      head, query.empty() ? "" : "WHERE content_type = 'text' AND content LIKE ?2 ESCAPE '\\'", history::kListingOrder);
+  const std::string columns = fmt::format(
+      "id, content_type, CASE WHEN content_type = 'image' THEN substr(content, 1, 32) ELSE {} END, preview, "
+      "content_hash, is_pinned, created_at",
+      head);
+  // A query searches as the panel does (search/history_search.h).
+  const std::string text =
+      query.empty() ? fmt::format("SELECT {} FROM clipboard_history {} LIMIT ?1", columns, history::kListingOrder)
+                    : search::search_statement(db, columns, "?2", "?1");
   auto statement = prepare(db, text);
   if (!statement) return fail(statement.error());
   sqlite3_bind_int64(statement->get(), 1, limit.value_or(-1));
-  if (!query.empty()) {
-    std::string pattern = "%";
-    for (const char c : query) {
-      if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-      pattern += c;
-    }
-    pattern += '%';
-    bind_text(statement->get(), 2, pattern);
-  }
+  if (!query.empty()) bind_text(statement->get(), 2, query);
   std::vector<ListedEntry> entries;
   int step;
   while ((step = sqlite3_step(statement->get())) == SQLITE_ROW) {

@@ -66,11 +66,32 @@ CREATE INDEX idx_history_text ON clipboard_history(content_type, is_pinned DESC,
 CREATE INDEX idx_history_hash ON clipboard_history(content_hash);
 )sql";
 
+// Shipped text too. The text read from images lives beside the history, one
+// row per image entry once it has been read (`text` NULL and `failure` set
+// when reading failed, so it is never tried again in a loop), and leaves
+// with its entry. A table of its own rather than a column: a column would
+// come after `content`, and reading it would walk every screenshot's pages.
+constexpr const char* kImageText = R"sql(
+CREATE TABLE IF NOT EXISTS image_text (
+    entry_id INTEGER PRIMARY KEY,
+    text TEXT,
+    failure TEXT,
+    read_at TEXT NOT NULL DEFAULT (datetime('now', 'localtime'))
+);
+CREATE TRIGGER IF NOT EXISTS image_text_leaves_with_entry AFTER DELETE ON clipboard_history
+BEGIN
+    DELETE FROM image_text WHERE entry_id = old.id;
+END;
+INSERT OR IGNORE INTO settings (key, value) VALUES ('find_text_in_images', 'true');
+)sql";
+
 }  // namespace
 
 sql::MigrationList migrations() {
   return {{kDatabaseUrl,
-           {{1, "create initial tables", kCreateInitialTables}, {2, "content last, listing indexes", kContentLast}}}};
+           {{1, "create initial tables", kCreateInitialTables},
+            {2, "content last, listing indexes", kContentLast},
+            {3, "text read from images", kImageText}}}};
 }
 
 }  // namespace orvane::schema

@@ -7,8 +7,9 @@ namespace orvane::schema {
 
 inline constexpr const char* kDatabaseUrl = "sqlite:orvane.db";
 
-// Version 1, "create initial tables", then version 2, "content last,
-// listing indexes", for kDatabaseUrl. A new database runs both in turn.
+// Version 1, "create initial tables", version 2, "content last, listing
+// indexes", and version 3, "text read from images", for kDatabaseUrl. A new
+// database runs them in turn.
 sql::MigrationList migrations();
 
 }  // namespace orvane::schema

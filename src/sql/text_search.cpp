@@ -1,63 +1,13 @@
 #include "sql/text_search.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "search/sql_functions.h"
+
 namespace orvane::sql {
 namespace {
-
-constexpr unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-constexpr bool is_letter(unsigned char c) { return fold(c) >= 'a' && fold(c) <= 'z'; }
-
-// How often a byte turns up in ordinary text, higher for more often. The
-// scan looks for the needle's rarest byte, so it stops seldom.
-int commonness(unsigned char c) {
-  static constexpr std::string_view kLettersByFrequency = "zqxjkvbpygfwmucldrhsnioate";
-  if (c == ' ') return 40;
-  if (is_letter(c)) return 10 + static_cast<int>(kLettersByFrequency.find(static_cast<char>(fold(c))));
-  if (c >= '0' && c <= '9') return 8;
-  return c < 0x80 ? 4 : 6;
-}
-
-bool matches_at(const unsigned char* at, std::string_view folded_needle) {
-  for (size_t i = 0; i < folded_needle.size(); ++i) {
-    if (fold(at[i]) != static_cast<unsigned char>(folded_needle[i])) return false;
-  }
-  return true;
-}
-
-// Sixteen bytes compared at once (GCC and Clang vector extensions, plain
-// SIMD on every target). A letter is compared with bit 0x20 set, which folds
-// A-Z onto a-z; the few other bytes it also folds are weeded out by
-// matches_at.
-using Block = unsigned char __attribute__((vector_size(16)));
-constexpr size_t kBlock = sizeof(Block);
-
-Block splat(unsigned char byte) {
-  Block lanes;
-  for (size_t i = 0; i < kBlock; ++i) lanes[i] = byte;
-  return lanes;
-}
-
-// All-ones lanes where (byte | fold) equals wanted.
-Block lanes_equal(const unsigned char* from, const Block& fold_bits, const Block& wanted) {
-  Block block;
-  std::memcpy(&block, from, kBlock);
-  const auto equal = (block | fold_bits) == wanted;
-  Block lanes;
-  std::memcpy(&lanes, &equal, kBlock);
-  return lanes;
-}
-
-bool any_lane(const Block& lanes) {
-  uint64_t low = 0, high = 0;
-  std::memcpy(&low, &lanes, 8);
-  std::memcpy(&high, reinterpret_cast<const unsigned char*>(&lanes) + 8, 8);
-  return (low | high) != 0;
-}
 
 void contains_text_function(sqlite3_context* context, int, sqlite3_value** args) {
   if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
@@ -82,56 +32,12 @@ void contains_text_function(sqlite3_context* context, int, sqlite3_value** args)
 
 }  // namespace
 
-bool contains_text(std::string_view haystack, std::string_view needle) {
-  if (needle.empty()) return true;
-  if (needle.size() > haystack.size()) return false;
-  std::string folded(needle);
-  for (char& c : folded) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
-  // Two anchors, the needle's rarest bytes: a position is looked at only
-  // when both sit where the needle has them.
-  const auto rank = [&](size_t i) { return commonness(static_cast<unsigned char>(folded[i])); };
-  size_t anchor_at = 0;
-  for (size_t i = 1; i < folded.size(); ++i) {
-    if (rank(i) < rank(anchor_at)) anchor_at = i;
-  }
-  size_t second_at = anchor_at == 0 && folded.size() > 1 ? 1 : 0;
-  for (size_t i = 0; i < folded.size(); ++i) {
-    if (i != anchor_at && rank(i) < rank(second_at)) second_at = i;
-  }
-  const auto anchor = static_cast<unsigned char>(folded[anchor_at]);
-  const auto second = static_cast<unsigned char>(folded[second_at]);
-  const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
-  // Positions the first anchor may take in a match; the second lies `offset`
-  // from it, within the text wherever the first can be.
-  const unsigned char* at = text + anchor_at;
-  const unsigned char* const end = text + (haystack.size() - folded.size()) + anchor_at + 1;
-  const auto offset = static_cast<ptrdiff_t>(second_at) - static_cast<ptrdiff_t>(anchor_at);
-  const auto hit = [&](const unsigned char* p) { return matches_at(p - anchor_at, folded); };
-  // A letter is compared with bit 0x20 set on both sides.
-  const Block anchor_lanes = splat(anchor), second_lanes = splat(second);
-  const Block anchor_fold = splat(is_letter(anchor) ? 0x20 : 0), second_fold = splat(is_letter(second) ? 0x20 : 0);
-  for (; at + kBlock <= end; at += kBlock) {
-    // Both compared before any branch: the first anchor alone matches too
-    // often in ordinary text for a branch on it to predict well.
-    const Block lanes =
-        lanes_equal(at, anchor_fold, anchor_lanes) & lanes_equal(at + offset, second_fold, second_lanes);
-    if (!any_lane(lanes)) continue;
-    for (size_t i = 0; i < kBlock; ++i) {
-      if (lanes[i] != 0 && hit(at + i)) return true;
-    }
-  }
-  for (; at < end; ++at) {
-    if (fold(*at) == anchor && hit(at)) return true;
-  }
-  return false;
-}
-
 Status register_text_search(sqlite3* db) {
   const int rc =
       sqlite3_create_function_v2(db, "contains_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                  contains_text_function, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(std::string("cannot register contains_text: ") + sqlite3_errstr(rc));
-  return {};
+  return search::register_search_functions(db);
 }
 
 }  // namespace orvane::sql

@@ -35,17 +35,19 @@ int statement_count(const std::string& script) {
   return count;
 }
 
-TEST(SchemaRegistrationTest, TwoMigrationsForTheDatabaseUrl) {
+TEST(SchemaRegistrationTest, ThreeMigrationsForTheDatabaseUrl) {
   const auto list = migrations();
   ASSERT_EQ(list.size(), 1u);
   ASSERT_TRUE(list.contains("sqlite:orvane.db"));
   const auto& registered = list.at("sqlite:orvane.db");
-  ASSERT_EQ(registered.size(), 2u);
+  ASSERT_EQ(registered.size(), 3u);
   EXPECT_EQ(registered[0].version, 1);
   EXPECT_EQ(registered[0].description, "create initial tables");
   EXPECT_EQ(statement_count(registered[0].sql), 9);
   EXPECT_EQ(registered[1].version, 2);
   EXPECT_EQ(registered[1].description, "content last, listing indexes");
+  EXPECT_EQ(registered[2].version, 3);
+  EXPECT_EQ(registered[2].description, "text read from images");
 }
 
 class SchemaTest : public ::testing::Test {
@@ -76,9 +78,11 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"index", "sqlite_autoindex_settings_1", "settings"},
                       {"table", "_orvane_migrations", "_orvane_migrations"},
                       {"table", "clipboard_history", "clipboard_history"},
+                      {"table", "image_text", "image_text"},
                       {"table", "settings", "settings"},
                       {"table", "snippets", "snippets"},
-                      {"table", "sqlite_sequence", "sqlite_sequence"}}));
+                      {"table", "sqlite_sequence", "sqlite_sequence"},
+                      {"trigger", "image_text_leaves_with_entry", "clipboard_history"}}));
   // name, type, not null, default, primary key
   const auto columns = [&](const char* table) {
     return raw_query(file(), std::string("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('") +
@@ -97,17 +101,25 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                                            {"category", "TEXT", "0", "NULL", "0"},
                                            {"created_at", "TEXT", "1", "datetime('now', 'localtime')", "0"},
                                            {"updated_at", "TEXT", "1", "datetime('now', 'localtime')", "0"}}));
+  EXPECT_EQ(columns("image_text"), (TextRows{{"entry_id", "INTEGER", "0", "NULL", "1"},
+                                             {"text", "TEXT", "0", "NULL", "0"},
+                                             {"failure", "TEXT", "0", "NULL", "0"},
+                                             {"read_at", "TEXT", "1", "datetime('now', 'localtime')", "0"}}));
   EXPECT_EQ(columns("settings"), (TextRows{{"key", "TEXT", "0", "NULL", "1"}, {"value", "TEXT", "1", "NULL", "0"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_listing') WHERE key"),
             (TextRows{{"is_pinned", "1"}, {"created_at", "1"}, {"id", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_text') WHERE key"),
             (TextRows{{"content_type", "0"}, {"is_pinned", "1"}, {"created_at", "1"}, {"id", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name FROM pragma_index_info('idx_history_hash')"), TextRows{{"content_hash"}});
-  EXPECT_EQ(
-      raw_query(file(), "SELECT key, value FROM settings ORDER BY key"),
-      (TextRows{{"global_shortcut", "CmdOrCtrl+Shift+V"}, {"history_limit", "500"}, {"launch_at_login", "false"}}));
+  EXPECT_EQ(raw_query(file(), "SELECT key, value FROM settings ORDER BY key"),
+            (TextRows{{"find_text_in_images", "true"},
+                      {"global_shortcut", "CmdOrCtrl+Shift+V"},
+                      {"history_limit", "500"},
+                      {"launch_at_login", "false"}}));
   EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations ORDER BY version"),
-            (TextRows{{"1", "create initial tables", "1"}, {"2", "content last, listing indexes", "1"}}));
+            (TextRows{{"1", "create initial tables", "1"},
+                      {"2", "content last, listing indexes", "1"},
+                      {"3", "text read from images", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM clipboard_history"), TextRows{{"0"}});
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM snippets"), TextRows{{"0"}});
 }
@@ -121,7 +133,7 @@ TEST_F(SchemaTest, LaterLoadsApplyNothingAndKeepTheUsersSettings) {
   EXPECT_EQ(raw_query(file(), "SELECT * FROM _orvane_migrations"), bookkeeping);
   EXPECT_EQ(select("SELECT value FROM settings WHERE key = $1", {"history_limit"}),
             json::parse(R"([{"value":"300"}])"));
-  EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM settings"), TextRows{{"3"}});
+  EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM settings"), TextRows{{"4"}});
 }
 
 // Our own tables whose bookkeeping was lost are the user's history: adopted

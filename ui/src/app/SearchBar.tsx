@@ -1,5 +1,6 @@
 import { useEffect, type RefObject } from 'react';
 import { CrossIcon, GearIcon, MagnifierIcon } from '../components/icons';
+import { KindFilter } from '../features/search/KindFilter';
 import { keyHint, modKeyLabel } from '../store/platform';
 import { panelActions, usePanelStore } from '../store/panelStore';
 
@@ -37,6 +38,7 @@ export function SearchBar({ inputRef }: SearchBarProps) {
       ) : (
         <kbd className="kbd">{keyHint(modKeyLabel, 'F')}</kbd>
       )}
+      <KindFilter />
       <span className="search-divider" aria-hidden="true" />
       <button
         type="button"

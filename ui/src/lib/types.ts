@@ -4,6 +4,9 @@
 
 export type ContentType = 'text' | 'image';
 
+/** The history's filter by kind: Links are texts that are one URL. */
+export type EntryKind = 'all' | 'text' | 'image' | 'link';
+
 export interface ClipboardEntry {
   id: number;
   content: string;
@@ -19,6 +22,9 @@ export interface ClipboardEntry {
   // picture in the database: `content` is then empty, and readFullContent
   // fetches the picture when a copy, a save or the preview card needs it.
   content_omitted?: number | boolean;
+  // Rows of a search: JSON {"text", "marks"} from the core's search_excerpt,
+  // the part of the entry (or of an image's text) around its first match.
+  match_excerpt?: string | null;
 }
 
 export interface Snippet {

@@ -1,7 +1,7 @@
 // The state that more than one view needs. Actions only change this state;
 // the views talk to the database themselves, before or after an action.
 import { create } from 'zustand';
-import type { ClipboardEntry, Snippet } from '../lib/types';
+import type { ClipboardEntry, EntryKind, Snippet } from '../lib/types';
 
 export type TabId = 'history' | 'snippets';
 
@@ -12,6 +12,8 @@ export type HoveredItem =
 export interface PanelState {
   activeTab: TabId;
   searchQuery: string;
+  // The history's filter by kind; kept while the page lives.
+  entryKind: EntryKind;
   clipboardHistory: ClipboardEntry[];
   snippets: Snippet[];
   editingSnippet: Snippet | null;
@@ -29,6 +31,7 @@ export interface PanelState {
 export interface PanelActions {
   setActiveTab(tab: TabId): void;
   setSearchQuery(text: string): void;
+  setEntryKind(kind: EntryKind): void;
   setClipboardHistory(list: ClipboardEntry[]): void;
   prependClipboardEntry(entry: ClipboardEntry): void;
   removeClipboardEntry(id: number): void;
@@ -50,6 +53,7 @@ export type PanelStore = PanelState & PanelActions;
 export const initialPanelState: PanelState = {
   activeTab: 'history',
   searchQuery: '',
+  entryKind: 'all',
   clipboardHistory: [],
   snippets: [],
   editingSnippet: null,
@@ -67,6 +71,7 @@ export const usePanelStore = create<PanelStore>()((set) => ({
   ...initialPanelState,
   setActiveTab: (tab) => set({ activeTab: tab, searchQuery: '' }),
   setSearchQuery: (text) => set({ searchQuery: text }),
+  setEntryKind: (kind) => set({ entryKind: kind }),
   setClipboardHistory: (list) => set({ clipboardHistory: list }),
   // A new capture takes the place the next listing gives it: first among
   // the unpinned rows (first of all when it is pinned), not above the pins.

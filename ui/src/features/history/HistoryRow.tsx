@@ -5,6 +5,7 @@ import { detach } from '../../lib/flow';
 import { showToast } from '../../lib/toast';
 import type { ClipboardEntry } from '../../lib/types';
 import { panelActions } from '../../store/panelStore';
+import { Highlighted, parseExcerpt } from '../search/Highlighted';
 import { toggleClipboardPin } from './api';
 import { deleteEntryUndoably } from './undoableDelete';
 import { copyEntryBack } from './copyEntryBack';
@@ -31,12 +32,26 @@ function Thumbnail({ preview }: { preview: string | null }) {
 }
 
 function Label({ entry }: { entry: ClipboardEntry }) {
+  // During a search: the part around the first match, the matches marked.
+  const excerpt = parseExcerpt(entry.match_excerpt);
   if (entry.content_type === 'image') {
     const sized = entry.width !== undefined && entry.height !== undefined;
     return (
       <span className="row-label">
         Image
         {sized && <span className="row-label-size">{`${entry.width}×${entry.height}`}</span>}
+        {excerpt && (
+          <span className="row-label-excerpt">
+            <Highlighted text={excerpt.text} marks={excerpt.marks} />
+          </span>
+        )}
+      </span>
+    );
+  }
+  if (excerpt) {
+    return (
+      <span className="row-label row-label-text">
+        <Highlighted text={excerpt.text} marks={excerpt.marks} />
       </span>
     );
   }

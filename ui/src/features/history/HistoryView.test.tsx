@@ -87,7 +87,7 @@ describe('loading', () => {
     fakeDb.addEntry({ content: 'older' });
     fakeDb.addEntry({ content: 'newer' });
     await renderHost();
-    expect(history.getClipboardListing).toHaveBeenCalledWith('', 200);
+    expect(history.getClipboardListing).toHaveBeenCalledWith('', 200, 'all');
     expect(rows().map((r) => r.textContent)).toEqual(['newer', 'older']);
     expect(rows().every((r) => r.getAttribute('data-hover-item') === 'true')).toBe(true);
   });
@@ -101,7 +101,7 @@ describe('loading', () => {
     await act(() => vi.advanceTimersByTimeAsync(149));
     expect(history.getClipboardListing).toHaveBeenCalledTimes(1);
     await act(() => vi.advanceTimersByTimeAsync(1));
-    expect(history.getClipboardListing).toHaveBeenLastCalledWith('ban', 200);
+    expect(history.getClipboardListing).toHaveBeenLastCalledWith('ban', 200, 'all');
     expect(rows().map((r) => r.textContent)).toEqual(['banana']);
   });
 

@@ -26,6 +26,7 @@ interface HistoryViewProps {
 export function HistoryView({ saveToSnippets, openingHint }: HistoryViewProps) {
   const clipboardHistory = usePanelStore((s) => s.clipboardHistory);
   const searchQuery = usePanelStore((s) => s.searchQuery);
+  const entryKind = usePanelStore((s) => s.entryKind);
   const historyError = usePanelStore((s) => s.historyError);
   const storageNote = usePanelStore((s) => s.storageNote);
   const settledQuery = useDebouncedValue(searchQuery);
@@ -54,14 +55,14 @@ export function HistoryView({ saveToSnippets, openingHint }: HistoryViewProps) {
   const paging = useMemo(
     () =>
       createPaging(
-        (offset, limit) => getClipboardListing(settledQuery, limit, offset),
+        (offset, limit) => getClipboardListing(settledQuery, limit, entryKind, offset),
         () => usePanelStore.getState().clipboardHistory,
         (rows) => {
           keepOnlyListed([...usePanelStore.getState().clipboardHistory, ...rows]);
           panelActions().setClipboardHistory([...usePanelStore.getState().clipboardHistory, ...rows]);
         },
       ),
-    [settledQuery],
+    [settledQuery, entryKind],
   );
   const loadMore = useCallback(() => detach(paging.extend(false)), [paging]);
 
@@ -78,7 +79,7 @@ export function HistoryView({ saveToSnippets, openingHint }: HistoryViewProps) {
     // newer result when it arrives late.
     let overtaken = false;
     detach(
-      getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT).then(
+      getClipboardListing(settledQuery, HISTORY_LOAD_LIMIT, entryKind).then(
         async (rows) => {
           if (overtaken) return;
           keepOnlyListed(rows);
@@ -109,14 +110,15 @@ export function HistoryView({ saveToSnippets, openingHint }: HistoryViewProps) {
     return () => {
       overtaken = true;
     };
-  }, [settledQuery, outsideChanges, paging]);
+  }, [settledQuery, entryKind, outsideChanges, paging]);
 
   // Captures are stored elsewhere whatever is shown; while this view is
   // shown it lists each one that matches the search text of that moment.
   useEffect(
     () =>
       onCaptureStored((record, capture) => {
-        if (matchesLiveFilter(capture, usePanelStore.getState().searchQuery)) {
+        const { searchQuery: liveQuery, entryKind: liveKind } = usePanelStore.getState();
+        if (matchesLiveFilter(capture, liveQuery, liveKind)) {
           panelActions().prependClipboardEntry(record);
         }
       }),
@@ -147,7 +149,7 @@ export function HistoryView({ saveToSnippets, openingHint }: HistoryViewProps) {
     );
   }
   if (clipboardHistory.length === 0) {
-    const searching = searchQuery !== '';
+    const searching = searchQuery !== '' || entryKind !== 'all';
     return (
       <>
         {note}

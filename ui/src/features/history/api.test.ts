@@ -180,10 +180,10 @@ describe('history data against the real SQL bridge', () => {
       ['ABC', ['abc']],
       ['b', ['abc']],
       ['Bc', ['abc']],
-      ['ÉTÉ', []],
+      ['ÉTÉ', ['été']],
       ['été', ['été']],
       ['zzz', []],
-    ])('a search for %s finds %j (% and _ as typed, ASCII case-blind, text rows only)', async (query, expected) => {
+    ])('a search for %s finds %j (% and _ as typed, any case, an image only by its text)', async (query, expected) => {
       const rows = await getClipboardHistory(query, 200);
       expect(rows.map((r) => r.content)).toEqual(expected);
     });

@@ -1,7 +1,9 @@
 // Reads and writes of the clipboard history table.
 import { DatabaseClient, getDatabase, HELD_CAPTURE_MISSING, type SqlValue } from '../../lib/database';
 import { parseLeadingInteger } from '../../lib/leadingInteger';
-import type { ClipboardEntry } from '../../lib/types';
+import type { ClipboardEntry, EntryKind } from '../../lib/types';
+import { kindCondition } from '../search/kindFilter';
+import { searchExcerpt, searchStatement } from '../search/searchSql';
 
 const DEFAULT_HISTORY_LIMIT = 500;
 
@@ -9,16 +11,12 @@ const DEFAULT_HISTORY_LIMIT = 500;
 // the same second (created_at has one-second resolution), newest id first.
 const LISTING_ORDER = 'ORDER BY is_pinned DESC, created_at DESC, id DESC';
 
-// contains_text is the bridge's own search function: ASCII letters match
-// whatever their case, every other character (% and _ included) exactly.
-const SEARCH_CONDITION = "content_type = 'text' AND contains_text(content, $1)";
-
-/** Pinned first, then newest first; a non-blank query searches text rows. */
+/** Pinned first, then newest first; a non-blank query searches as the listing does. */
 export async function getClipboardHistory(query = '', limit = 100, offset = 0): Promise<ClipboardEntry[]> {
   const db = await getDatabase();
   if (query.trim() !== '') {
     return db.select<ClipboardEntry>(
-      `SELECT * FROM clipboard_history WHERE ${SEARCH_CONDITION} ${LISTING_ORDER} LIMIT $2 OFFSET $3`,
+      searchStatement('clipboard_history.*', '$1', '$2 OFFSET $3'),
       [query, limit, offset],
     );
   }
@@ -38,17 +36,22 @@ const LISTING_COLUMNS =
  * What the history view lists: the rows of getClipboardHistory without their
  * big content. A listing of 200 rows that holds a few dozen screenshots or a
  * 100 MB text would otherwise carry hundreds of megabytes through the bridge
- * into the page, for rows that only show a preview or a thumbnail.
+ * into the page, for rows that only show a preview or a thumbnail. A search
+ * (the core's: words in any order, any case, small typos, images by their
+ * text) also brings each row's excerpt around its first match; `kind`
+ * narrows the list to texts, images or links.
  */
-export async function getClipboardListing(query = '', limit = 100, offset = 0): Promise<ClipboardEntry[]> {
+export async function getClipboardListing(query = '', limit = 100, kind: EntryKind = 'all', offset = 0): Promise<ClipboardEntry[]> {
   const db = await getDatabase();
+  const narrowed = kindCondition(kind);
   if (query.trim() !== '') {
     return db.select<ClipboardEntry>(
-      `SELECT ${LISTING_COLUMNS} FROM clipboard_history WHERE ${SEARCH_CONDITION} ${LISTING_ORDER} LIMIT $2 OFFSET $3`,
+      searchStatement(`${LISTING_COLUMNS}, ${searchExcerpt('$1')} AS match_excerpt`, '$1', '$2 OFFSET $3', narrowed),
       [query, limit, offset],
     );
   }
-  return db.select<ClipboardEntry>(`SELECT ${LISTING_COLUMNS} FROM clipboard_history ${LISTING_ORDER} LIMIT $1 OFFSET $2`, [
+  const where = narrowed === '' ? '' : `WHERE ${narrowed} `;
+  return db.select<ClipboardEntry>(`SELECT ${LISTING_COLUMNS} FROM clipboard_history ${where}${LISTING_ORDER} LIMIT $1 OFFSET $2`, [
     limit,
     offset,
   ]);

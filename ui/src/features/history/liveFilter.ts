@@ -1,12 +1,16 @@
-import type { CapturePayload } from '../../lib/types';
+import type { CapturePayload, EntryKind } from '../../lib/types';
+import { looksLikeSingleLink } from '../search/kindFilter';
 
 /**
- * Whether a fresh capture belongs in the list shown for this search text.
- * Fully lower-cased and trimmed, unlike the database's search (LIKE is
- * case-blind for ASCII only and keeps blanks), so a capture listed live can
- * be missing after the next load of the same search.
+ * Whether a fresh capture belongs in the list shown for this search text and
+ * kind. Fully lower-cased and trimmed, the search text as one piece: a rough
+ * cut of the database's search (words in any order, typos), so a capture
+ * left out live can be listed after the next load of the same search.
  */
-export function matchesLiveFilter(capture: CapturePayload, searchQuery: string): boolean {
+export function matchesLiveFilter(capture: CapturePayload, searchQuery: string, kind: EntryKind = 'all'): boolean {
+  if (kind === 'text' && capture.content_type !== 'text') return false;
+  if (kind === 'image' && capture.content_type !== 'image') return false;
+  if (kind === 'link' && (capture.content_type !== 'text' || !looksLikeSingleLink(capture.content))) return false;
   const filter = searchQuery.trim().toLowerCase();
   if (filter === '') return true;
   return capture.content_type === 'text' && capture.content.toLowerCase().includes(filter);

@@ -2,7 +2,10 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { detach } from '../../lib/flow';
 import type { ClipboardEntry, Snippet } from '../../lib/types';
 import { altKeyLabel, deleteKeyLabel, keyHint } from '../../store/platform';
-import type { HoveredItem } from '../../store/panelStore';
+import { usePanelStore, type HoveredItem } from '../../store/panelStore';
+import { Highlighted } from '../search/Highlighted';
+import { ImageTextSection } from '../search/MatchPreview';
+import { useMatchDetails } from '../search/useMatchDetails';
 import { formatTimestamp } from './formatTimestamp';
 import { MetaRow } from './MetaRow';
 
@@ -44,6 +47,7 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
   const image = entry.content_type === 'image';
   const sized = entry.width !== undefined && entry.height !== undefined;
   const content = useFullContent(entry, readFullContent);
+  const details = useMatchDetails(entry, usePanelStore((s) => s.searchQuery));
   return (
     <>
       <div className="preview-body">
@@ -52,8 +56,11 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
             {content !== null && <img src={`data:image/png;base64,${content}`} alt="clipboard image" />}
           </div>
         ) : (
-          <p className="preview-text">{content ?? entry.preview ?? ''}</p>
+          <p className="preview-text">
+            <Highlighted text={content ?? entry.preview ?? ''} marks={content !== null ? (details?.marks ?? []) : []} />
+          </p>
         )}
+        {image && <ImageTextSection details={details} />}
       </div>
       <div className="preview-facts">
         <MetaRow label="Type" value={image ? 'Image' : 'Text'} />

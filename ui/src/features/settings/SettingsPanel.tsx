@@ -6,6 +6,7 @@ import { getSetting, setSetting } from './api';
 import { limitToStore } from './limitText';
 import { ClipboardNotice } from './ClipboardNotice';
 import { PasteSetting } from './PasteSetting';
+import { FindTextInImagesSetting } from '../search/FindTextInImagesSetting';
 import { ShortcutSetting } from './ShortcutSetting';
 
 export const SAVED_INDICATOR_MS = 1500;
@@ -112,6 +113,7 @@ export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: Setting
         </section>
         <ShortcutSetting />
         <PasteSetting />
+        <FindTextInImagesSetting />
         <ClipboardNotice />
         {desktopControls && (
           <section className="settings-section-divided">

@@ -1,0 +1,246 @@
+// bench_search: the history search, today's substring query against the
+// word search (any order, Unicode case folding, one-edit typos, images by
+// their text) side by side in one run, medians printed; then the reading of
+// one 1920x1080 screenshot's text, in CPU time of the reading thread.
+//
+//   ninja -C build bench_search && build/bench_search [directory [queries|reading]]
+//
+// The history: 5000 texts of about 2 KB (one in ten with non-ASCII words,
+// so the folding path is measured too) and 500 screenshots (200 KB of base64
+// each, never read by a search) with 600 characters of text read from each.
+// Every query goes through the SQL bridge as the page sends it, with the
+// listing's columns and a limit of 200.
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json_text.h"
+#include "image/png.h"
+#include "image_text/text_reader.h"
+#include "schema/migrations.h"
+#include "search/history_search.h"
+#include "sql/bridge.h"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+namespace sql = orvane::sql;
+
+constexpr const char* kUrl = "sqlite:orvane.db";
+constexpr int kTextRows = 5000;
+constexpr size_t kTextBytes = 2 * 1024;
+constexpr int kImageRows = 500;
+constexpr size_t kImageBytes = 200 * 1024;
+constexpr size_t kImageTextBytes = 600;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> samples) {
+  std::ranges::sort(samples);
+  const size_t mid = samples.size() / 2;
+  return samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
+}
+
+json call(sql::Bridge& bridge, const std::string& command, const json& request) {
+  auto answer = bridge.handle(command, json::parse(request.dump()));
+  if (!answer) {
+    std::fprintf(stderr, "%s failed: %s\n", command.c_str(), answer.error().c_str());
+    std::exit(1);
+  }
+  (void)orvane::base::to_json_text(*answer);
+  return *answer;
+}
+
+json request(const std::string& query, json values) {
+  return json{{"db", kUrl}, {"query", query}, {"values", std::move(values)}};
+}
+
+std::string words(std::mt19937& rng, size_t size, bool foreign) {
+  static const std::vector<std::string> kWords = {
+      "clipboard", "orange",   "terminal", "meeting", "notes",   "https://example.org/path",
+      "the",       "and",      "copy",     "resume",  "deploy",  "server",
+      "config",    "pipeline", "for",      "release", "invoice", "weekly",
+      "report",    "branch",   "merge",    "staging", "of",      "review"};
+  static const std::vector<std::string> kForeign = {"München", "Straße", "café", "naïve", "Ελλάδα", "日本語"};
+  std::string text;
+  while (text.size() < size) {
+    text += foreign && rng() % 8 == 0 ? kForeign[rng() % kForeign.size()] : kWords[rng() % kWords.size()];
+    text += ' ';
+  }
+  return text;
+}
+
+std::string stamp(int second) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "2024-01-%02d %02d:%02d:%02d", 1 + second / 86400, second / 3600 % 24,
+                second / 60 % 60, second % 60);
+  return buffer;
+}
+
+const char* kListingColumns =
+    "id, CASE WHEN content_type = 'text' AND preview IS NULL THEN content ELSE '' END AS content, content_type, "
+    "preview, content_hash, is_pinned, created_at, (content_type <> 'text' OR preview IS NOT NULL) AS content_omitted";
+const char* kSearchedText =
+    "CASE WHEN content_type = 'text' THEN content ELSE (SELECT text FROM image_text WHERE image_text.entry_id = "
+    "clipboard_history.id) END";
+
+std::string todays_search() {
+  return std::string("SELECT ") + kListingColumns +
+         " FROM clipboard_history WHERE content_type = 'text' AND contains_text(content, $1)"
+         " ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT $2";
+}
+
+// The page's search (ui/src/features/search/searchSql.ts): the listing's
+// columns and each listed row's excerpt.
+std::string word_search() {
+  return orvane::search::search_statement_text(
+      std::string(kListingColumns) + ", search_excerpt(" + kSearchedText + ", $1) AS match_excerpt", "$1", "$2");
+}
+
+void fill(sql::Bridge& bridge) {
+  std::mt19937 rng(7);
+  call(bridge, "execute", request("BEGIN", json::array()));
+  for (int i = 0; i < kTextRows; ++i) {
+    std::string text = words(rng, kTextBytes, i % 10 == 0);
+    if (i % 100 == 0) text = "needle " + text;
+    if (i == 2501) text.insert(1000, " kaleidoscope ");  // an ASCII-only text
+    size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    const std::string preview = text.substr(0, cut);
+    call(bridge, "execute",
+         request("INSERT INTO clipboard_history (content, content_type, preview, content_hash, created_at)"
+                 " VALUES ($1, 'text', $2, $3, $4)",
+                 {text, preview, "t" + std::to_string(i), stamp(i * 7)}));
+  }
+  const std::string picture(kImageBytes, 'A');
+  for (int i = 0; i < kImageRows; ++i) {
+    const json inserted =
+        call(bridge, "execute",
+             request("INSERT INTO clipboard_history (content, content_type, preview, content_hash, created_at)"
+                     " VALUES ($1, 'image', 'thumb', $2, $3)",
+                     {picture, "i" + std::to_string(i), stamp(i * 70 + 3)}));
+    call(bridge, "execute",
+         request("INSERT INTO image_text (entry_id, text) VALUES ($1, $2)",
+                 {inserted[1], words(rng, kImageTextBytes, false)}));
+  }
+  call(bridge, "execute", request("COMMIT", json::array()));
+}
+
+// CPU time of this thread (the bridge runs the statement on it): on a
+// loaded machine the wall clock says more about the neighbours.
+double timed_query(sql::Bridge& bridge, const std::string& statement, const std::string& query, size_t* rows) {
+  std::vector<double> samples;
+  for (int run = 0; run < 15; ++run) {
+    const double start = thread_cpu_ms();
+    const json answer = call(bridge, "select", request(statement, {query, 200}));
+    samples.push_back(thread_cpu_ms() - start);
+    *rows = answer.size();
+  }
+  return median(samples);
+}
+
+void bench_queries(const std::filesystem::path& dir) {
+  sql::Bridge bridge(dir, orvane::schema::migrations());
+  call(bridge, "load", json{{"db", kUrl}});
+  const auto fill_start = Clock::now();
+  fill(bridge);
+  std::printf("history: %d texts of %zu B, %d screenshots with %zu B of text (filled in %.0f ms)\n\n", kTextRows,
+              kTextBytes, kImageRows, kImageTextBytes, ms_since(fill_start));
+  std::printf("%-44s %14s %14s %8s\n", "query (CPU, median of 15, limit 200)", "today (ms)", "words (ms)", "goal");
+  const struct {
+    const char* label;
+    const char* query;
+  } cases[] = {
+      {"\"needle\" (50 matches)", "needle"},
+      {"\"zq\" (no match, 2 characters)", "zq"},
+      {"\"staging pipeline\" (many, words)", "staging pipeline"},
+      {"\"MÜNCHEN\" (folded matches)", "MÜNCHEN"},
+      {"\"kaleidoscpoe\" (typo pass over all)", "kaleidoscpoe"},
+      {"\"configuartion weekly\" (typo + word)", "configuartion weekly"},
+      {"\"invoice quarterly\" (no match, typo pass)", "invoice quarterly"},
+  };
+  // BENCH_SEARCH_ONLY=QUERY runs that one query alone (for a profiler).
+  const char* only = std::getenv("BENCH_SEARCH_ONLY");
+  for (const auto& c : cases) {
+    if (only && std::string(only) != c.query) continue;
+    size_t today_rows = 0, word_rows = 0;
+    const double today = timed_query(bridge, todays_search(), c.query, &today_rows);
+    const double now = timed_query(bridge, word_search(), c.query, &word_rows);
+    char today_cell[32], word_cell[32];
+    std::snprintf(today_cell, sizeof today_cell, "%.2f (%zu)", today, today_rows);
+    std::snprintf(word_cell, sizeof word_cell, "%.2f (%zu)", now, word_rows);
+    std::printf("%-44s %14s %14s %8s\n", c.label, today_cell, word_cell, "<= 10");
+  }
+}
+
+void bench_reading(const std::filesystem::path& dir) {
+  // A screenshot-like picture: twenty lines of text across a 1920x1080 page.
+  const auto png = dir / "screenshot.png";
+  std::string command = "convert -size 1920x1080 xc:'#f4f4f4' -font DejaVu-Sans -pointsize 22 -fill '#222222'";
+  for (int line = 0; line < 20; ++line) {
+    command += " -annotate +40+" + std::to_string(60 + line * 48) + " 'Line " + std::to_string(line) +
+               ": the quarterly report lists every invoice and its due date for review'";
+  }
+  command += " png:'" + png.string() + "'";
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "ImageMagick failed: %s\n", command.c_str());
+    return;
+  }
+  std::vector<uint8_t> bytes(std::filesystem::file_size(png));
+  FILE* file = std::fopen(png.c_str(), "rb");
+  if (!file || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::exit(1);
+  std::fclose(file);
+  auto image = orvane::image::decode_png(bytes);
+  auto reader = orvane::image_text::TextReader::open();
+  if (!image || !reader) {
+    std::fprintf(stderr, "cannot read: %s\n", image ? reader.error().c_str() : image.error().c_str());
+    return;
+  }
+  std::vector<double> cpu, wall;
+  size_t characters = 0;
+  for (int run = 0; run < 3; ++run) {
+    const double cpu_start = thread_cpu_ms();
+    const auto start = Clock::now();
+    auto text = reader->read(*image);
+    wall.push_back(ms_since(start));
+    cpu.push_back(thread_cpu_ms() - cpu_start);
+    if (!text) std::exit(1);
+    characters = text->size();
+  }
+  std::printf(
+      "\nreading a 1920x1080 screenshot (%s, median of 3): %.0f ms CPU, %.0f ms wall, %zu characters (goal: <= 1500 ms "
+      "of one core)\n",
+      reader->languages().c_str(), median(cpu), median(wall), characters);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path dir =
+      argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "orvane-bench-search";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string only = argc > 2 ? argv[2] : "";
+  if (only != "reading") bench_queries(dir);
+  if (only != "queries") bench_reading(dir);
+  std::filesystem::remove_all(dir);
+  return 0;
+}

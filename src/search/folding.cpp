@@ -1,0 +1,124 @@
+#include "search/folding.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "base/utf8.h"
+
+namespace orvane::search {
+namespace {
+
+// Appends the full case folding of one code point, as UTF-8.
+void append_folded(UChar32 code_point, std::string& out) {
+  UChar source[2];
+  int32_t source_length = 0;
+  U16_APPEND_UNSAFE(source, source_length, code_point);
+  UChar folded[8];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t folded_length = u_strFoldCase(folded, 8, source, source_length, U_FOLD_CASE_DEFAULT, &status);
+  if (U_FAILURE(status) || folded_length <= 0) {
+    // Unfoldable (never for valid input): keep the character as it was.
+    char bytes[4];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(bytes, n, code_point);
+    out.append(bytes, static_cast<size_t>(n));
+    return;
+  }
+  for (int32_t i = 0; i < folded_length;) {
+    UChar32 c;
+    U16_NEXT(folded, i, folded_length, c);
+    char bytes[4];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(bytes, n, c);
+    out.append(bytes, static_cast<size_t>(n));
+  }
+}
+
+// Two-byte characters (Latin, Greek, Cyrillic, Hebrew, Arabic, ...) are
+// most of what is not ASCII in ordinary text: their foldings are worked out
+// once, on first use.
+const std::array<std::string, 0x800>& two_byte_foldings() {
+  static const std::array<std::string, 0x800> table = [] {
+    std::array<std::string, 0x800> built;
+    for (UChar32 c = 0x80; c < 0x800; ++c) append_folded(c, built[static_cast<size_t>(c)]);
+    return built;
+  }();
+  return table;
+}
+
+constexpr char lower_ascii(unsigned char byte) {
+  return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+}
+
+template <bool kWithOrigins>
+void fold_into(std::string_view text, std::string& out, std::vector<size_t>* origin) {
+  out.reserve(text.size());
+  if constexpr (kWithOrigins) origin->reserve(text.size() + 1);
+  size_t at = 0;
+  while (at < text.size()) {
+    // A run of ASCII at once.
+    size_t run_end = at;
+    while (run_end < text.size() && static_cast<unsigned char>(text[run_end]) < 0x80) ++run_end;
+    if (run_end > at) {
+      const size_t before = out.size();
+      out.resize(before + (run_end - at));
+      for (size_t i = at; i < run_end; ++i) out[before + (i - at)] = lower_ascii(static_cast<unsigned char>(text[i]));
+      if constexpr (kWithOrigins) {
+        for (size_t i = at; i < run_end; ++i) origin->push_back(i);
+      }
+      at = run_end;
+      if (at == text.size()) break;
+    }
+    const auto sequence = base::utf8_sequence_at(text, at);
+    const size_t before = out.size();
+    if (sequence.complete && sequence.length == 2) {
+      const auto lead = static_cast<unsigned char>(text[at]);
+      const auto trail = static_cast<unsigned char>(text[at + 1]);
+      out.append(two_byte_foldings()[(static_cast<size_t>(lead & 0x1F) << 6) | (trail & 0x3F)]);
+    } else if (sequence.complete) {
+      UChar32 code_point;
+      int32_t i = 0;
+      U8_NEXT_UNSAFE(text.data() + at, i, code_point);
+      append_folded(code_point, out);
+    } else {
+      out.append(text.substr(at, sequence.length));
+    }
+    if constexpr (kWithOrigins) origin->insert(origin->end(), out.size() - before, at);
+    at += sequence.length;
+  }
+  if constexpr (kWithOrigins) origin->push_back(text.size());
+}
+
+}  // namespace
+
+bool is_ascii(std::string_view text) {
+  // Eight bytes at a time: any high bit set means a non-ASCII byte.
+  size_t at = 0;
+  uint64_t high = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    high |= word;
+  }
+  for (; at < text.size(); ++at) high |= static_cast<unsigned char>(text[at]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+FoldedText fold_with_origins(std::string_view text) {
+  FoldedText folded;
+  fold_into<true>(text, folded.text, &folded.origin);
+  return folded;
+}
+
+std::string fold_case(std::string_view text) {
+  std::string out;
+  fold_into<false>(text, out, nullptr);
+  return out;
+}
+
+}  // namespace orvane::search

@@ -1,0 +1,80 @@
+#include "search/query.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "base/utf8.h"
+#include "search/folding.h"
+
+namespace orvane::search {
+
+std::u32string to_code_points(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const auto sequence = base::utf8_sequence_at(utf8, at);
+    if (sequence.complete) {
+      UChar32 c;
+      int32_t i = 0;
+      U8_NEXT_UNSAFE(utf8.data() + at, i, c);
+      out.push_back(static_cast<char32_t>(c));
+    } else {
+      out.push_back(U'\uFFFD');
+    }
+    at += sequence.length;
+  }
+  return out;
+}
+
+Query parse_query(std::string_view typed) {
+  Query query{.raw = std::string(typed)};
+  const std::string folded = fold_case(typed);
+  size_t at = 0, word_start = std::string::npos;
+  const auto end_word = [&](size_t end) {
+    if (word_start == std::string::npos) return;
+    QueryWord word{.folded = folded.substr(word_start, end - word_start)};
+    word.code_points = to_code_points(word.folded);
+    word.typo_allowed = word.code_points.size() >= kTypoMinLetters;
+    if (word.typo_allowed) {
+      // An edit spans at most two neighbouring characters: when it starts
+      // before character a, it ends by a + 1, so the part after a is whole.
+      const size_t a = word.code_points.size() / 2;
+      size_t byte = 0, left_end = 0, right_begin = 0;
+      for (size_t i = 0; i <= a; ++i) {
+        if (i == a) left_end = byte;
+        byte += base::utf8_sequence_at(word.folded, byte).length;
+        if (i == a) right_begin = byte;
+      }
+      word.left_part = word.folded.substr(0, left_end);
+      word.right_part = word.folded.substr(right_begin);
+      word.left = Needle(word.left_part);
+      word.right = Needle(word.right_part);
+    }
+    word.exact = Needle(word.folded);
+    query.words.push_back(std::move(word));
+    word_start = std::string::npos;
+  };
+  while (at < folded.size()) {
+    const auto sequence = base::utf8_sequence_at(folded, at);
+    bool blank = false;
+    if (sequence.complete) {
+      UChar32 c;
+      int32_t i = 0;
+      U8_NEXT_UNSAFE(folded.data() + at, i, c);
+      blank = u_isUWhiteSpace(c);
+    }
+    if (blank) {
+      end_word(at);
+    } else if (word_start == std::string::npos) {
+      word_start = at;
+    }
+    at += sequence.length;
+  }
+  end_word(folded.size());
+  query.whole = Needle(query.raw);
+  query.whole_is_the_word = query.words.size() == 1 && is_ascii(query.raw) && folded == query.words[0].folded;
+  return query;
+}
+
+}  // namespace orvane::search

@@ -1,0 +1,115 @@
+#include "search/substring.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace orvane::search {
+namespace {
+
+constexpr unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+constexpr bool is_letter(unsigned char c) { return fold(c) >= 'a' && fold(c) <= 'z'; }
+
+// How often a byte turns up in ordinary text, higher for more often. The
+// scan looks for the needle's rarest byte, so it stops seldom.
+int commonness(unsigned char c) {
+  static constexpr std::string_view kLettersByFrequency = "zqxjkvbpygfwmucldrhsnioate";
+  if (c == ' ') return 40;
+  if (is_letter(c)) return 10 + static_cast<int>(kLettersByFrequency.find(static_cast<char>(fold(c))));
+  if (c >= '0' && c <= '9') return 8;
+  return c < 0x80 ? 4 : 6;
+}
+
+bool matches_at(const unsigned char* at, std::string_view folded_needle) {
+  for (size_t i = 0; i < folded_needle.size(); ++i) {
+    if (fold(at[i]) != static_cast<unsigned char>(folded_needle[i])) return false;
+  }
+  return true;
+}
+
+// Sixteen bytes compared at once (GCC and Clang vector extensions, plain
+// SIMD on every target). A letter is compared with bit 0x20 set, which folds
+// A-Z onto a-z; the few other bytes it also folds are weeded out by
+// matches_at.
+using Block = unsigned char __attribute__((vector_size(16)));
+constexpr size_t kBlock = sizeof(Block);
+
+Block splat(unsigned char byte) {
+  Block lanes;
+  for (size_t i = 0; i < kBlock; ++i) lanes[i] = byte;
+  return lanes;
+}
+
+// All-ones lanes where (byte | fold) equals wanted.
+Block lanes_equal(const unsigned char* from, const Block& fold_bits, const Block& wanted) {
+  Block block;
+  std::memcpy(&block, from, kBlock);
+  const auto equal = (block | fold_bits) == wanted;
+  Block lanes;
+  std::memcpy(&lanes, &equal, kBlock);
+  return lanes;
+}
+
+bool any_lane(const Block& lanes) {
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, &lanes, 8);
+  std::memcpy(&high, reinterpret_cast<const unsigned char*>(&lanes) + 8, 8);
+  return (low | high) != 0;
+}
+
+}  // namespace
+
+Needle::Needle(std::string_view needle) : folded_(needle) {
+  for (char& c : folded_) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+  if (folded_.empty()) return;
+  // Two anchors, the needle's rarest bytes: a position is looked at only
+  // when both sit where the needle has them.
+  const auto rank = [&](size_t i) { return commonness(static_cast<unsigned char>(folded_[i])); };
+  for (size_t i = 1; i < folded_.size(); ++i) {
+    if (rank(i) < rank(anchor_at_)) anchor_at_ = i;
+  }
+  second_at_ = anchor_at_ == 0 && folded_.size() > 1 ? 1 : 0;
+  for (size_t i = 0; i < folded_.size(); ++i) {
+    if (i != anchor_at_ && rank(i) < rank(second_at_)) second_at_ = i;
+  }
+}
+
+size_t Needle::find(std::string_view haystack, size_t from) const {
+  if (folded_.empty()) return from <= haystack.size() ? from : std::string_view::npos;
+  if (from > haystack.size() || folded_.size() > haystack.size() - from) return std::string_view::npos;
+  const auto anchor = static_cast<unsigned char>(folded_[anchor_at_]);
+  const auto second = static_cast<unsigned char>(folded_[second_at_]);
+  const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
+  // Positions the first anchor may take in a match; the second lies `offset`
+  // from it, within the text wherever the first can be.
+  const unsigned char* at = text + from + anchor_at_;
+  const unsigned char* const end = text + (haystack.size() - folded_.size()) + anchor_at_ + 1;
+  const auto offset = static_cast<ptrdiff_t>(second_at_) - static_cast<ptrdiff_t>(anchor_at_);
+  const auto hit = [&](const unsigned char* p) { return matches_at(p - anchor_at_, folded_); };
+  const auto position = [&](const unsigned char* p) { return static_cast<size_t>(p - anchor_at_ - text); };
+  // A letter is compared with bit 0x20 set on both sides.
+  const Block anchor_lanes = splat(anchor), second_lanes = splat(second);
+  const Block anchor_fold = splat(is_letter(anchor) ? 0x20 : 0), second_fold = splat(is_letter(second) ? 0x20 : 0);
+  for (; at + kBlock <= end; at += kBlock) {
+    // Both compared before any branch: the first anchor alone matches too
+    // often in ordinary text for a branch on it to predict well.
+    const Block lanes =
+        lanes_equal(at, anchor_fold, anchor_lanes) & lanes_equal(at + offset, second_fold, second_lanes);
+    if (!any_lane(lanes)) continue;
+    for (size_t i = 0; i < kBlock; ++i) {
+      if (lanes[i] != 0 && hit(at + i)) return position(at + i);
+    }
+  }
+  for (; at < end; ++at) {
+    if (fold(*at) == anchor && hit(at)) return position(at);
+  }
+  return std::string_view::npos;
+}
+
+bool contains_text(std::string_view haystack, std::string_view needle) {
+  return Needle(needle).find(haystack) != std::string_view::npos;
+}
+
+}  // namespace orvane::search

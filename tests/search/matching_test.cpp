@@ -1,0 +1,166 @@
+// The search's rules on their own: folding, edit distance, groups, marks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/excerpt.h"
+#include "search/folding.h"
+#include "search/link.h"
+#include "search/matching.h"
+#include "search/query.h"
+
+namespace orvane::search {
+namespace {
+
+TEST(FoldingTest, FoldsFullyAndKnowsWhereEachByteCameFrom) {
+  EXPECT_EQ(fold_case("MÜNCHEN"), "münchen");
+  EXPECT_EQ(fold_case("München"), "münchen");
+  EXPECT_EQ(fold_case("Straße"), "strasse");  // full folding: one letter becomes two
+  EXPECT_EQ(fold_case("ΣΊΣΥΦΟΣ"), "σίσυφοσ");
+  EXPECT_EQ(fold_case("100% a_b"), "100% a_b");
+  EXPECT_EQ(fold_case(std::string("a\xff"
+                                  "B",
+                                  3)),
+            std::string("a\xff"
+                        "b",
+                        3));  // ill-formed bytes pass through
+  const FoldedText folded = fold_with_origins("aßc");
+  EXPECT_EQ(folded.text, "assc");
+  EXPECT_EQ(folded.origin, (std::vector<size_t>{0, 1, 1, 3, 4}));  // "ß" is bytes 1-2; "ss" came from 1
+}
+
+TEST(QueryTest, SplitsAtBlanksFoldsAndAllowsTyposFromFiveLetters) {
+  const Query query = parse_query("  Staging\tMÜNCHEN  100% ab_c ");
+  ASSERT_EQ(query.words.size(), 4u);
+  EXPECT_EQ(query.words[0].folded, "staging");
+  EXPECT_TRUE(query.words[0].typo_allowed);
+  EXPECT_EQ(query.words[1].folded, "münchen");
+  EXPECT_TRUE(query.words[1].typo_allowed);
+  EXPECT_EQ(query.words[2].folded, "100%");
+  EXPECT_FALSE(query.words[2].typo_allowed);
+  EXPECT_EQ(query.words[3].folded, "ab_c");
+  EXPECT_FALSE(query.words[3].typo_allowed);
+  EXPECT_EQ(query.raw, "  Staging\tMÜNCHEN  100% ab_c ");
+  EXPECT_TRUE(parse_query(" \t ").empty());
+}
+
+TEST(EditDistanceTest, OneInsertDeleteSubstitutionOrNeighbourSwap) {
+  const struct {
+    std::u32string a, b;
+    bool near;
+  } cases[] = {
+      {U"kaleidoscope", U"kaleidoscpoe", true},  // swap
+      {U"configuration", U"configuartion", true},
+      {U"pipeline", U"pipelne", true},    // delete
+      {U"pipeline", U"pipelinee", true},  // insert
+      {U"pipeline", U"pipeljne", true},   // substitution
+      {U"pipeline", U"pipeline", true},   // equal
+      {U"pipeline", U"ipeline", true},    // first letter gone
+      {U"pipeline", U"pipelin", true},    // last letter gone
+      {U"pipeline", U"ppielien", false},  // two swaps
+      {U"pipeline", U"pipe", false},
+      {U"münchen", U"munchen", true},  // one letter substituted, counted in characters
+      {U"staging", U"stgaign", false},
+      {U"abcde", U"badce", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(within_one_edit(c.a, c.b), c.near) << std::string(c.a.begin(), c.a.end());
+    EXPECT_EQ(within_one_edit(c.b, c.a), c.near);
+  }
+}
+
+TEST(MatchGroupTest, GroupsFromWholeQueryToTypos) {
+  const std::string long_text = std::string(2000, 'x') + " the kaleidoscope turns " + std::string(2000, 'y');
+  const struct {
+    std::string text, query;
+    MatchGroup group;
+  } cases[] = {
+      {"pipeline for staging", "for staging", MatchGroup::WholeQuery},
+      {"pipeline for staging", "FOR STAGING", MatchGroup::WholeQuery},
+      {"pipeline for staging", "staging pipeline", MatchGroup::AllWords},
+      {"pipeline for staging", "staging  deploy", MatchGroup::NoMatch},
+      {"Wir fahren nach München", "MÜNCHEN", MatchGroup::AllWords},
+      {"Wir fahren nach München", "münchen", MatchGroup::WholeQuery},
+      {"Die Straße", "STRASSE", MatchGroup::AllWords},
+      {"Die strasse", "Straße", MatchGroup::AllWords},
+      {long_text, "kaleidoscope", MatchGroup::WholeQuery},
+      {long_text, "kaleidoscpoe", MatchGroup::WithTypos},
+      {long_text, "kaleidoscpoe turns", MatchGroup::WithTypos},
+      {long_text, "kaleidoscpoe spins", MatchGroup::NoMatch},
+      {"the configuration file", "configuartion", MatchGroup::WithTypos},
+      {"the configuration file", "configuartion fiel", MatchGroup::NoMatch},  // "fiel": four letters, no typos
+      {"at 100% today", "100%", MatchGroup::WholeQuery},
+      {"at 1000 today", "100%", MatchGroup::NoMatch},
+      {"abc", "a_c", MatchGroup::NoMatch},
+      {"a_c", "a_c", MatchGroup::WholeQuery},
+      {"Über", "ü", MatchGroup::AllWords},
+      {"xyz", "ü", MatchGroup::NoMatch},
+      {"two  blanks", "  ", MatchGroup::WholeQuery},  // blanks alone match as typed
+      {"one blank", "  ", MatchGroup::NoMatch},
+      {"München Zentrum", "zentrum münchn", MatchGroup::WithTypos},  // a typo in non-ASCII text
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(match_group(c.text, parse_query(c.query)), c.group)
+        << '"' << c.query << "\" in \"" << c.text.substr(0, 40);
+  }
+}
+
+std::vector<std::string> marked(const std::string& text, const std::string& query) {
+  std::vector<std::string> out;
+  for (const ByteRange& r : match_ranges(text, parse_query(query)))
+    out.push_back(text.substr(r.begin, r.end - r.begin));
+  return out;
+}
+
+TEST(MatchRangesTest, MarksTheWholeQueryElseEachWordElseTheWordsOneEditAway) {
+  EXPECT_EQ(marked("pipeline for staging, for staging", "For Staging"),
+            (std::vector<std::string>{"for staging", "for staging"}));
+  EXPECT_EQ(marked("pipeline for staging", "staging pipeline"), (std::vector<std::string>{"pipeline", "staging"}));
+  EXPECT_EQ(marked("nach München!", "MÜNCHEN"), (std::vector<std::string>{"München"}));
+  EXPECT_EQ(marked("die Straße", "strasse"), (std::vector<std::string>{"Straße"}));
+  EXPECT_EQ(marked("ein ß", "s"), (std::vector<std::string>{"ß"}));  // half of a folded letter marks all of it
+  EXPECT_EQ(marked("a kaleidoscope here", "kaleidoscpoe"), (std::vector<std::string>{"kaleidoscope"}));
+  EXPECT_EQ(marked("nothing", "else"), (std::vector<std::string>{}));
+}
+
+TEST(ExcerptTest, ALongTextShowsThePartAroundItsFirstMatchInUtf16Units) {
+  const std::string text = std::string(3000, 'a') + " lorem ipsum dolor sit amet the kaleidoscope 😀 kaleidoscope\nend";
+  const auto excerpt = make_excerpt(text, match_ranges(text, parse_query("kaleidoscope")));
+  EXPECT_TRUE(excerpt.text.starts_with("\u2026"));
+  EXPECT_EQ(excerpt.text, "\u2026dolor sit amet the kaleidoscope 😀 kaleidoscope end");  // from a word start
+  ASSERT_EQ(excerpt.marks.size(), 2u);
+  // "…" is one unit, the emoji two.
+  EXPECT_EQ(excerpt.marks[0], (Utf16Range{20, 32}));
+  EXPECT_EQ(excerpt.marks[1], (Utf16Range{36, 48}));
+
+  const auto short_one = make_excerpt("Über München", match_ranges("Über München", parse_query("münchen")));
+  EXPECT_EQ(short_one.text, "Über München");
+  EXPECT_EQ(short_one.marks, (std::vector<Utf16Range>{{5, 12}}));
+
+  const std::string tail_cut = "find me " + std::string(1000, 'z');
+  const auto cut = make_excerpt(tail_cut, match_ranges(tail_cut, parse_query("find")));
+  EXPECT_TRUE(cut.text.starts_with("find me"));
+  EXPECT_TRUE(cut.text.ends_with("\u2026"));
+}
+
+TEST(LinkTest, OneUrlAndNothingElse) {
+  const struct {
+    const char* text;
+    bool link;
+  } cases[] = {
+      {"https://example.org/a?b=c", true},
+      {"  http://x.y\n", true},
+      {"www.example.org", true},
+      {"mailto:me@example.org", true},
+      {"HTTPS://EXAMPLE.ORG", true},
+      {"see https://example.org", false},
+      {"https://a.org https://b.org", false},
+      {"https://", false},
+      {"example.org", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_single_link(c.text), c.link) << c.text;
+}
+
+}  // namespace
+}  // namespace orvane::search

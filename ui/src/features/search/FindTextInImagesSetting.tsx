@@ -1,0 +1,45 @@
+// "Find text in images": the core reads the text in each captured image in
+// the background so the search finds screenshots by their words. On unless
+// turned off.
+import { useEffect, useState } from 'react';
+import { detach } from '../../lib/flow';
+import { getSetting, setSetting } from '../settings/api';
+import { FIND_TEXT_IN_IMAGES_KEY } from './api';
+
+export function FindTextInImagesSetting() {
+  const [on, setOn] = useState(true);
+
+  useEffect(() => {
+    let open = true;
+    detach(getSetting(FIND_TEXT_IN_IMAGES_KEY).then((stored) => open && setOn(stored !== 'false')));
+    return () => {
+      open = false;
+    };
+  }, []);
+
+  const toggle = () => {
+    const next = !on;
+    detach(setSetting(FIND_TEXT_IN_IMAGES_KEY, next ? 'true' : 'false').then(() => setOn(next)));
+  };
+
+  return (
+    <section className="settings-section-divided">
+      <div className="settings-row settings-switch-row">
+        <label className="settings-heading" htmlFor="find-text-in-images">
+          Find text in images
+        </label>
+        <button
+          id="find-text-in-images"
+          type="button"
+          role="switch"
+          aria-checked={on}
+          className={on ? 'switch is-on' : 'switch'}
+          onClick={toggle}
+        >
+          <span className="switch-knob" />
+        </button>
+      </div>
+      <p className="settings-help">Reads the text in copied images, in the background, so a search finds screenshots</p>
+    </section>
+  );
+}
