@@ -147,7 +147,8 @@ TEST_F(SchemaTest, TablesWithoutOurBookkeepingAreAdoptedWithoutLoss) {
   EXPECT_EQ(sql::test_support::call_ok(adopting, "load", {{"db", kUrl}}), kUrl);
   EXPECT_EQ(raw_query(file(), "SELECT content, content_hash FROM clipboard_history"), (TextRows{{"ours", "h"}}));
   EXPECT_EQ(raw_query(file(), "SELECT value FROM settings WHERE key = 'history_limit'"), TextRows{{"42"}});
-  EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM _orvane_migrations WHERE success = 1"), TextRows{{"2"}});
+  EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM _orvane_migrations WHERE success = 1"),
+            TextRows{{std::to_string(migrations().at(kUrl).size())}});
 }
 
 TEST_F(SchemaTest, NewHistoryRowTakesItsDefaults) {

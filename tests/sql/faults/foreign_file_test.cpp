@@ -136,8 +136,12 @@ TEST_P(OwnLayoutTest, WithoutBookkeepingIsAdoptedAndUpgradedWithoutLoss) {
   EXPECT_EQ(raw_query(file, "SELECT id, content, content_hash, is_pinned, created_at FROM clipboard_history"),
             (TextRows{{"1", "kept text", "kept-hash", "1", "2024-05-06 07:08:09"}}));
   EXPECT_EQ(raw_query(file, "SELECT content FROM snippets"), TextRows{{"kept snippet"}});
-  EXPECT_EQ(raw_query(file, "SELECT version, success FROM _orvane_migrations ORDER BY version"),
-            (TextRows{{"1", "1"}, {"2", "1"}}));
+  // Every version is recorded: those the file already had, and those run since.
+  TextRows every_version;
+  for (const auto& migration : schema::migrations().at(kUrl)) {
+    every_version.push_back({std::to_string(migration.version), "1"});
+  }
+  EXPECT_EQ(raw_query(file, "SELECT version, success FROM _orvane_migrations ORDER BY version"), every_version);
   // Upgraded to this version's layout: the content last.
   EXPECT_EQ(raw_query(file, "SELECT name FROM pragma_table_info('clipboard_history') ORDER BY cid DESC LIMIT 1"),
             TextRows{{"content"}});

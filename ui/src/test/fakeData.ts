@@ -62,7 +62,7 @@ export const history = {
   }),
   // As the real one: image rows and texts with a preview come without their
   // content, which readFullContent reads back.
-  getClipboardListing: vi.fn(async (query = '', limit = 100, offset = 0): Promise<ClipboardEntry[]> => {
+  getClipboardListing: vi.fn(async (query = '', limit = 100, _kind = 'all', offset = 0): Promise<ClipboardEntry[]> => {
     const rows = await history.getClipboardHistory(query, limit, offset);
     return rows.map((r) =>
       r.content_type === 'image' || r.preview !== null ? { ...r, content: '', content_omitted: 1 } : r,

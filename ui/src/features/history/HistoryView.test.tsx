@@ -420,7 +420,7 @@ describe('every entry in reach', () => {
   it('lists 200 rows first, then the next 200 when the end comes near, without a row twice', async () => {
     for (let i = 0; i < 450; i += 1) fakeDb.addEntry({ content: `entry ${i}` });
     await renderHost();
-    expect(history.getClipboardListing).toHaveBeenCalledWith('', 200);
+    expect(history.getClipboardListing).toHaveBeenCalledWith('', 200, 'all');
     expect(usePanelStore.getState().clipboardHistory).toHaveLength(200);
     await act(() => extendList(false) ?? Promise.resolve());
     expect(usePanelStore.getState().clipboardHistory).toHaveLength(400);
