@@ -7,12 +7,14 @@
 #include <stdlib.h>
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "image/png.h"
 #include "platform/linux/wayland_clipboard/wayland_clipboard.h"
 #include "support/child_process.h"
 #include "support/png_files.h"
+#include "support/sway_compositor.h"
 #include "support/test_images.h"
 
 namespace orvane::test_support {
@@ -303,6 +305,67 @@ TEST_F(WaylandClipboard, APngDeclaringAHugeSizeIsRefusedFromItsHeader) {
   EXPECT_TRUE(report.settled);
   ASSERT_EQ(report.refusals.size(), 1u);
   EXPECT_NE(report.refusals[0].find("23170x23170"), std::string::npos);
+}
+
+// An owner that answers every request, but only after 3.5 s: the first read
+// stalls, is logged and remembered for a moment, and the retry gives the
+// owner the whole read deadline, as a slow but steady owner gets on X11.
+TEST(WaylandSlowOwner, IsLoggedAndCapturedAtTheRetry) {
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto lines_mutex = std::make_shared<std::mutex>();
+  auto opened = wayland_clipboard::open_wayland_clipboard({.report = [lines, lines_mutex](const std::string& line) {
+    std::lock_guard lock(*lines_mutex);
+    lines->push_back(line);
+  }});
+  ASSERT_TRUE(opened) << opened.error().message;
+  std::shared_ptr<clipboard::Clipboard> clipboard = std::move(*opened);
+  const uint64_t before = clipboard->change_serial();
+  auto owner = start_owner({WAYLAND_TEST_OWNER, "--slow", "3500", "text/plain;charset=utf-8:at last"});
+  ASSERT_TRUE(owner) << owner.error();
+  ASSERT_TRUE(eventually([&] { return clipboard->change_serial() != before; }));
+  const uint64_t serial = clipboard->change_serial();
+  EXPECT_FALSE(clipboard->get_text());
+  EXPECT_FALSE(clipboard->read_report(serial).settled);
+  {
+    std::lock_guard lock(*lines_mutex);
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_NE(lines->front().find("sent nothing of text/plain;charset=utf-8"), std::string::npos) << lines->front();
+  }
+  std::string read;
+  const auto give_up = deadline_in(30s);
+  while (read.empty() && std::chrono::steady_clock::now() < give_up) {
+    read = clipboard->get_text().value_or("");
+    if (read.empty()) std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_EQ(read, "at last") << "hung: the slow owner was never captured";
+}
+
+// A compositor that goes away is logged, the service says it is not
+// connected (X11 then stands in), and its calls fail at once.
+TEST(WaylandClipboardConnect, LosingTheCompositorIsLogged) {
+  auto sway = SwayCompositor::start();
+  ASSERT_TRUE(sway) << sway.error();
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto lines_mutex = std::make_shared<std::mutex>();
+  auto opened = wayland_clipboard::open_wayland_clipboard(
+      {.display_name = (*sway)->socket(), .report = [lines, lines_mutex](const std::string& line) {
+         std::lock_guard lock(*lines_mutex);
+         lines->push_back(line);
+       }});
+  ASSERT_TRUE(opened) << opened.error().message;
+  auto service = std::move(*opened);
+  EXPECT_TRUE(service->connected());
+  const uint64_t before = service->change_serial();
+  sway->reset();
+  EXPECT_TRUE(eventually([&] { return !service->connected(); })) << "hung: the loss was never noticed";
+  EXPECT_NE(service->change_serial(), before);
+  {
+    std::lock_guard lock(*lines_mutex);
+    ASSERT_FALSE(lines->empty());
+    EXPECT_NE(lines->front().find("the Wayland clipboard is lost"), std::string::npos) << lines->front();
+  }
+  EXPECT_FALSE(service->get_text());
+  EXPECT_FALSE(service->set_text("nowhere to go"));
 }
 
 TEST(WaylandClipboardConnect, NoCompositorIsAnErrorOfItsKind) {
