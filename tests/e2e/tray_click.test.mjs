@@ -6,7 +6,9 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startDesktop, startProcess, stopProcess, startTrayHost, waitFor, sleep, binary, panelMapState } from './harness.mjs';
+import {
+  startDesktop, startProcess, stopProcess, startTrayHost, waitFor, sleep, binary, panelMapState, showPanel,
+} from './harness.mjs';
 
 const absorbed = "toggle_window: the click's press already hid the panel";
 
@@ -31,22 +33,6 @@ async function desktopWithApp({ host }) {
 
 const mapped = async (desktop) => (await panelMapState(desktop).catch(() => undefined)) === 'IsViewable';
 
-// Shows the panel with `show` and waits until it has stayed up past the
-// grace period after a show. Without a window manager a busy machine may
-// handle the focus change the show causes late, and the panel then hides
-// itself: it is shown again (at most three times).
-async function showAndSettle(desktop, show) {
-  for (let attempt = 1; attempt <= 3; attempt++) {
-    if (!(await mapped(desktop))) {
-      await show();
-      const shown = await waitFor(() => mapped(desktop), { timeout: 3000, what: 'the panel to show' }).catch(() => false);
-      if (!shown) continue;
-    }
-    await sleep(300);
-    if (await mapped(desktop)) return;
-  }
-  throw new Error('hung: the panel hid itself after each of three shows');
-}
 const xdotool = (desktop, ...args) => execFileSync('xdotool', args, { env: desktop.env, stdio: 'ignore' });
 
 test('StatusNotifierItem: a press on the icon, then its activation, leaves the panel hidden', async () => {
@@ -58,7 +44,7 @@ test('StatusNotifierItem: a press on the icon, then its activation, leaves the p
     },
   });
   // The host draws the icon around (1500, 10); the panel opens below it.
-  await showAndSettle(desktop, () => host.click('Activate', 1500, 10));
+  await showPanel(desktop, null, { show: () => host.click('Activate', 1500, 10) });
 
   xdotool(desktop, 'mousemove', '1500', '10', 'mousedown', '1');
   await waitFor(async () => !(await mapped(desktop)), { what: 'the press to hide the panel' });
@@ -106,7 +92,7 @@ test('XEmbed (trayer): a second click on the icon hides the panel for good', asy
   const cy = String(geometry.y + Math.floor(geometry.height / 2));
 
   xdotool(desktop, 'mousemove', '--sync', cx, cy);
-  await showAndSettle(desktop, () => xdotool(desktop, 'click', '1'));
+  await showPanel(desktop, null, { show: () => xdotool(desktop, 'click', '1') });
 
   xdotool(desktop, 'click', '1');
   await waitFor(() => logLines().some((l) => l === absorbed || l === 'toggle_window: hiding panel'), {
