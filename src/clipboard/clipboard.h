@@ -60,7 +60,7 @@ class Clipboard {
 
   // The same, and returns as soon as `stop` is requested. The services
   // override it; this one waits in slices, which is fine for a fake.
-  virtual void wait_for_change_or_stop(std::chrono::milliseconds at_most, std::stop_token stop) {
+  virtual void wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) {
     const auto until = std::chrono::steady_clock::now() + at_most;
     const uint64_t start = change_serial();
     while (!stop.stop_requested() && change_serial() == start) {

@@ -187,12 +187,12 @@ class FakeClipboard : public clipboard::Clipboard {
     std::lock_guard lock(mutex_);
     return waits_;
   }
-  void wait_for_change_or_stop(std::chrono::milliseconds at_most, std::stop_token stop) override {
+  void wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) override {
     {
       std::lock_guard lock(mutex_);
       waits_.push_back(at_most);
     }
-    Clipboard::wait_for_change_or_stop(at_most, std::move(stop));
+    Clipboard::wait_for_change_or_stop(at_most, stop);
   }
 
   void wait_for_change(std::chrono::milliseconds at_most) override {

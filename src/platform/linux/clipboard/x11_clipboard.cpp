@@ -127,8 +127,8 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
 
   void wait_for_change(std::chrono::milliseconds at_most) override { wait_for_change_or_stop(at_most, {}); }
 
-  void wait_for_change_or_stop(std::chrono::milliseconds at_most, std::stop_token stop) override {
-    serial_.wait_for_change(at_most, std::move(stop));
+  void wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) override {
+    serial_.wait_for_change(at_most, stop);
     // Without owner-change reports the content may have changed during any
     // wait: the serial moves once per wait, so every poll reads, while a
     // poll's own reads still see one serial from start to end.

@@ -31,7 +31,7 @@ class ChangeSerial {
   void wait_for_change(std::chrono::milliseconds at_most) { wait_for_change(at_most, {}); }
 
   // The same, and returns as soon as `stop` is requested.
-  void wait_for_change(std::chrono::milliseconds at_most, std::stop_token stop) {
+  void wait_for_change(std::chrono::milliseconds at_most, const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
     const uint64_t start = serial_.load();
     changed_.wait_for(lock, stop, at_most, [&] { return serial_.load() != start; });

@@ -53,11 +53,11 @@ uint64_t FallbackClipboard::change_serial() {
   return primary_->change_serial() + (other ? other->change_serial() : 0);
 }
 
-void FallbackClipboard::wait_for_change_or_stop(std::chrono::milliseconds at_most, std::stop_token stop) {
-  if (primary_connected_()) return primary_->wait_for_change_or_stop(at_most, std::move(stop));
+void FallbackClipboard::wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) {
+  if (primary_connected_()) return primary_->wait_for_change_or_stop(at_most, stop);
   auto other = fallback();
   const auto slice = std::min<std::chrono::milliseconds>(at_most, kRetryEvery);
-  (other ? other : primary_)->wait_for_change_or_stop(slice, std::move(stop));
+  (other ? other : primary_)->wait_for_change_or_stop(slice, stop);
 }
 
 clipboard::Clipboard::ReadReport FallbackClipboard::read_report(uint64_t serial) {

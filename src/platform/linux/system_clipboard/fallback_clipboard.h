@@ -36,7 +36,7 @@ class FallbackClipboard final : public clipboard::Clipboard {
   // The sum of both serials: it moves whenever either moves.
   uint64_t change_serial() override;
   void wait_for_change(std::chrono::milliseconds at_most) override { wait_for_change_or_stop(at_most, {}); }
-  void wait_for_change_or_stop(std::chrono::milliseconds at_most, std::stop_token stop) override;
+  void wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) override;
   ReadReport read_report(uint64_t serial) override;
   // NOLINTNEXTLINE(performance-unnecessary-value-param)
   void keep_when_owner_quits(std::optional<KeptContent> content, uint64_t serial) override;

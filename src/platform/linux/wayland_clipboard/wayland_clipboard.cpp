@@ -58,6 +58,26 @@ bool offers(const std::vector<std::string>& offered, std::string_view type) {
   return std::ranges::find(offered, type) != offered.end();
 }
 
+// Reads land in pieces of these sizes.
+constexpr size_t kFirstPieceBytes = size_t{64} << 10;
+constexpr size_t kPieceBytes = size_t{1} << 20;
+
+// The pieces as one string of exactly their size, each piece freed once
+// copied: twice the content for a moment, then the content alone.
+std::string join(std::vector<std::string> pieces, size_t total) {
+  if (pieces.size() == 1) {
+    pieces.front().shrink_to_fit();
+    return std::move(pieces.front());
+  }
+  std::string joined;
+  joined.reserve(total);
+  for (std::string& piece : pieces) {
+    joined += piece;
+    std::string().swap(piece);
+  }
+  return joined;
+}
+
 std::string ms(std::chrono::milliseconds duration) { return std::to_string(duration.count()) + " ms"; }
 
 class WaylandClipboard final : public WaylandClipboardService, private ServiceLoop::Client {
@@ -155,8 +175,8 @@ class WaylandClipboard final : public WaylandClipboardService, private ServiceLo
 
   void wait_for_change(std::chrono::milliseconds at_most) override { serial_.wait_for_change(at_most); }
 
-  void wait_for_change_or_stop(std::chrono::milliseconds at_most, std::stop_token stop) override {
-    serial_.wait_for_change(at_most, std::move(stop));
+  void wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) override {
+    serial_.wait_for_change(at_most, stop);
   }
 
   ReadReport read_report(uint64_t serial) override {
@@ -294,15 +314,25 @@ class WaylandClipboard final : public WaylandClipboardService, private ServiceLo
     const auto started = Clock::now();
     const auto give_up_at = started + options_.read_deadline;
     auto stalled_at = started + stall_timeout;
-    std::string bytes;
+    // The size is not announced: the content comes in pieces of its own and
+    // is joined once at the end, into exactly its size. A growing buffer
+    // would hold up to twice the content while it grows, and keep the slack.
+    std::vector<std::string> pieces;
+    size_t total = 0;
     for (;;) {
-      char chunk[65536];
-      const ssize_t n = ::read(pipe->get(), chunk, sizeof chunk);
+      // Small first: most contents are a few words.
+      const auto piece_size = [&] { return pieces.size() == 1 ? kFirstPieceBytes : kPieceBytes; };
+      if (pieces.empty() || pieces.back().size() == piece_size()) pieces.emplace_back();
+      std::string& piece = pieces.back();
+      const size_t at = piece.size();
+      piece.resize(piece_size());
+      const ssize_t n = ::read(pipe->get(), piece.data() + at, piece.size() - at);
+      piece.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
       if (n > 0) {
-        if (bytes.size() + static_cast<size_t>(n) > clipboard_core::kReadLimit) {
+        total += static_cast<size_t>(n);
+        if (total > clipboard_core::kReadLimit) {
           return read_failure(ReadError::Kind::Rejected, "clipboard " + type + " is larger than 1 GiB");
         }
-        bytes.append(chunk, static_cast<size_t>(n));
         stalled_at = Clock::now() + stall_timeout;
         loop_.alive();
         continue;
@@ -314,7 +344,7 @@ class WaylandClipboard final : public WaylandClipboardService, private ServiceLo
         pump(std::chrono::milliseconds(0));
         if (!session_) return read_failure(ReadError::Kind::ConnectionLost, "the Wayland connection was lost");
         if (serial_.load() != serial) return read_failure(ReadError::Kind::Aborted, "the clipboard changed");
-        return bytes;
+        return join(std::move(pieces), total);
       }
       if (errno == EINTR) continue;
       if (errno != EAGAIN) {
