@@ -169,6 +169,9 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
 
   std::optional<Clock::time_point> wake_at() override {
     if (!session_) return next_reconnect_;
+    // An owner change already in Xlib's queue would otherwise wait for the
+    // next task; with a monitor that sleeps until a change, that is forever.
+    if (session_->has_queued_events()) return Clock::now();
     return session_->next_deadline();
   }
 
