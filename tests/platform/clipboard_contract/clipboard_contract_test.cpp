@@ -154,6 +154,12 @@ class ClipboardContract : public ::testing::TestWithParam<Backend> {
     return std::move(*owner);
   }
 
+  void quit(Owner& owner) {
+    const uint64_t before = clipboard_->change_serial();
+    owner.quit();
+    EXPECT_TRUE(eventually([&] { return clipboard_->change_serial() != before; })) << "hung: the quit was not seen";
+  }
+
   std::shared_ptr<clipboard::Clipboard> clipboard_;
 };
 
@@ -178,6 +184,9 @@ TEST_P(ClipboardContract, EveryHintNameAndItsValuesAreRead) {
       auto owner = own({{{text_type(GetParam()), "hunter2"}, {std::string(hint), std::string(c.value, c.value_size)}}});
       ASSERT_TRUE(owner);
       EXPECT_EQ(clipboard_->is_marked_secret(), c.secret);
+      // Gone, and seen to be gone, before the next owner comes: its leaving
+      // must not be taken for the next one's arrival.
+      quit(*owner);
     }
   }
 }
