@@ -219,8 +219,12 @@ TEST_F(WaylandClipboard, AnOlderCaptureNeverStandsInForALaterCopy) {
   auto second = wl_copy_foreground("never captured");
   ASSERT_TRUE(second) << second.error();
   ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != kept; }));
+  const uint64_t before_quit = clipboard_->change_serial();
   second->kill();
-  std::this_thread::sleep_for(300ms);
+  // The quit seen, a read comes after the round that would have offered
+  // the older capture: it finds the clipboard empty.
+  ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before_quit; })) << "hung: the quit was not seen";
+  EXPECT_FALSE(clipboard_->get_text()) << "an older capture was offered";
   EXPECT_FALSE(wl_paste()) << "an older capture was served";
 }
 
@@ -244,8 +248,11 @@ TEST_F(WaylandClipboard, SecretHintsAreRead) {
     // The monitor keeps nothing of a secret: the clipboard stays empty once
     // its owner quits.
     clipboard_->keep_when_owner_quits(std::nullopt, clipboard_->change_serial());
+    const uint64_t before_quit = clipboard_->change_serial();
     owner->kill();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before_quit; }))
+        << "hung: the quit was not seen";
+    EXPECT_FALSE(clipboard_->get_text()) << "a secret was offered again";
     EXPECT_FALSE(wl_paste()) << "a secret was served again";
   }
   // A hint that says anything else is no secret.
