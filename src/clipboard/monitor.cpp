@@ -46,14 +46,17 @@ class MonitorThread final : public ClipboardMonitor, public std::enable_shared_f
         decisions_(std::move(decisions)) {}
 
   void start() {
-    // The thread holds the monitor alive; the handle may go first.
-    std::thread([self = shared_from_this()]() noexcept { self->run(); }).detach();
+    // The thread holds the monitor alive; the handle may go first, and the
+    // thread then runs for the life of the process.
+    thread_ = std::thread([self = shared_from_this()]() noexcept { self->run(); });
   }
 
+  // Joined, not merely waited for: the thread's own data (the hash
+  // library's, say) is gone once stop() returns.
   void stop() override {
     stop_.request_stop();
-    std::unique_lock lock(ended_mutex_);
-    ended_cv_.wait(lock, [this] { return ended_; });
+    std::lock_guard lock(stop_mutex_);
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
   }
 
  private:
@@ -75,11 +78,6 @@ class MonitorThread final : public ClipboardMonitor, public std::enable_shared_f
         tell(report_, "clipboard poll failed");
       }
     }
-    {
-      std::lock_guard lock(ended_mutex_);
-      ended_ = true;
-    }
-    ended_cv_.notify_all();
   }
 
   // Where the clipboard reports its changes and the last reads settled,
@@ -147,9 +145,8 @@ class MonitorThread final : public ClipboardMonitor, public std::enable_shared_f
   ClipboardPoller poller_;
   std::string last_open_error_;
   std::stop_source stop_;
-  std::mutex ended_mutex_;
-  std::condition_variable ended_cv_;
-  bool ended_ = false;
+  std::mutex stop_mutex_;
+  std::thread thread_;
 };
 
 }  // namespace
