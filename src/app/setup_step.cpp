@@ -19,6 +19,10 @@ void report_clipboard(const std::string& line) {
   std::fprintf(stderr, "orvane: %s\n", line.c_str());
 }
 
+// What the monitor decided about each change: the debug log only, as it
+// comes at every copy.
+void log_clipboard_decision(const std::string& line) { diagnostics::debug_log(line); }
+
 }  // namespace
 
 Status setup(const shell::AppHandle& app) {
@@ -31,7 +35,7 @@ Status setup(const shell::AppHandle& app) {
   // The monitor opens the clipboard itself and keeps trying while it cannot
   // (no X server reachable yet); the panel meanwhile works on what is stored.
   if (auto started = clipboard::start_clipboard_monitor(app, clipboard::open_system_clipboard, report_clipboard,
-                                                        hold_announced_capture);
+                                                        hold_announced_capture, log_clipboard_decision);
       !started) {
     report_clipboard("clipboard monitor not started: " + started.error());
   }

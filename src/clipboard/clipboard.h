@@ -2,10 +2,12 @@
 // one; tests use fakes.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -47,9 +49,26 @@ class Clipboard {
   // would give the same content, so a poll may skip the read.
   virtual uint64_t change_serial() = 0;
 
+  // True when the clipboard reports its changes (an owner change moves the
+  // serial and wakes wait_for_change()): nothing can then change unseen, and
+  // a monitor need not poll while its reads have settled.
+  virtual bool reports_changes() { return false; }
+
   // Blocks until the clipboard may have changed (a new owner was reported)
   // or `at_most` has passed, whichever comes first.
   virtual void wait_for_change(std::chrono::milliseconds at_most) = 0;
+
+  // The same, and returns as soon as `stop` is requested. The services
+  // override it; this one waits in slices, which is fine for a fake.
+  virtual void wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) {
+    const auto until = std::chrono::steady_clock::now() + at_most;
+    const uint64_t start = change_serial();
+    while (!stop.stop_requested() && change_serial() == start) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      wait_for_change(std::min(left, std::chrono::milliseconds(100)));
+    }
+  }
 
   // How the reads made while change_serial() was `serial` went.
   struct ReadReport {

@@ -14,9 +14,14 @@
 
 namespace orvane::clipboard {
 
-// The longest wait between two polls. A change of clipboard owner wakes the
-// monitor sooner.
+// The longest wait between two polls where the clipboard does not report its
+// changes, or while a read that failed waits to be made again. A change of
+// clipboard owner wakes the monitor sooner.
 inline constexpr std::chrono::milliseconds kPollInterval{500};
+// Where the clipboard reports its changes and every read has settled, the
+// monitor sleeps until a change (or its stop) wakes it; this is only the
+// longest single wait.
+inline constexpr std::chrono::milliseconds kIdleWait{std::chrono::hours(1)};
 
 // How the monitor gets hold of the clipboard; asked again at every poll
 // until it succeeds, so a clipboard that is not there at start (no display
@@ -31,14 +36,29 @@ using MonitorReport = std::function<void(const std::string&)>;
 // SQL bridge holds the content, so the page need not send it back).
 using AnnounceHook = std::function<void(const Capture& capture)>;
 
-// Starts the one monitor thread, detached, for the life of the process; it
-// waits first and polls afterwards. Fails only when the thread cannot be
-// started.
-Status start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open, MonitorReport report = {},
-                               AnnounceHook before_announcing = nullptr);
+// The running monitor. Dropping the handle leaves the thread running for the
+// life of the process; stop() ends it.
+class ClipboardMonitor {
+ public:
+  virtual ~ClipboardMonitor() = default;
+  // Ends the thread and waits for it: a poll in progress is finished first,
+  // a wait ends at once. Safe to call more than once and from any thread but
+  // the monitor's own.
+  virtual void stop() = 0;
+};
+
+// Starts the monitor thread; it waits first and polls afterwards. Fails only
+// when the thread cannot be started. `decisions` hears one line per change
+// decided (read, skipped as secret, skipped while paused): for the debug
+// log, where tests wait for them.
+Result<std::shared_ptr<ClipboardMonitor>> start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open,
+                                                                  MonitorReport report = {},
+                                                                  AnnounceHook before_announcing = nullptr,
+                                                                  MonitorReport decisions = {});
 
 // The same with a clipboard that is open already.
-Status start_clipboard_monitor(shell::AppHandle app, std::shared_ptr<Clipboard> clipboard,
-                               AnnounceHook before_announcing = nullptr);
+Result<std::shared_ptr<ClipboardMonitor>> start_clipboard_monitor(shell::AppHandle app,
+                                                                  std::shared_ptr<Clipboard> clipboard,
+                                                                  AnnounceHook before_announcing = nullptr);
 
 }  // namespace orvane::clipboard

@@ -32,108 +32,125 @@ std::shared_ptr<const std::vector<uint8_t>> png_to_store(Clipboard& clipboard, c
 
 std::vector<std::string> ClipboardPoller::take_notes() { return std::exchange(notes_, {}); }
 
-std::vector<Capture> ClipboardPoller::poll(Clipboard& clipboard) {
-  // The flag is read once, before the clipboard is touched; a write that
-  // starts after this point changes the serial and is caught below.
-  if (SELF_WRITE.load()) return {};
+std::optional<std::string> ClipboardPoller::take_decision() { return std::exchange(decision_line_, std::nullopt); }
 
-  // Paused: nothing is read. Only the change counter is noted (it is ours,
-  // kept from owner-change reports), and since a change wakes the monitor,
-  // it is noted right after each copy made during the pause.
-  if (CAPTURE_PAUSED.load()) {
-    serial_while_paused_ = clipboard.change_serial();
+std::vector<Capture> ClipboardPoller::poll(Clipboard& clipboard) {
+  const uint64_t serial = clipboard.change_serial();
+  GateDecision gate = decide_gate(memory_, {SELF_WRITE.load(), CAPTURE_PAUSED.load(), serial});
+  if (gate.gate != PollGate::Read) {
+    memory_ = std::move(gate.next);
+    settled_ = gate.gate != PollGate::SelfWrite;
+    if (gate.gate == PollGate::Paused && (described_serial_ != serial || described_gate_ != PollGate::Paused)) {
+      decision_line_ = describe(PollOutcome::SkippedPaused, serial, 0);
+      described_serial_ = serial;
+      described_gate_ = PollGate::Paused;
+    }
     return {};
   }
-
-  const uint64_t serial = clipboard.change_serial();
-  // The first poll after a pause: content still under the counter noted
-  // during the pause was copied then, and is learnt without being announced.
-  // A counter that moved on since means a copy made after the resume.
-  bool copied_during_pause = false;
-  if (serial_while_paused_) {
-    copied_during_pause = *serial_while_paused_ == serial;
-    serial_while_paused_.reset();
+  // Read first, remember later: should the clipboard throw, the memory is
+  // left as it was and the next poll starts over.
+  Reading reading = read(clipboard, serial, gate.copied_during_pause);
+  PollDecision decision = decide_poll(gate.next, reading.facts);
+  std::vector<Capture> captures = carry_out(clipboard, reading, decision);
+  memory_ = std::move(decision.next);
+  notes_.insert(notes_.end(), std::make_move_iterator(decision.notes.begin()),
+                std::make_move_iterator(decision.notes.end()));
+  settled_ = decision.outcome != PollOutcome::Discarded && reading.facts.settled;
+  if (decision.outcome != PollOutcome::Discarded && (described_serial_ != serial || !captures.empty())) {
+    decision_line_ = describe(decision.outcome, serial, captures.size());
+    described_serial_ = serial;
+    described_gate_ = PollGate::Read;
   }
-  if (last_read_serial_ == serial) return {};
+  return captures;
+}
 
+ClipboardPoller::Reading ClipboardPoller::read(Clipboard& clipboard, uint64_t serial, bool copied_during_pause) {
+  Reading reading;
+  ReadFacts& facts = reading.facts;
+  facts.serial = serial;
+  facts.copied_during_pause = copied_during_pause;
   // Asked before the content is read; should the owner change in between,
   // the serial check at the end discards this read.
-  const bool secret = clipboard.is_marked_secret() || copied_during_pause;
-
-  Fingerprints seen;
-  std::vector<Capture> announcements;
-  std::vector<std::string> notes;
-  // What the clipboard keeps for when its owner quits; nothing when what is
-  // on it now was skipped.
-  std::optional<Kept> keep;
-  bool skipped = secret;
+  facts.marked_secret = !copied_during_pause && clipboard.is_marked_secret();
 
   if (Result<std::string> text = clipboard.get_text(); text && !text->empty()) {
     // Fingerprint what the page will store, so the same text read twice
     // (however it was mangled) gets the same fingerprint, and the JSON
     // writer never meets invalid UTF-8.
     std::string valid = base::is_valid_utf8(*text) ? std::move(*text) : base::to_valid_utf8(*text);
-    std::string hash = base::sha256_hex(valid);
-    seen.text = hash;
-    if (valid.find('\0') != std::string::npos) {
-      // The history keeps text as text: a NUL would cut the stored row
-      // short, so the content is refused whole rather than stored as
-      // something else.
-      skipped = true;
-      notes.push_back("clipboard text not stored: it holds NUL characters (" + std::to_string(valid.size()) +
-                      " bytes)");
-    } else if (!secret) {
-      // One copy of the text serves the announcement and what is kept.
-      if (kept_ && kept_->hash == hash && kept_->content.text) {
-        keep = kept_;
-      } else {
-        keep = Kept{hash, {std::make_shared<const std::string>(std::move(valid)), nullptr}};
-      }
-      if (!remembered_.contains(hash)) announcements.push_back(Capture::text(keep->content.text, std::move(hash)));
-    }
+    facts.text_hash = base::sha256_hex(valid);
+    facts.text_has_nul = valid.find('\0') != std::string::npos;
+    facts.text_size = valid.size();
+    reading.text = std::move(valid);
   }
-
   if (Result<RgbaImage> image = clipboard.get_image()) {
-    std::string hash = compute_image_hash(image->pixels, image->width, image->height);
-    seen.image = hash;
-    if (!secret && !remembered_.contains(hash)) {
-      // An image that cannot be encoded is still remembered (below), so the
-      // encoder is not run on it again at every poll.
-      if (auto png = png_to_store(clipboard, *image)) {
-        std::optional<std::string> thumbnail = generate_thumbnail_base64(image->pixels, image->width, image->height);
-        announcements.push_back(Capture::image(std::make_shared<const std::string>(base64_encode(*png)),
-                                               std::move(thumbnail), hash, image->width, image->height));
-        if (!keep) keep = Kept{std::move(hash), {nullptr, std::move(png)}};
-      }
-    } else if (!secret && !keep && kept_ && kept_->hash == hash) {
+    facts.image_hash = compute_image_hash(image->pixels, image->width, image->height);
+    reading.image = std::move(*image);
+  }
+  facts.serial_moved = clipboard.change_serial() != serial;
+  if (!facts.serial_moved) {
+    Clipboard::ReadReport report = clipboard.read_report(serial);
+    facts.settled = report.settled;
+    facts.refusals = std::move(report.refusals);
+  }
+  return reading;
+}
+
+std::vector<Capture> ClipboardPoller::carry_out(Clipboard& clipboard, Reading& reading, PollDecision& decision) {
+  std::vector<Capture> captures;
+  if (decision.outcome == PollOutcome::Discarded) return captures;
+  const ReadFacts& facts = reading.facts;
+  std::optional<Clipboard::KeptContent> keep;
+  std::optional<std::string> keep_hash;
+  bool keep_is_text = false;
+  switch (decision.keep) {
+    case KeepChoice::Kept:
       keep = kept_;
+      keep_hash = memory_.kept_hash;
+      keep_is_text = memory_.kept_is_text;
+      break;
+    case KeepChoice::Text:
+      // One copy of the text serves the announcement and what is kept.
+      keep = Clipboard::KeptContent{std::make_shared<const std::string>(std::move(*reading.text)), nullptr};
+      keep_hash = facts.text_hash;
+      keep_is_text = true;
+      break;
+    default: break;
+  }
+  if (decision.announce_text) {
+    // Announced text is always kept (KeepChoice Text or Kept).
+    captures.push_back(Capture::text(keep->text, *facts.text_hash));
+  }
+  if (decision.announce_image) {
+    // An image that cannot be encoded is still remembered, so the encoder is
+    // not run on it again at every poll; it is then neither announced nor
+    // kept.
+    const RgbaImage& image = *reading.image;
+    if (auto png = png_to_store(clipboard, image)) {
+      std::optional<std::string> thumbnail = generate_thumbnail_base64(image.pixels, image.width, image.height);
+      captures.push_back(Capture::image(std::make_shared<const std::string>(base64_encode(*png)), std::move(thumbnail),
+                                        *facts.image_hash, image.width, image.height));
+      if (decision.keep == KeepChoice::Image) {
+        keep = Clipboard::KeptContent{nullptr, std::move(png)};
+        keep_hash = facts.image_hash;
+      }
     }
   }
-
-  // The owner changed while we read: text and image (and the secret mark)
-  // may come from different owners. Forget this read; the next poll sees a
-  // new serial and reads again.
-  if (clipboard.change_serial() != serial) return {};
-
-  Clipboard::ReadReport report = clipboard.read_report(serial);
-  if (noted_serial_ != serial) {
-    for (std::string& refusal : report.refusals) notes.push_back(std::move(refusal));
-    notes_.insert(notes_.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
-    noted_serial_ = serial;
+  if (decision.keep == KeepChoice::Nothing) {
+    kept_ = {};
+    clipboard.keep_when_owner_quits(std::nullopt, facts.serial);
+  } else if (keep) {
+    kept_ = *keep;
+    clipboard.keep_when_owner_quits(std::move(keep), facts.serial);
   }
-  if (!report.refusals.empty()) skipped = true;
-
-  if (!seen.empty()) remembered_ = std::move(seen);
-  if (keep || skipped) {
-    kept_ = skipped ? std::nullopt : std::move(keep);
-    clipboard.keep_when_owner_quits(kept_ ? std::optional(kept_->content) : std::nullopt, serial);
+  // What is kept now goes into the memory the decision hands on.
+  if (decision.keep == KeepChoice::Nothing) {
+    decision.next.kept_hash.reset();
+  } else if (keep_hash) {
+    decision.next.kept_hash = std::move(keep_hash);
+    decision.next.kept_is_text = keep_is_text;
   }
-  if (report.settled) {
-    last_read_serial_ = serial;
-  } else {
-    last_read_serial_.reset();
-  }
-  return announcements;
+  return captures;
 }
 
 }  // namespace orvane::clipboard

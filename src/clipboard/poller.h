@@ -1,6 +1,7 @@
 // One poll of the clipboard monitor: what is on the clipboard now that has
 // not been announced yet. Kept apart from the thread so it can be tested with
-// a fake clipboard and no clock.
+// a fake clipboard and no clock. The reading is done here; what to make of
+// it is decided by the pure functions of poll_decision.h.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "clipboard/clipboard.h"
 #include "clipboard/payload.h"
+#include "clipboard/poll_decision.h"
 #include "shell/app.h"
 
 namespace orvane::clipboard {
@@ -27,47 +29,37 @@ class ClipboardPoller {
   // (each said once while it stays on the clipboard).
   std::vector<std::string> take_notes();
 
+  // What the last poll decided about a change it had not decided about
+  // before (read, skipped as secret, skipped while paused), once; nothing
+  // when it decided nothing new. For the log, where tests wait for it.
+  std::optional<std::string> take_decision();
+
+  // False while a read that failed waits to be made again: the monitor must
+  // then poll even where the clipboard reports its changes.
+  // (A poll skipped for our own write counts too: the write ends without
+  // any change being reported.)
+  bool settled() const { return settled_; }
+
  private:
-  // The fingerprints of what the clipboard offered at the last read that
-  // found anything, one per kind. Content is new when its fingerprint is not
-  // among them. Remembering both kinds together is what lets a clipboard
-  // that offers text and an image at once be announced once, while a single
-  // kind behaves exactly like one remembered fingerprint: A, B, A is three
-  // announcements. An empty read leaves them alone, so content that comes
-  // back unchanged after the clipboard was emptied (its owner quit) is not
-  // announced twice.
-  struct Fingerprints {
+  // The facts of one read and the content behind them.
+  struct Reading {
+    ReadFacts facts;
     std::optional<std::string> text;
-    std::optional<std::string> image;
-    bool empty() const { return !text && !image; }
-    bool contains(const std::string& hash) const { return text == hash || image == hash; }
+    std::optional<RgbaImage> image;
   };
-  Fingerprints remembered_;
+  Reading read(Clipboard& clipboard, uint64_t serial, bool copied_during_pause);
+  std::vector<Capture> carry_out(Clipboard& clipboard, Reading& reading, PollDecision& decision);
 
-  // What the clipboard is asked to keep should its owner quit, and the
-  // fingerprint it has: the same content copied again by a new owner is
-  // kept again without being encoded again.
-  struct Kept {
-    std::string hash;
-    Clipboard::KeptContent content;
-  };
-  std::optional<Kept> kept_;
-
-  // change_serial() as it stood at the last poll whose reads all settled:
-  // while it stays the same the content is the same, and reading, decoding
-  // and hashing it again would only confirm that. A read that failed (an
-  // owner that ignored the request, a transfer cut short) does not count,
-  // so that content is read again at the next poll.
-  std::optional<uint64_t> last_read_serial_;
-  // The serial whose refusals were noted already.
-  std::optional<uint64_t> noted_serial_;
+  PollMemory memory_;
+  // The content the clipboard keeps for when its owner quits (its
+  // fingerprint is in memory_).
+  Clipboard::KeptContent kept_;
   std::vector<std::string> notes_;
-
-  // change_serial() as the last poll during a pause saw it; cleared by the
-  // first poll after the pause. Content still under that serial was copied
-  // during the pause, so it is remembered without being announced and is
-  // never captured, not even once the pause has ended.
-  std::optional<uint64_t> serial_while_paused_;
+  std::optional<std::string> decision_line_;
+  bool settled_ = false;
+  // The last serial a decision was said for, and the gate that said it.
+  std::optional<uint64_t> described_serial_;
+  PollGate described_gate_ = PollGate::Read;
 };
 
 }  // namespace orvane::clipboard

@@ -2,22 +2,22 @@
 
 namespace orvane::shell {
 
-bool EventBacklog::deliver_or_hold(std::string_view event, const Payload& payload_json) {
+bool EventBacklog::deliver_or_hold(std::string_view event, const Payload& payload) {
   std::lock_guard lock(mutex_);
   if (listened_.contains(event)) return true;
-  hold_locked(event, payload_json);
+  hold_locked(event, payload);
   return false;
 }
 
-void EventBacklog::hold(std::string_view event, const Payload& payload_json) {
+void EventBacklog::hold(std::string_view event, const Payload& payload) {
   std::lock_guard lock(mutex_);
-  hold_locked(event, payload_json);
+  hold_locked(event, payload);
 }
 
-void EventBacklog::hold_locked(std::string_view event, const Payload& payload_json) {
+void EventBacklog::hold_locked(std::string_view event, const Payload& payload) {
   auto& held = held_[std::string(event)];
   if (held.size() == kLimit) held.erase(held.begin());
-  held.push_back(payload_json);
+  held.push_back(payload);
 }
 
 void EventBacklog::forget_listeners() {

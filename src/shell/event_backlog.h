@@ -25,21 +25,21 @@ class EventBacklog {
 
   // True when the event can go to the page now: something has listened to
   // it before. Otherwise the payload is held.
-  bool deliver_or_hold(std::string_view event, const Payload& payload_json);
+  bool deliver_or_hold(std::string_view event, const Payload& payload);
 
   // Marks the event as listened to; answers what was held for it, oldest
   // first.
   std::vector<Payload> listened(std::string_view event);
 
   // Holds a payload whose delivery failed, as if nothing had listened yet.
-  void hold(std::string_view event, const Payload& payload_json);
+  void hold(std::string_view event, const Payload& payload);
 
   // The page went away with all its listeners: hold every event again until
   // the next page listens.
   void forget_listeners();
 
  private:
-  void hold_locked(std::string_view event, const Payload& payload_json);
+  void hold_locked(std::string_view event, const Payload& payload);
 
   std::mutex mutex_;
   std::set<std::string, std::less<>> listened_;

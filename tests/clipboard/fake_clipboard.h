@@ -172,6 +172,29 @@ class FakeClipboard : public clipboard::Clipboard {
     return serial_;
   }
 
+  // As a clipboard with owner-change reports (XFixes, data control) does.
+  void report_changes(bool reports) {
+    std::lock_guard lock(mutex_);
+    reports_changes_ = reports;
+  }
+  bool reports_changes() override {
+    std::lock_guard lock(mutex_);
+    return reports_changes_;
+  }
+
+  // How long each wait of the monitor's was allowed to last, in order.
+  std::vector<std::chrono::milliseconds> waits() const {
+    std::lock_guard lock(mutex_);
+    return waits_;
+  }
+  void wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) override {
+    {
+      std::lock_guard lock(mutex_);
+      waits_.push_back(at_most);
+    }
+    Clipboard::wait_for_change_or_stop(at_most, stop);
+  }
+
   void wait_for_change(std::chrono::milliseconds at_most) override {
     std::unique_lock lock(mutex_);
     const uint64_t seen = serial_;
@@ -197,6 +220,8 @@ class FakeClipboard : public clipboard::Clipboard {
   std::vector<std::string> refusals_;
   std::optional<KeptContent> kept_;
   int keep_calls_ = 0;
+  bool reports_changes_ = false;
+  std::vector<std::chrono::milliseconds> waits_;
 };
 
 inline RgbaImage solid_image(uint32_t width, uint32_t height, std::array<uint8_t, 4> rgba) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -18,8 +19,8 @@ using namespace std::chrono_literals;
 using test_support::FakeApp;
 using test_support::FakeClipboard;
 
-// The monitor thread never ends; each test gets its own fakes, which the
-// thread keeps alive.
+// Each test gets its own fakes, which the monitor thread keeps alive; a test
+// that needs the thread gone stops it.
 constexpr auto kDeadline = 10s;
 
 TEST(ClipboardMonitor, AnnouncesWhatIsOnTheClipboardAndThenEachChange) {
@@ -68,21 +69,16 @@ TEST(ClipboardMonitor, NeverPollsFasterThanItsMinimumGap) {
   class RestlessClipboard : public FakeClipboard {
    public:
     uint64_t change_serial() override { return ++serial_; }
-    void wait_for_change(std::chrono::milliseconds /*at_most*/) override {
-      // Parked once the test has counted: the process then ends with the
-      // monitor thread asleep rather than in the middle of a poll.
-      if (parked_) std::this_thread::sleep_for(std::chrono::hours(1));
-    }
-    void park() { parked_ = true; }
+    void wait_for_change(std::chrono::milliseconds /*at_most*/) override {}
 
    private:
     std::atomic<uint64_t> serial_{0};
-    std::atomic<bool> parked_{false};
   };
   auto app = std::make_shared<FakeApp>();
   auto clipboard = std::make_shared<RestlessClipboard>();
   clipboard->offer("the same text");
-  ASSERT_TRUE(start_clipboard_monitor(app, clipboard).has_value());
+  auto monitor = start_clipboard_monitor(app, clipboard);
+  ASSERT_TRUE(monitor.has_value());
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
   while (clipboard->text_reads() == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);
@@ -92,8 +88,9 @@ TEST(ClipboardMonitor, NeverPollsFasterThanItsMinimumGap) {
   std::this_thread::sleep_for(500ms);
   // One read per 25 ms at most, and a little slack.
   EXPECT_LE(clipboard->text_reads() - before, 500 / 25 + 2);
-  clipboard->park();
-  std::this_thread::sleep_for(100ms);
+  // Stopped once the test has counted: the process then ends with the
+  // monitor thread gone rather than in the middle of a poll.
+  (*monitor)->stop();
 }
 
 // No display at start (the session is still coming up): the monitor says so
@@ -151,6 +148,82 @@ TEST(ClipboardMonitor, RefusedContentIsReported) {
   std::lock_guard lock(*lines_mutex);
   EXPECT_NE(lines->front().find("NUL"), std::string::npos) << lines->front();
   EXPECT_TRUE(app->wait_for_events(1, 0ms).empty()) << "refused content was announced";
+}
+
+// Where the clipboard reports its changes, the monitor sleeps once its reads
+// have settled and polls only while one waits to be made again; elsewhere it
+// polls every kPollInterval. Each case lists the waits the monitor asked for
+// after each poll (the first poll follows the opening of the clipboard).
+struct WaitCase {
+  const char* name;
+  bool reports_changes;
+  int failed_reads;
+  std::vector<std::chrono::milliseconds> waits;
+};
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+class MonitorWaits : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(MonitorWaits, FollowTheReportsAndTheRetries) {
+  const WaitCase& c = GetParam();
+  auto app = std::make_shared<FakeApp>();
+  auto clipboard = std::make_shared<FakeClipboard>();
+  clipboard->report_changes(c.reports_changes);
+  clipboard->offer("copied");
+  clipboard->fail_next_reads(c.failed_reads);
+  auto monitor = start_clipboard_monitor(app, clipboard);
+  ASSERT_TRUE(monitor.has_value());
+  ASSERT_EQ(app->wait_for_events(1, kDeadline).size(), 1u) << "hung: no announcement";
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (clipboard->waits().size() < c.waits.size() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  std::vector<std::chrono::milliseconds> waits = clipboard->waits();
+  ASSERT_GE(waits.size(), c.waits.size()) << "hung: the monitor never waited again";
+  waits.resize(c.waits.size());
+  EXPECT_EQ(waits, c.waits);
+
+  // Stoppable in the middle of its longest wait.
+  auto stopped = std::async(std::launch::async, [&] { (*monitor)->stop(); });
+  EXPECT_EQ(stopped.wait_for(kDeadline), std::future_status::ready) << "hung: the monitor did not stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonitorWaits,
+    ::testing::Values(WaitCase{"NoReportsPollsEveryInterval", false, 0, {kPollInterval, kPollInterval}},
+                      WaitCase{"ReportsSleepOnceSettled", true, 0, {kIdleWait}},
+                      WaitCase{"AFailedReadIsPolledUntilItSettles", true, 1, {kPollInterval, kIdleWait}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What each poll decided is told once per change, for the log.
+TEST(ClipboardMonitor, TellsWhatItDecidedAboutEachChange) {
+  auto app = std::make_shared<FakeApp>();
+  auto clipboard = std::make_shared<FakeClipboard>();
+  clipboard->offer("announced");
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto lines_mutex = std::make_shared<std::mutex>();
+  auto monitor = start_clipboard_monitor(
+      app, [clipboard]() -> Result<std::shared_ptr<Clipboard>> { return clipboard; }, {}, nullptr,
+      [lines, lines_mutex](const std::string& line) {
+        std::lock_guard lock(*lines_mutex);
+        lines->push_back(line);
+      });
+  ASSERT_TRUE(monitor.has_value());
+  ASSERT_EQ(app->wait_for_events(1, kDeadline).size(), 1u) << "hung: no announcement";
+  clipboard->offer("a password", std::nullopt, /*secret=*/true);
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  for (;;) {
+    {
+      std::lock_guard lock(*lines_mutex);
+      if (lines->size() >= 2) break;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: the secret was never decided";
+    std::this_thread::sleep_for(10ms);
+  }
+  (*monitor)->stop();
+  std::lock_guard lock(*lines_mutex);
+  EXPECT_EQ(*lines, (std::vector<std::string>{"clipboard change 2: read, 1 new capture",
+                                              "clipboard change 3: skipped as secret"}));
 }
 
 TEST(ClipboardMonitor, RefusesToStartWithoutAClipboard) {

@@ -212,6 +212,22 @@ TEST_F(ClipboardPollerTest, ACopyDuringThePauseOfWhatWasCapturedBeforeIsNotNewAf
   ASSERT_EQ(poll().size(), 1u);
 }
 
+// Copying again, after the resume, the text copied during the pause is a
+// copy like any other.
+TEST_F(ClipboardPollerTest, TheTextCopiedDuringThePauseIsCapturedWhenCopiedAgainAfterIt) {
+  clipboard.offer("A");
+  ASSERT_EQ(poll().size(), 1u);
+  CAPTURE_PAUSED.store(true);
+  clipboard.offer("B");
+  EXPECT_TRUE(poll().empty());
+  CAPTURE_PAUSED.store(false);
+  EXPECT_TRUE(poll().empty());  // learnt, not announced
+  clipboard.offer("B");
+  const std::vector<Json> announced = poll();
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0]["content"], "B");
+}
+
 TEST_F(ClipboardPollerTest, AnUnchangedSerialSkipsTheRead) {
   clipboard.offer("A");
   ASSERT_EQ(poll().size(), 1u);

@@ -381,7 +381,8 @@ async function invokeOrThrow(driver, cmd, args = {}) {
 
 // Shows the panel unless it is already shown: by default through the
 // command that the desktop shortcut uses (the window keeps its size), or
-// through `show` (a tray click, say).
+// through `show` (a tray click, say). Without a WebDriver session (`driver`
+// null) the X map state alone says whether it is shown.
 //
 // Without a window manager the X server gives the keyboard focus to the
 // window under the pointer, and the panel opens under the pointer; its own
@@ -393,10 +394,10 @@ async function invokeOrThrow(driver, cmd, args = {}) {
 export async function showPanel(desktop, driver, { show = () => invokeOrThrow(driver, 'toggle_main_window') } = {}) {
   const settleMs = 250;
   const isShown = async () =>
-    (await panelMapState(desktop)) === 'IsViewable' &&
-    (await driver.executeScript('return document.visibilityState === "visible"'));
+    (await panelMapState(desktop).catch(() => undefined)) === 'IsViewable' &&
+    (!driver || (await driver.executeScript('return document.visibilityState === "visible"')));
   for (let attempt = 1; attempt <= 3; attempt++) {
-    if ((await panelMapState(desktop)) !== 'IsViewable') {
+    if ((await panelMapState(desktop).catch(() => undefined)) !== 'IsViewable') {
       await show();
       // The panel may come and go between two looks: then try again.
       try {

@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import {
-  startDesktop, startProcess, stopProcess, startTrayHost, waitFor, sleep, binary, panelMapState, repoRoot,
+  startDesktop, startProcess, stopProcess, startTrayHost, waitFor, sleep, binary, panelMapState, showPanel, repoRoot,
 } from './harness.mjs';
 
 const absorbed = "toggle_window: the click's press already hid the panel";
@@ -36,22 +36,6 @@ async function desktopWithApp({ host }) {
 
 const mapped = async (desktop) => (await panelMapState(desktop).catch(() => undefined)) === 'IsViewable';
 
-// Shows the panel with `show` and waits until it has stayed up past the
-// grace period after a show. Without a window manager a busy machine may
-// handle the focus change the show causes late, and the panel then hides
-// itself: it is shown again (at most three times).
-async function showAndSettle(desktop, show) {
-  for (let attempt = 1; attempt <= 3; attempt++) {
-    if (!(await mapped(desktop))) {
-      await show();
-      const shown = await waitFor(() => mapped(desktop), { timeout: 3000, what: 'the panel to show' }).catch(() => false);
-      if (!shown) continue;
-    }
-    await sleep(300);
-    if (await mapped(desktop)) return;
-  }
-  throw new Error('hung: the panel hid itself after each of three shows');
-}
 const xdotool = (desktop, ...args) => execFileSync('xdotool', args, { env: desktop.env, stdio: 'ignore' });
 
 // Which tray activations a hide absorbs: only the one that finishes a press
@@ -85,7 +69,7 @@ test('StatusNotifierItem: only an activation within 600 ms of a press on the ico
     },
   ];
   for (const c of cases) {
-    await showAndSettle(desktop, () => host.click('Activate', 1500, 10));
+    await showPanel(desktop, null, { show: () => host.click('Activate', 1500, 10) });
     const before = shows();
     const absorbedBefore = logLines().filter((l) => l === absorbed).length;
     const helper = await c.hide();
@@ -114,7 +98,7 @@ test('StatusNotifierItem: only an activation within 600 ms of a press on the ico
   assert.ok(openId, `no "Open Orvane" entry in ${layout}`);
   const open = () => execFileSync('gdbus', ['call', '--session', '--dest', item, '--object-path', '/MenuBar',
     '--method', 'com.canonical.dbusmenu.Event', openId, 'clicked', '<int32 0>', '0'], { env: desktop.env, stdio: 'ignore' });
-  await showAndSettle(desktop, open);
+  await showPanel(desktop, null, { show: open });
   for (let again = 0; again < 2; again++) {
     const handled = logLines().filter((l) => l.startsWith('open_window:')).length;
     open();
@@ -162,7 +146,7 @@ test('XEmbed (trayer): a second click on the icon hides the panel for good', asy
   const cy = String(geometry.y + Math.floor(geometry.height / 2));
 
   xdotool(desktop, 'mousemove', '--sync', cx, cy);
-  await showAndSettle(desktop, () => xdotool(desktop, 'click', '1'));
+  await showPanel(desktop, null, { show: () => xdotool(desktop, 'click', '1') });
 
   xdotool(desktop, 'click', '1');
   await waitFor(() => logLines().some((l) => l === absorbed || l === 'toggle_window: hiding panel'), {

@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import {
   startDesktop, startSession, stopProcess, sqlSelect, invoke, waitFor, deadline, repoRoot,
-  testWithin, solidPng, sleep,
+  testWithin, solidPng,
 } from './harness.mjs';
 import { startSway } from './sway.mjs';
 
@@ -115,8 +115,11 @@ testWithin('a copy marked secret is not stored', async () => {
     { env: desktop.env, stdio: ['ignore', 'pipe', 'ignore'] });
   owner.exited = new Promise((r) => owner.on('exit', r));
   owners.add(owner);
-  // Then an ordinary copy, which proves the secret one had its turn.
-  await sleep(1500);
+  // The monitor logs what it decided about each change: the secret copy
+  // was read and left out, not merely never polled.
+  await waitFor(() => desktop.log().includes(': skipped as secret'), {
+    timeout: 15000, what: 'the monitor to skip the copy as secret',
+  });
   wlCopy('after the secret');
   await storedRow('content = $1', ['after the secret']);
   const secrets = await sqlSelect(session.driver, "SELECT id FROM clipboard_history WHERE content LIKE '%hunter2%'");

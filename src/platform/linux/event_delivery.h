@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -24,13 +26,24 @@ namespace orvane::platform {
 // A text member from this size on travels in slices of this size.
 inline constexpr size_t kEventSliceBytes = size_t{4} << 20;
 
+// One call of a page function: its body and its string arguments by name.
+struct PageCall {
+  const char* body;
+  std::vector<std::pair<std::string, std::string>> arguments;
+};
+
 class EventDelivery {
  public:
   // Told of each event that did not reach the page (its web process died on
   // the way, the page refused it).
   using Undelivered = std::function<void(const std::string& event, const shell::EventPayload& payload)>;
+  // Makes a call on the page and tells `done` once it has arrived (true) or
+  // failed (false); `done` runs on the main thread, later, never inside.
+  using Caller = std::function<void(PageCall call, std::function<void(bool delivered)> done)>;
 
   EventDelivery(WebKitWebView* view, Undelivered undelivered);
+  // For tests: calls go to `caller` instead of a web view.
+  EventDelivery(Caller caller, Undelivered undelivered);
 
   // Main thread only.
   void send(std::string event, shell::EventPayload payload);
@@ -41,9 +54,7 @@ class EventDelivery {
   void send_next();
   void send_whole(const std::string& event, const shell::EventPayload& payload);
   void send_slice(std::shared_ptr<Sliced> sliced);
-  void call(const char* body, GVariant* arguments, std::function<void(bool delivered)> done);
-
-  WebKitWebView* view_;  // outlives this object (both belong to the window)
+  Caller caller_;
   Undelivered undelivered_;
   std::deque<std::pair<std::string, shell::EventPayload>> waiting_;
   bool slicing_ = false;  // a sliced payload is on its way

@@ -1,11 +1,11 @@
-#include "platform/linux/clipboard/bmp.h"
+#include "platform/linux/clipboard_core/bmp.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/clipboard/image_decoding.h"
+#include "platform/linux/clipboard_core/image_decoding.h"
 #include "support/test_images.h"
 
-namespace orvane::x11_clipboard {
+namespace orvane::clipboard_core {
 namespace {
 
 using test_support::encode_test_bmp;
@@ -76,4 +76,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace orvane::x11_clipboard
+}  // namespace orvane::clipboard_core

@@ -7,12 +7,14 @@
 #include <stdlib.h>
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "image/png.h"
 #include "platform/linux/wayland_clipboard/wayland_clipboard.h"
 #include "support/child_process.h"
 #include "support/png_files.h"
+#include "support/sway_compositor.h"
 #include "support/test_images.h"
 
 namespace orvane::test_support {
@@ -217,8 +219,12 @@ TEST_F(WaylandClipboard, AnOlderCaptureNeverStandsInForALaterCopy) {
   auto second = wl_copy_foreground("never captured");
   ASSERT_TRUE(second) << second.error();
   ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != kept; }));
+  const uint64_t before_quit = clipboard_->change_serial();
   second->kill();
-  std::this_thread::sleep_for(300ms);
+  // The quit seen, a read comes after the round that would have offered
+  // the older capture: it finds the clipboard empty.
+  ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before_quit; })) << "hung: the quit was not seen";
+  EXPECT_FALSE(clipboard_->get_text()) << "an older capture was offered";
   EXPECT_FALSE(wl_paste()) << "an older capture was served";
 }
 
@@ -242,8 +248,11 @@ TEST_F(WaylandClipboard, SecretHintsAreRead) {
     // The monitor keeps nothing of a secret: the clipboard stays empty once
     // its owner quits.
     clipboard_->keep_when_owner_quits(std::nullopt, clipboard_->change_serial());
+    const uint64_t before_quit = clipboard_->change_serial();
     owner->kill();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before_quit; }))
+        << "hung: the quit was not seen";
+    EXPECT_FALSE(clipboard_->get_text()) << "a secret was offered again";
     EXPECT_FALSE(wl_paste()) << "a secret was served again";
   }
   // A hint that says anything else is no secret.
@@ -303,6 +312,67 @@ TEST_F(WaylandClipboard, APngDeclaringAHugeSizeIsRefusedFromItsHeader) {
   EXPECT_TRUE(report.settled);
   ASSERT_EQ(report.refusals.size(), 1u);
   EXPECT_NE(report.refusals[0].find("23170x23170"), std::string::npos);
+}
+
+// An owner that answers every request, but only after 3.5 s: the first read
+// stalls, is logged and remembered for a moment, and the retry gives the
+// owner the whole read deadline, as a slow but steady owner gets on X11.
+TEST(WaylandSlowOwner, IsLoggedAndCapturedAtTheRetry) {
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto lines_mutex = std::make_shared<std::mutex>();
+  auto opened = wayland_clipboard::open_wayland_clipboard({.report = [lines, lines_mutex](const std::string& line) {
+    std::lock_guard lock(*lines_mutex);
+    lines->push_back(line);
+  }});
+  ASSERT_TRUE(opened) << opened.error().message;
+  std::shared_ptr<clipboard::Clipboard> clipboard = std::move(*opened);
+  const uint64_t before = clipboard->change_serial();
+  auto owner = start_owner({WAYLAND_TEST_OWNER, "--slow", "3500", "text/plain;charset=utf-8:at last"});
+  ASSERT_TRUE(owner) << owner.error();
+  ASSERT_TRUE(eventually([&] { return clipboard->change_serial() != before; }));
+  const uint64_t serial = clipboard->change_serial();
+  EXPECT_FALSE(clipboard->get_text());
+  EXPECT_FALSE(clipboard->read_report(serial).settled);
+  {
+    std::lock_guard lock(*lines_mutex);
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_NE(lines->front().find("sent nothing of text/plain;charset=utf-8"), std::string::npos) << lines->front();
+  }
+  std::string read;
+  const auto give_up = deadline_in(30s);
+  while (read.empty() && std::chrono::steady_clock::now() < give_up) {
+    read = clipboard->get_text().value_or("");
+    if (read.empty()) std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_EQ(read, "at last") << "hung: the slow owner was never captured";
+}
+
+// A compositor that goes away is logged, the service says it is not
+// connected (X11 then stands in), and its calls fail at once.
+TEST(WaylandClipboardConnect, LosingTheCompositorIsLogged) {
+  auto sway = SwayCompositor::start();
+  ASSERT_TRUE(sway) << sway.error();
+  auto lines = std::make_shared<std::vector<std::string>>();
+  auto lines_mutex = std::make_shared<std::mutex>();
+  auto opened = wayland_clipboard::open_wayland_clipboard(
+      {.display_name = (*sway)->socket(), .report = [lines, lines_mutex](const std::string& line) {
+         std::lock_guard lock(*lines_mutex);
+         lines->push_back(line);
+       }});
+  ASSERT_TRUE(opened) << opened.error().message;
+  auto service = std::move(*opened);
+  EXPECT_TRUE(service->connected());
+  const uint64_t before = service->change_serial();
+  sway->reset();
+  EXPECT_TRUE(eventually([&] { return !service->connected(); })) << "hung: the loss was never noticed";
+  EXPECT_NE(service->change_serial(), before);
+  {
+    std::lock_guard lock(*lines_mutex);
+    ASSERT_FALSE(lines->empty());
+    EXPECT_NE(lines->front().find("the Wayland clipboard is lost"), std::string::npos) << lines->front();
+  }
+  EXPECT_FALSE(service->get_text());
+  EXPECT_FALSE(service->set_text("nowhere to go"));
 }
 
 TEST(WaylandClipboardConnect, NoCompositorIsAnErrorOfItsKind) {

@@ -44,6 +44,9 @@ class ClipboardSession final : public EventPump {
 
   bool broken() const { return connection_->broken(); }
   int fd() const { return connection_->fd(); }
+  // Events Xlib has read from the socket and not yet handed out: polling the
+  // socket does not see them, so they must be handled before any wait.
+  bool has_queued_events() const { return !connection_->broken() && XQLength(connection_->display()) > 0; }
   bool tracks_owner_changes() const { return connection_->has_xfixes(); }
 
   // Handles every event that has arrived, without blocking.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/utf8.h"
+#include "clipboard/secret_hint.h"
 #include "platform/linux/clipboard/text_encoding.h"
 
 namespace orvane::x11_clipboard {
@@ -114,9 +115,7 @@ ReadResult<bool> read_secret_mark(XConnection& connection, SelectionReader& read
     auto property = reader.read(hint);
     if (!property && is_transient(property.error().kind)) return std::unexpected(property.error());
     if (!property || property->format != 8) return true;
-    std::string_view value(property->bytes);
-    while (!value.empty() && (value.back() == '\0' || value.back() == '\n')) value.remove_suffix(1);
-    if (value == "secret") return true;
+    if (clipboard::hint_says_secret(property->bytes)) return true;
   }
   return false;
 }

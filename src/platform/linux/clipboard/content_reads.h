@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/clipboard/read_error.h"
+#include "platform/linux/clipboard/core_names.h"
 #include "platform/linux/clipboard/selection_reader.h"
 #include "platform/linux/clipboard/x_connection.h"
 #include "shell/geometry.h"

@@ -3,12 +3,11 @@
 // handled.
 #pragma once
 
-#include <chrono>
 #include <functional>
 
-namespace orvane::x11_clipboard {
+#include "platform/linux/clipboard/core_names.h"
 
-using Clock = std::chrono::steady_clock;
+namespace orvane::x11_clipboard {
 
 class EventPump {
  public:

@@ -12,8 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/linux/clipboard/core_names.h"
 #include "platform/linux/clipboard/event_pump.h"
-#include "platform/linux/clipboard/read_error.h"
 #include "platform/linux/clipboard/x_connection.h"
 
 namespace orvane::x11_clipboard {

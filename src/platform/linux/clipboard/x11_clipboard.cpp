@@ -1,47 +1,36 @@
 #include "platform/linux/clipboard/x11_clipboard.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <utility>
 
 #include "base/utf8.h"
 #include "image/limits.h"
 #include "image/png.h"
 #include "platform/linux/clipboard/clipboard_session.h"
-#include "platform/linux/clipboard/image_decoding.h"
-#include "platform/linux/clipboard/read_cache.h"
-#include "platform/linux/clipboard/service_loop.h"
+#include "platform/linux/clipboard_core/change_serial.h"
+#include "platform/linux/clipboard_core/hand_out.h"
+#include "platform/linux/clipboard_core/image_decoding.h"
+#include "platform/linux/clipboard_core/kept_content.h"
+#include "platform/linux/clipboard_core/read_cache.h"
+#include "platform/linux/clipboard_core/read_limits.h"
+#include "platform/linux/clipboard_core/read_report_book.h"
+#include "platform/linux/clipboard_core/service_loop.h"
 
 namespace orvane::x11_clipboard {
 namespace {
 
 using shell::RgbaImage;
 
-// How long the service thread may show no sign of life before callers stop
-// waiting for it. Only a call into Xlib on a frozen server blocks without a
-// deadline; everything else reports progress, so this can be generous
+using clipboard_core::hand_out;
+using clipboard_core::kHungAfter;
+using clipboard_core::kKeepCachedUpTo;
+using clipboard_core::kReconnectEvery;
+using clipboard_core::ServiceLoop;
+using ReadCache = clipboard_core::ReadCache<TargetList>;
+
+// Only a call into Xlib on a frozen server blocks the service thread without
+// a deadline; everything else reports progress, so kHungAfter can be generous
 // enough for a slow machine converting 50 MB of text.
-constexpr std::chrono::seconds kHungAfter{30};
-
-// Content larger than this is dropped from the cache once handed out: the
-// poll that asked has its own copy and does not ask again at that serial.
-constexpr size_t kKeepCachedUpTo = size_t{1} << 20;
-
-// How often a lost display is tried again while nobody asks for anything,
-// so that owner changes are reported again once it is back.
-constexpr std::chrono::seconds kReconnectEvery{1};
-
-// The caller's own copy of what was read. When nothing else holds it (a
-// large content the cache let go of) it is moved out instead of copied, so
-// a 100 MB text never exists twice here. Only objects the reads made
-// themselves, never const, can be alone like that: what we own is always
-// held by the session as well.
-template <class T>
-Result<T> hand_out(ReadResult<std::shared_ptr<const T>> value) {
-  if (!value) return fail(value.error().message);
-  if (value->use_count() == 1) return std::move(const_cast<T&>(**value));
-  return **value;
-}
 
 class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Client {
  public:
@@ -101,17 +90,13 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   }
 
   ReadReport read_report(uint64_t serial) override {
-    auto report = loop_.call<ReadReport>([this, serial]() -> Result<ReadReport> {
-      if (report_serial_ != serial) return ReadReport{};
-      return std::exchange(report_, ReadReport{});
-    });
+    auto report = loop_.call<ReadReport>([this, serial]() -> Result<ReadReport> { return reports_.take(serial); });
     return report.value_or(ReadReport{false, {}});
   }
 
   void keep_when_owner_quits(std::optional<KeptContent> content, uint64_t serial) override {
     (void)loop_.call<void>([this, content = std::move(content), serial]() mutable -> Status {
-      kept_ = std::move(content);
-      kept_serial_ = serial;
+      kept_.keep(std::move(content), serial);
       return {};
     });
   }
@@ -138,12 +123,12 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
 
   uint64_t change_serial() override { return serial_.load(); }
 
-  void wait_for_change(std::chrono::milliseconds at_most) override {
-    {
-      std::unique_lock lock(change_mutex_);
-      const uint64_t start = serial_.load();
-      change_cv_.wait_for(lock, at_most, [&] { return serial_.load() != start; });
-    }
+  bool reports_changes() override { return tracking_.load(); }
+
+  void wait_for_change(std::chrono::milliseconds at_most) override { wait_for_change_or_stop(at_most, {}); }
+
+  void wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) override {
+    serial_.wait_for_change(at_most, stop);
     // Without owner-change reports the content may have changed during any
     // wait: the serial moves once per wait, so every poll reads, while a
     // poll's own reads still see one serial from start to end.
@@ -177,10 +162,16 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     }
   }
 
-  int watched_fd() override { return session_ ? session_->fd() : -1; }
+  std::vector<pollfd> watched_fds() override {
+    if (!session_) return {};
+    return {{session_->fd(), POLLIN, 0}};
+  }
 
   std::optional<Clock::time_point> wake_at() override {
     if (!session_) return next_reconnect_;
+    // An owner change already in Xlib's queue would otherwise wait for the
+    // next task; with a monitor that sleeps until a change, that is forever.
+    if (session_->has_queued_events()) return Clock::now();
     return session_->next_deadline();
   }
 
@@ -216,14 +207,13 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   // empty, provided it is that owner's content: the report of its leaving
   // is the first change since the content was read.
   void on_owner_quit(Time time) {
-    if (!kept_ || !session_ || kept_serial_ + 1 != serial_.load()) return;
+    const auto* kept = kept_.for_empty_clipboard_after(serial_.load() - 1);
+    if (!kept || !session_) return;
     OfferedContent content;
-    if (kept_->text) {
-      content.text = kept_->text;
-    } else if (kept_->png) {
-      content.png = kept_->png;
+    if (kept->text) {
+      content.text = kept->text;
     } else {
-      return;
+      content.png = kept->png;
     }
     // Failing means another owner came first, which is just as good.
     (void)session_->own_at(std::move(content), time);
@@ -232,27 +222,10 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   // Remembers how a read went, for read_report().
   template <class T>
   void note(uint64_t serial, const ReadResult<T>& result) {
-    if (report_serial_ != serial) {
-      report_serial_ = serial;
-      report_ = ReadReport{};
-    }
-    if (result) return;
-    if (is_transient(result.error().kind)) report_.settled = false;
-    if (result.error().kind == ReadError::Kind::Rejected &&
-        std::find(report_.refusals.begin(), report_.refusals.end(), result.error().message) == report_.refusals.end()) {
-      report_.refusals.push_back(result.error().message);
-    }
+    reports_.note(serial, result);
   }
 
-  uint64_t bump_serial() {
-    uint64_t now;
-    {
-      std::lock_guard lock(change_mutex_);
-      now = serial_.fetch_add(1) + 1;
-    }
-    change_cv_.notify_all();
-    return now;
-  }
+  uint64_t bump_serial() { return serial_.bump(); }
 
   // Brings the session up to date and says which serial the reads belong to.
   ReadResult<uint64_t> prepare_read() {
@@ -307,12 +280,12 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     const auto decode = [this, at = *serial](std::span<const uint8_t> bytes) -> ReadResult<RgbaImage> {
       ServiceLoop::Busy busy(loop_);
       // Refused from the header, before the pixels take any memory.
-      if (auto size = declared_image_size(bytes)) {
+      if (auto size = clipboard_core::declared_image_size(bytes)) {
         if (auto fits = image::check_pixel_limit(size->first, size->second); !fits) {
           return read_failure(ReadError::Kind::Rejected, "clipboard " + fits.error());
         }
       }
-      auto decoded = decode_clipboard_image(bytes);
+      auto decoded = clipboard_core::decode_clipboard_image(bytes);
       if (!decoded) return read_failure(ReadError::Kind::Invalid, decoded.error());
       // Kept so the capture can store the owner's own encoding.
       png_ = image::looks_like_png(bytes) ? std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end())
@@ -390,19 +363,15 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
   // (service thread only).
   std::shared_ptr<const std::vector<uint8_t>> png_;
   uint64_t png_serial_ = 0;
-  std::atomic<uint64_t> serial_{0};
+  clipboard_core::ChangeSerial serial_;
   // The serial the read in progress belongs to (service thread only).
   uint64_t reading_serial_ = 0;
   std::atomic<int> writes_waiting_{0};
-  // How the reads at report_serial_ went (service thread only).
-  uint64_t report_serial_ = 0;
-  ReadReport report_;
-  // What to serve should the owner quit, and the serial it was read at.
-  std::optional<KeptContent> kept_;
-  uint64_t kept_serial_ = 0;
+  // How the reads at each serial went (service thread only).
+  clipboard_core::ReadReportBook reports_;
+  // What to serve should the owner quit (service thread only).
+  clipboard_core::KeptContent kept_;
   std::atomic<bool> tracking_{false};
-  std::mutex change_mutex_;
-  std::condition_variable change_cv_;
   std::unique_ptr<ClipboardSession> session_;
   Clock::time_point next_reconnect_{};
   // Last: its thread must stop before the members it uses go away.

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "clipboard/clipboard.h"
+#include "platform/linux/clipboard_core/read_limits.h"
 #include "shell/result.h"
 
 namespace orvane::x11_clipboard {
@@ -32,11 +33,11 @@ struct X11ClipboardOptions {
   std::string display_name;
   // A read gives up when the owner makes no progress for this long, so a
   // client that never answers cannot hold up the polls after it.
-  std::chrono::milliseconds stall_timeout{1500};
+  std::chrono::milliseconds stall_timeout = clipboard_core::kStallTimeout;
   // No read takes longer than this, however steadily the owner sends: one
   // that trickles a few bytes a second would otherwise hold the service for
   // as long as it likes.
-  std::chrono::milliseconds read_deadline{8000};
+  std::chrono::milliseconds read_deadline = clipboard_core::kReadDeadline;
   // False: owner changes are not watched, as on a server without XFixes.
   // For tests: Xvfb started without XFixes aborts when a client disconnects.
   bool use_xfixes = true;

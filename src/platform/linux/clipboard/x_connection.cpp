@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "clipboard/secret_hint.h"
 #include "platform/linux/clipboard/x_error_handlers.h"
 
 namespace orvane::x11_clipboard {
@@ -64,8 +65,8 @@ Result<std::unique_ptr<XConnection>> XConnection::open(const std::string& displa
                                     "image/bmp",
                                     "image/x-bmp",
                                     "image/x-MS-bmp",
-                                    "x-kde-passwordManagerHint",
-                                    "text/x-kde-passwordManagerHint",
+                                    std::string(clipboard::kSecretHintTypes[0]),
+                                    std::string(clipboard::kSecretHintTypes[1]),
                                     "_ORVANE_TIME_PROBE"};
   for (int i = 0; i < kTransferProperties; ++i) names.push_back("_ORVANE_SELECTION_" + std::to_string(i));
   std::vector<char*> pointers;

@@ -19,6 +19,7 @@ struct Atoms {
   Atom clipboard, targets, multiple, timestamp, incr, atom, integer;
   Atom utf8_string, text, string, text_plain_utf8;
   Atom image_png, image_bmp, image_x_bmp, image_x_ms_bmp;
+  // clipboard::kSecretHintTypes, in that order.
   Atom password_hint, password_hint_text;
   // Where the clock probe appends nothing to learn the server time.
   Atom time_probe;

@@ -7,6 +7,7 @@
 #include "clipboard/clipboard.h"
 #include "diagnostics/debug_log.h"
 #include "platform/linux/clipboard/x11_clipboard.h"
+#include "platform/linux/system_clipboard/fallback_clipboard.h"
 #include "platform/linux/wayland_clipboard/wayland_clipboard.h"
 
 namespace orvane {
@@ -35,15 +36,20 @@ void tell(const std::string& message) {
   diagnostics::debug_log(message);
 }
 
+void tell_clipboard(const std::string& message) { tell("clipboard: " + message); }
+
 // A data-control compositor gets the native service; anything else, X11
 // (through XWayland on a Wayland desktop).
 Result<std::shared_ptr<clipboard::Clipboard>> open_service(std::optional<std::string>& notice) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (wayland && *wayland) {
-    auto native = wayland_clipboard::open_wayland_clipboard();
+    auto native = wayland_clipboard::open_wayland_clipboard({.report = tell_clipboard});
     if (native) {
       diagnostics::debug_log("clipboard: Wayland data control");
-      return std::move(*native);
+      std::shared_ptr<wayland_clipboard::WaylandClipboardService> service = std::move(*native);
+      auto connected = [service] { return service->connected(); };
+      return std::make_shared<FallbackClipboard>(
+          service, connected, [] { return x11_clipboard::open_x11_clipboard(); }, tell_clipboard);
     }
     if (native.error().kind == wayland_clipboard::ConnectFailure::NoDataControl) {
       notice = kNoDataControlNotice;

@@ -233,10 +233,17 @@ std::vector<std::string> DataControlSession::selection_types() const {
 
 Result<UniqueFd> DataControlSession::start_receive(const std::string& mime_type) {
   if (!selection_offer_) return fail("the clipboard is empty");
+  // Only our end is non-blocking. The owner's end blocks, as with any paste:
+  // an owner that writes its content in one go and meets EAGAIN would stop
+  // there, and the read would end early as if it were whole.
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return fail("cannot make a pipe: " + errno_text(errno));
+  if (::pipe2(ends, O_CLOEXEC) != 0) return fail("cannot make a pipe: " + errno_text(errno));
   UniqueFd read_end(ends[0]);
   UniqueFd write_end(ends[1]);
+  const int flags = ::fcntl(read_end.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(read_end.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+    return fail("cannot make a pipe: " + errno_text(errno));
+  }
   wl_proxy_marshal_flags(selection_offer_, request::kOfferReceive, nullptr, wl_proxy_get_version(selection_offer_), 0,
                          mime_type.c_str(), write_end.get());
   // The request carries a copy of the descriptor; ours must close so that
@@ -264,6 +271,26 @@ Status DataControlSession::take_selection(std::shared_ptr<const OfferedContent> 
     return fail("the Wayland connection broke: " + errno_text(errno));
   }
   return {};
+}
+
+}  // namespace orvane::wayland_clipboard
+
+namespace orvane::wayland_clipboard {
+
+std::vector<pollfd> DataControlSession::watched_fds() const {
+  std::vector<pollfd> fds{{wl_display_get_fd(display_), POLLIN, 0}};
+  for (const auto& write : writes_) {
+    if (write.fd) fds.push_back({write.fd.get(), POLLOUT, 0});
+  }
+  return fds;
+}
+
+std::optional<DataControlSession::Clock::time_point> DataControlSession::next_deadline() const {
+  std::optional<Clock::time_point> first;
+  for (const auto& write : writes_) {
+    if (!first || write.give_up_at < *first) first = write.give_up_at;
+  }
+  return first;
 }
 
 }  // namespace orvane::wayland_clipboard

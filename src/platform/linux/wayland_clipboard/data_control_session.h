@@ -5,10 +5,13 @@
 // content we put on the clipboard ourselves.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +66,14 @@ class DataControlSession {
   const OfferedContent* owned() const { return owned_.get(); }
 
   // Asks the owner of the selection to write it as `mime_type` into a pipe
-  // and answers the pipe's reading end (non-blocking).
+  // and answers the pipe's reading end (non-blocking; the owner's end blocks).
   Result<UniqueFd> start_receive(const std::string& mime_type);
+
+  // What the service thread waits on between tasks: the compositor
+  // connection and the pipes of answers being written. pump() handles them.
+  std::vector<pollfd> watched_fds() const;
+  // When the oldest answer being written is given up.
+  std::optional<Clock::time_point> next_deadline() const;
 
   // Makes `content` the selection. The compositor's requests for it are
   // answered from memory until someone else takes the selection.

@@ -33,6 +33,5 @@ inline const std::vector<std::string>& text_mime_types() {
 }
 
 inline constexpr const char* kPngMimeType = "image/png";
-inline constexpr const char* kSecretHintMimeType = "x-kde-passwordManagerHint";
 
 }  // namespace orvane::wayland_clipboard

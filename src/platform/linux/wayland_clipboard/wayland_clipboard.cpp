@@ -3,41 +3,45 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <functional>
-#include <future>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <variant>
 
 #include "base/utf8.h"
+#include "clipboard/secret_hint.h"
 #include "image/limits.h"
 #include "image/png.h"
-#include "platform/linux/clipboard/image_decoding.h"
+#include "platform/linux/clipboard_core/change_serial.h"
+#include "platform/linux/clipboard_core/hand_out.h"
+#include "platform/linux/clipboard_core/image_decoding.h"
+#include "platform/linux/clipboard_core/kept_content.h"
+#include "platform/linux/clipboard_core/read_cache.h"
+#include "platform/linux/clipboard_core/read_limits.h"
+#include "platform/linux/clipboard_core/read_report_book.h"
+#include "platform/linux/clipboard_core/service_loop.h"
 
 namespace orvane::wayland_clipboard {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using clipboard_core::Clock;
+using clipboard_core::hand_out;
+using clipboard_core::read_failure;
+using clipboard_core::ReadError;
+using clipboard_core::ReadResult;
+using clipboard_core::ServiceLoop;
 using shell::RgbaImage;
+// The compositor tells the offered types with the selection: nothing to ask
+// for, nothing to cache.
+using ReadCache = clipboard_core::ReadCache<std::monostate>;
 
-// How long callers wait for the service thread before they give up on it.
-constexpr std::chrono::seconds kHungAfter{30};
-// How often a lost compositor connection is tried again.
-constexpr std::chrono::seconds kReconnectEvery{1};
-// The secret hint is a word; an owner that cannot send it quickly is taken
-// to mean it (a password is never stored because a hint was slow).
-constexpr std::chrono::milliseconds kHintDeadline{500};
-// Larger contents are refused rather than read into memory.
-constexpr size_t kReadLimit = size_t{1} << 30;
+// While a read waits for a slow owner, it looks this often whether a write
+// is waiting, so a copy never queues behind the read for longer.
+constexpr std::chrono::milliseconds kWaitSlice{10};
 
 Bytes shared_bytes(std::string_view text) {
   return std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
@@ -54,63 +58,101 @@ bool offers(const std::vector<std::string>& offered, std::string_view type) {
   return std::ranges::find(offered, type) != offered.end();
 }
 
-class WaylandClipboard final : public clipboard::Clipboard {
- public:
-  explicit WaylandClipboard(WaylandClipboardOptions options) : options_(std::move(options)) {}
+// Reads land in pieces of these sizes.
+constexpr size_t kFirstPieceBytes = size_t{64} << 10;
+constexpr size_t kPieceBytes = size_t{1} << 20;
 
-  ~WaylandClipboard() override {
-    {
-      std::lock_guard lock(tasks_mutex_);
-      stopping_ = true;
-    }
-    wake();
-    if (thread_.joinable()) thread_.join();
+// The pieces as one string of exactly their size, each piece freed once
+// copied: twice the content for a moment, then the content alone.
+std::string join(std::vector<std::string> pieces, size_t total) {
+  if (pieces.size() == 1) {
+    pieces.front().shrink_to_fit();
+    return std::move(pieces.front());
   }
+  std::string joined;
+  joined.reserve(total);
+  for (std::string& piece : pieces) {
+    joined += piece;
+    std::string().swap(piece);
+  }
+  return joined;
+}
+
+std::string ms(std::chrono::milliseconds duration) { return std::to_string(duration.count()) + " ms"; }
+
+class WaylandClipboard final : public WaylandClipboardService, private ServiceLoop::Client {
+ public:
+  explicit WaylandClipboard(WaylandClipboardOptions options)
+      : options_(std::move(options)),
+        loop_(std::max<std::chrono::milliseconds>(clipboard_core::kHungAfter, options_.read_deadline * 2)) {}
+
+  ~WaylandClipboard() override { loop_.stop(); }
 
   std::expected<void, ConnectError> start() {
-    wake_fd_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake_fd_) return std::unexpected(ConnectError{ConnectFailure::NoCompositor, "cannot make an eventfd"});
-    std::promise<std::expected<void, ConnectError>> connected;
-    auto first = connected.get_future();
-    thread_ = std::thread([this, &connected] { run(connected); });
-    return first.get();
+    if (auto started = loop_.start(*this); !started) {
+      return std::unexpected(ConnectError{ConnectFailure::NoCompositor, started.error()});
+    }
+    std::optional<ConnectError> refused;
+    auto connected = loop_.call<void>([this, &refused]() -> Status {
+      // A paste whose reader goes away must not end the process; the mask
+      // is the thread's own and stays for its life.
+      sigset_t pipe_signal;
+      sigemptyset(&pipe_signal);
+      sigaddset(&pipe_signal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+      auto first = connect();
+      if (!first) {
+        refused = first.error();
+        return fail(first.error().message);
+      }
+      return {};
+    });
+    if (refused) return std::unexpected(*refused);
+    if (!connected) return std::unexpected(ConnectError{ConnectFailure::NoCompositor, connected.error()});
+    return {};
   }
 
   Result<std::string> get_text() override {
-    return call<std::string>([this]() -> Result<std::string> {
+    return loop_.call<std::string>([this] {
       auto text = read_text();
-      if (!text) return fail(text.error());
-      return **text;
+      if (text && (*text)->size() > clipboard_core::kKeepCachedUpTo) cache_.forget_text();
+      return hand_out(std::move(text));
     });
   }
 
   Result<RgbaImage> get_image() override {
-    return call<RgbaImage>([this]() -> Result<RgbaImage> {
+    return loop_.call<RgbaImage>([this] {
       auto image = read_image();
-      if (!image) return fail(image.error());
-      return **image;
+      if (image && (*image)->pixels.size() > clipboard_core::kKeepCachedUpTo) cache_.forget_image();
+      return hand_out(std::move(image));
     });
   }
 
   std::shared_ptr<const std::vector<uint8_t>> offered_png() override {
-    auto png = call<Bytes>([this]() -> Result<Bytes> {
+    auto png = loop_.call<Bytes>([this]() -> Result<Bytes> {
       if (!session_) return fail("no clipboard");
       if (const OfferedContent* owned = session_->owned()) return owned->bytes_for(kPngMimeType);
-      return cache_.serial == serial_.load() ? cache_.png : nullptr;
+      return png_serial_ == serial_.load() ? png_ : nullptr;
     });
     return png.value_or(nullptr);
   }
 
   bool is_marked_secret() override {
-    // A failure to ask counts as secret: leaving a copy out is the safe side.
-    return call<bool>([this] { return read_secret(); }).value_or(true);
+    auto marked = loop_.call<bool>([this]() -> Result<bool> {
+      auto secret = read_secret();
+      return secret ? Result<bool>(*secret) : fail(secret.error().message);
+    });
+    // Unknown is treated as secret: the content is then read again rather
+    // than stored on a guess.
+    return marked.value_or(true);
   }
 
   Status set_text(const std::string& text) override {
     Bytes bytes = shared_bytes(base::to_valid_utf8(text));
     auto content = std::make_shared<OfferedContent>();
     for (const auto& type : text_mime_types()) content->types.emplace_back(type, bytes);
-    return call<void>([this, content] { return own(content); }, Urgency::BeforeReads);
+    WriteWaiting waiting(*this);
+    return loop_.call<void>([this, content] { return own(content); });
   }
 
   Status set_image(const RgbaImage& image) override {
@@ -119,108 +161,77 @@ class WaylandClipboard final : public clipboard::Clipboard {
     if (!png) return fail(png.error());
     auto content = std::make_shared<OfferedContent>();
     content->types.emplace_back(kPngMimeType, std::make_shared<const std::vector<uint8_t>>(std::move(*png)));
-    return call<void>([this, content] { return own(content); }, Urgency::BeforeReads);
+    WriteWaiting waiting(*this);
+    return loop_.call<void>([this, content] { return own(content); });
   }
 
   uint64_t change_serial() override { return serial_.load(); }
 
-  void wait_for_change(std::chrono::milliseconds at_most) override {
-    std::unique_lock lock(change_mutex_);
-    const uint64_t start = serial_.load();
-    change_cv_.wait_for(lock, at_most, [&] { return serial_.load() != start; });
+  bool connected() const override { return connected_.load(); }
+
+  // Every new selection is announced by the compositor, and a lost
+  // connection moves the serial when it goes and when it comes back.
+  bool reports_changes() override { return true; }
+
+  void wait_for_change(std::chrono::milliseconds at_most) override { serial_.wait_for_change(at_most); }
+
+  void wait_for_change_or_stop(std::chrono::milliseconds at_most, const std::stop_token& stop) override {
+    serial_.wait_for_change(at_most, stop);
   }
 
   ReadReport read_report(uint64_t serial) override {
-    auto report = call<ReadReport>([this, serial]() -> Result<ReadReport> {
-      if (report_serial_ != serial) return ReadReport{};
-      return std::exchange(report_, ReadReport{});
-    });
+    auto report = loop_.call<ReadReport>([this, serial]() -> Result<ReadReport> { return reports_.take(serial); });
     return report.value_or(ReadReport{false, {}});
   }
 
   void keep_when_owner_quits(std::optional<KeptContent> content, uint64_t serial) override {
-    std::shared_ptr<OfferedContent> offered;
-    if (content && (content->text || content->png)) {
-      offered = std::make_shared<OfferedContent>();
-      if (content->text) {
-        Bytes text = shared_bytes(*content->text);
-        for (const auto& type : text_mime_types()) offered->types.emplace_back(type, text);
-      }
-      if (content->png) offered->types.emplace_back(kPngMimeType, content->png);
-    }
-    (void)call<void>([this, offered = std::move(offered), serial]() -> Status {
-      kept_ = offered;
-      kept_serial_ = serial;
+    (void)loop_.call<void>([this, content = std::move(content), serial]() mutable -> Status {
+      kept_.keep(std::move(content), serial);
       return {};
     });
   }
 
  private:
-  enum class Urgency { InTurn, BeforeReads };
-
-  struct Task {
-    std::function<void()> run;
-    Urgency urgency;
-  };
-
-  // What was read at one serial; reading the same selection twice asks the
-  // owner once.
-  struct ReadCache {
-    uint64_t serial = 0;
-    std::optional<Result<std::shared_ptr<const std::string>>> text;
-    std::optional<Result<std::shared_ptr<const RgbaImage>>> image;
-    std::optional<bool> secret;
-    Bytes png;
-  };
-
-  template <class T>
-  Result<T> call(std::function<Result<T>()> body, Urgency urgency = Urgency::InTurn) {
-    auto answer = std::make_shared<std::promise<Result<T>>>();
-    auto future = answer->get_future();
-    {
-      std::lock_guard lock(tasks_mutex_);
-      if (stopping_) return fail("the clipboard service has stopped");
-      tasks_.push_back({[answer, body = std::move(body)] { answer->set_value(body()); }, urgency});
+  // Counts a write on its way to the service thread; a read running there
+  // meanwhile is cut short, so the write never waits behind it.
+  class WriteWaiting {
+   public:
+    explicit WriteWaiting(WaylandClipboard& clipboard) : clipboard_(clipboard) {
+      clipboard_.writes_waiting_.fetch_add(1);
     }
-    wake();
-    if (future.wait_for(kHungAfter) != std::future_status::ready) return fail("the clipboard service hung");
-    return future.get();
-  }
+    ~WriteWaiting() { clipboard_.writes_waiting_.fetch_sub(1); }
+    WriteWaiting(const WriteWaiting&) = delete;
+    WriteWaiting& operator=(const WriteWaiting&) = delete;
 
-  void wake() {
-    if (!wake_fd_) return;
-    uint64_t one = 1;
-    (void)!::write(wake_fd_.get(), &one, sizeof one);
-  }
+   private:
+    WaylandClipboard& clipboard_;
+  };
 
   // --- service thread only below ---
 
-  void run(std::promise<std::expected<void, ConnectError>>& connected) {
-    // A paste whose reader goes away must not end the process.
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-
-    auto first = connect();
-    const bool ok = first.has_value();
-    connected.set_value(std::move(first));
-    if (!ok) return;
-    while (!stopping_) {
-      try {
-        run_tasks(Urgency::InTurn);
-        pump(session_ ? std::chrono::milliseconds(1000)
-                      : std::chrono::duration_cast<std::chrono::milliseconds>(kReconnectEvery));
-        if (!session_ && Clock::now() >= next_reconnect_) {
-          next_reconnect_ = Clock::now() + kReconnectEvery;
-          (void)connect();
-        }
-      } catch (...) {
-        // Nothing here throws by design; a surprise must not end the thread
-        // that every copy and capture goes through.
-      }
+  void tell(const std::string& line) {
+    if (!options_.report) return;
+    try {
+      options_.report(line);
+    } catch (...) {
+      // The log failing must not take the clipboard with it.
     }
-    fail_queued_tasks();
+  }
+
+  void between_tasks() override {
+    if (session_) {
+      pump(std::chrono::milliseconds(0));
+    } else if (Clock::now() >= next_reconnect_) {
+      next_reconnect_ = Clock::now() + clipboard_core::kReconnectEvery;
+      if (connect()) tell("the Wayland clipboard is back");
+    }
+  }
+
+  std::vector<pollfd> watched_fds() override { return session_ ? session_->watched_fds() : std::vector<pollfd>{}; }
+
+  std::optional<Clock::time_point> wake_at() override {
+    if (!session_) return next_reconnect_;
+    return session_->next_deadline();
   }
 
   std::expected<void, ConnectError> connect() {
@@ -228,85 +239,60 @@ class WaylandClipboard final : public clipboard::Clipboard {
     if (!session) return std::unexpected(session.error());
     session_ = std::move(*session);
     session_->on_selection([this](bool empty) { on_selection(empty); });
-    bump_serial();
+    connected_.store(true);
+    on_selection_changed();
     return {};
   }
 
-  void drop_session() {
+  void drop_session(const std::string& why) {
     session_.reset();
-    kept_.reset();
-    bump_serial();
+    connected_.store(false);
+    kept_.forget();
+    on_selection_changed();
+    next_reconnect_ = Clock::now() + clipboard_core::kReconnectEvery;
+    tell("the Wayland clipboard is lost (" + why + "); connecting again every " +
+         std::to_string(clipboard_core::kReconnectEvery.count()) + " s");
   }
 
-  void run_tasks(Urgency which) {
-    for (;;) {
-      std::optional<Task> task;
-      {
-        std::lock_guard lock(tasks_mutex_);
-        auto found = std::ranges::find_if(
-            tasks_, [&](const Task& t) { return which == Urgency::InTurn || t.urgency == Urgency::BeforeReads; });
-        if (found == tasks_.end()) return;
-        task = std::move(*found);
-        tasks_.erase(found);
-      }
-      task->run();
+  // One round of handling what the compositor and the pipes have for us;
+  // `extra_fd` is a read in progress. Answers what was seen on it.
+  short pump(std::chrono::milliseconds timeout, int extra_fd = -1) {
+    if (!session_) return 0;
+    auto pumped = session_->pump(timeout, -1, extra_fd, POLLIN);
+    if (!pumped) {
+      drop_session(pumped.error());
+      return 0;
     }
+    if (offer_kept_) offer_kept();
+    return *pumped;
   }
 
-  void fail_queued_tasks() {
-    std::deque<Task> left;
-    {
-      std::lock_guard lock(tasks_mutex_);
-      left.swap(tasks_);
-    }
-    // Each task answers its caller; without a session they fail at once.
-    session_.reset();
-    for (auto& task : left) task.run();
-  }
-
-  // One round of waiting and handling. Writes asked for meanwhile are done
-  // here too, so they never wait for a read to finish.
-  short pump(std::chrono::milliseconds timeout, int extra_fd = -1, short extra_events = 0) {
-    short seen = 0;
-    if (session_) {
-      auto pumped = session_->pump(timeout, wake_fd_.get(), extra_fd, extra_events);
-      if (pumped) {
-        seen = *pumped;
-      } else {
-        drop_session();
-      }
-    } else {
-      pollfd fd{wake_fd_.get(), POLLIN, 0};
-      ::poll(&fd, 1, static_cast<int>(timeout.count()));
-    }
-    uint64_t count;
-    while (::read(wake_fd_.get(), &count, sizeof count) > 0) {
-    }
-    if (keep_pending_) offer_kept();
-    run_tasks(Urgency::BeforeReads);
-    return seen;
-  }
-
-  void bump_serial() {
-    {
-      std::lock_guard lock(change_mutex_);
-      serial_.fetch_add(1);
-    }
-    change_cv_.notify_all();
+  void on_selection_changed() {
+    serial_.bump();
+    cache_.clear();
   }
 
   void on_selection(bool empty) {
     const uint64_t ended = serial_.load();
-    bump_serial();
+    on_selection_changed();
     // The owner of what we captured last went away and took it along:
-    // offer it ourselves until someone copies again.
-    if (empty && kept_ && kept_serial_ == ended && !session_->owned()) keep_pending_ = true;
+    // offer it ourselves until someone copies again. Done after the round,
+    // not inside the compositor's callback.
+    if (empty && kept_.for_empty_clipboard_after(ended) && !session_->owned()) offer_kept_ = true;
   }
 
   void offer_kept() {
-    keep_pending_ = false;
-    if (!session_ || !kept_) return;
-    (void)session_->take_selection(kept_);
+    offer_kept_ = false;
+    const auto* kept = kept_.for_empty_clipboard_after(serial_.load() - 1);
+    if (!session_ || !kept) return;
+    auto offered = std::make_shared<OfferedContent>();
+    if (kept->text) {
+      Bytes text = shared_bytes(*kept->text);
+      for (const auto& type : text_mime_types()) offered->types.emplace_back(type, text);
+    }
+    if (kept->png) offered->types.emplace_back(kPngMimeType, kept->png);
+    // Failing means another owner came first, which is just as good.
+    (void)session_->take_selection(std::move(offered));
   }
 
   Status own(std::shared_ptr<const OfferedContent> content) {
@@ -314,178 +300,219 @@ class WaylandClipboard final : public clipboard::Clipboard {
     return session_->take_selection(std::move(content));
   }
 
-  ReadCache& cache() {
-    const uint64_t serial = serial_.load();
-    if (cache_.serial != serial) cache_ = ReadCache{.serial = serial};
-    return cache_;
-  }
-
-  // Reads the selection as `type`: until the owner closes the pipe, the
-  // deadline passes, the selection changes or the limit is passed.
-  Result<std::vector<uint8_t>> receive(const std::string& type, std::chrono::milliseconds deadline) {
+  // Reads the selection as `type` until the owner closes the pipe. Fails,
+  // without handing out what came so far, when the owner stalls or passes
+  // the deadline, the selection changes, a write is waiting, the connection
+  // goes or the content passes the size limit.
+  ReadResult<std::string> receive(const std::string& type) {
     const uint64_t serial = serial_.load();
     auto pipe = session_->start_receive(type);
-    if (!pipe) return fail(pipe.error());
-    const auto give_up_at = Clock::now() + deadline;
-    std::vector<uint8_t> bytes;
+    if (!pipe) return read_failure(ReadError::Kind::ConnectionLost, pipe.error());
+    // An owner that already stalled at this selection is given the whole
+    // deadline to start: slow, not silent, it is captured at the retry.
+    const auto stall_timeout = patient_at_ == serial ? options_.read_deadline : options_.stall_timeout;
+    const auto started = Clock::now();
+    const auto give_up_at = started + options_.read_deadline;
+    auto stalled_at = started + stall_timeout;
+    // The size is not announced: the content comes in pieces of its own and
+    // is joined once at the end, into exactly its size. A growing buffer
+    // would hold up to twice the content while it grows, and keep the slack.
+    std::vector<std::string> pieces;
+    size_t total = 0;
     for (;;) {
-      uint8_t chunk[65536];
-      ssize_t n = ::read(pipe->get(), chunk, sizeof chunk);
+      // Small first: most contents are a few words.
+      const auto piece_size = [&] { return pieces.size() == 1 ? kFirstPieceBytes : kPieceBytes; };
+      if (pieces.empty() || pieces.back().size() == piece_size()) pieces.emplace_back();
+      std::string& piece = pieces.back();
+      const size_t at = piece.size();
+      piece.resize(piece_size());
+      const ssize_t n = ::read(pipe->get(), piece.data() + at, piece.size() - at);
+      piece.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+      if (n > 0) {
+        total += static_cast<size_t>(n);
+        if (total > clipboard_core::kReadLimit) {
+          return read_failure(ReadError::Kind::Rejected, "clipboard " + type + " is larger than 1 GiB");
+        }
+        stalled_at = Clock::now() + stall_timeout;
+        loop_.alive();
+        continue;
+      }
       if (n == 0) {
         // An owner that lost the clipboard meanwhile may close the pipe
         // half-way: take in what the compositor has said before trusting
         // the end.
         pump(std::chrono::milliseconds(0));
-        if (serial_.load() != serial) return fail("the clipboard changed while it was read");
-        return bytes;
-      }
-      if (n > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > kReadLimit) return fail("the clipboard content is larger than 1 GiB");
-        continue;
+        if (!session_) return read_failure(ReadError::Kind::ConnectionLost, "the Wayland connection was lost");
+        if (serial_.load() != serial) return read_failure(ReadError::Kind::Aborted, "the clipboard changed");
+        return join(std::move(pieces), total);
       }
       if (errno == EINTR) continue;
-      if (errno != EAGAIN) return fail(std::string("reading the clipboard failed: ") + std::strerror(errno));
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up_at - Clock::now());
-      if (left.count() <= 0) {
-        return fail("the clipboard owner did not send " + type + " within " + std::to_string(deadline.count()) + " ms");
+      if (errno != EAGAIN) {
+        return read_failure(ReadError::Kind::Refused,
+                            "reading the clipboard failed: " + std::string(std::strerror(errno)));
       }
-      pump(std::min(left, std::chrono::milliseconds(100)), pipe->get(), POLLIN);
-      if (!session_) return fail("the Wayland connection was lost");
-      if (serial_.load() != serial) return fail("the clipboard changed while it was read");
+      const auto now = Clock::now();
+      if (now >= give_up_at) {
+        return timed_out(type, "did not send all of " + type + " within " + ms(options_.read_deadline));
+      }
+      if (now >= stalled_at) {
+        return timed_out(type, "sent nothing of " + type + " for " + ms(stall_timeout));
+      }
+      if (writes_waiting_.load() > 0) return read_failure(ReadError::Kind::Aborted, "a write came first");
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::min(give_up_at, stalled_at) - now);
+      pump(std::clamp(left, std::chrono::milliseconds(1), kWaitSlice), pipe->get());
+      if (!session_) return read_failure(ReadError::Kind::ConnectionLost, "the Wayland connection was lost");
+      if (serial_.load() != serial) return read_failure(ReadError::Kind::Aborted, "the clipboard changed");
     }
   }
 
-  Result<std::shared_ptr<const std::string>> read_text() {
-    if (!session_) return fail("the Wayland clipboard is not connected");
+  std::unexpected<ReadError> timed_out(const std::string& type, const std::string& what) {
+    std::string line = "the clipboard owner " + what + "; asking again in " +
+                       std::to_string(clipboard_core::kRetryAfterTimeout.count()) + " s";
+    patient_at_ = serial_.load();
+    if (logged_slow_ != serial_.load() || logged_type_ != type) {
+      tell(line);
+      logged_slow_ = serial_.load();
+      logged_type_ = type;
+    }
+    return read_failure(ReadError::Kind::TimedOut, std::move(line));
+  }
+
+  ReadResult<ReadCache::Text> read_text() {
+    if (!session_) return read_failure(ReadError::Kind::ConnectionLost, "the Wayland clipboard is not connected");
     if (const OfferedContent* owned = session_->owned()) {
       Bytes bytes = owned->bytes_for(text_mime_types().front());
-      if (!bytes) return fail("the clipboard holds no text");
-      return std::make_shared<const std::string>(bytes->begin(), bytes->end());
+      if (!bytes) return read_failure(ReadError::Kind::Absent, "the clipboard holds no text");
+      return std::make_shared<std::string>(bytes->begin(), bytes->end());  // a copy of its own: see hand_out()
     }
-    ReadCache& cached = cache();
-    if (cached.text) return *cached.text;
-    const uint64_t serial = cached.serial;
-    auto type = first_of(session_->selection_types(), text_mime_types());
-    Result<std::shared_ptr<const std::string>> text = fail("the clipboard holds no text");
-    if (type) {
-      auto bytes = receive(*type, options_.read_deadline);
-      note(serial, bytes);
-      if (bytes) {
-        text = std::make_shared<const std::string>(base::to_valid_utf8(std::string(bytes->begin(), bytes->end())));
+    const uint64_t serial = serial_.load();
+    if (auto cached = cache_.text(serial)) {
+      reports_.note(serial, *cached);
+      return std::move(*cached);
+    }
+    ReadResult<ReadCache::Text> text = read_failure(ReadError::Kind::Absent, "the clipboard holds no text");
+    if (auto type = first_of(session_->selection_types(), text_mime_types())) {
+      auto bytes = receive(*type);
+      if (!bytes) {
+        text = std::unexpected(bytes.error());
+      } else if (base::is_valid_utf8(*bytes)) {
+        text = std::make_shared<std::string>(std::move(*bytes));  // not const: see hand_out()
       } else {
-        text = fail(bytes.error());
+        text = std::make_shared<std::string>(base::to_valid_utf8(*bytes));
       }
     }
-    if (serial_.load() != serial) return text;  // read across a change: not cached
-    cache().text = text;
+    cache_.store_text(serial, serial_.load(), text);
+    reports_.note(serial, text, serial_.load() != serial);
     return text;
   }
 
-  Result<std::shared_ptr<const RgbaImage>> read_image() {
-    if (!session_) return fail("the Wayland clipboard is not connected");
+  ReadResult<ReadCache::Image> read_image() {
+    if (!session_) return read_failure(ReadError::Kind::ConnectionLost, "the Wayland clipboard is not connected");
     if (const OfferedContent* owned = session_->owned()) {
       Bytes png = owned->bytes_for(kPngMimeType);
-      if (!png) return fail("the clipboard holds no image");
+      if (!png) return read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
       auto decoded = image::decode_png(*png);
-      if (!decoded) return fail(decoded.error());
-      return std::make_shared<const RgbaImage>(std::move(*decoded));
+      if (!decoded) return read_failure(ReadError::Kind::Invalid, decoded.error());
+      return std::make_shared<RgbaImage>(std::move(*decoded));
     }
-    ReadCache& cached = cache();
-    if (cached.image) return *cached.image;
-    const uint64_t serial = cached.serial;
-    Result<std::shared_ptr<const RgbaImage>> image = fail("the clipboard holds no image");
-    Bytes png;
+    const uint64_t serial = serial_.load();
+    if (auto cached = cache_.image(serial)) {
+      reports_.note(serial, *cached);
+      return std::move(*cached);
+    }
+    ReadResult<ReadCache::Image> image = read_failure(ReadError::Kind::Absent, "the clipboard holds no image");
     if (offers(session_->selection_types(), kPngMimeType)) {
-      auto bytes = receive(kPngMimeType, options_.read_deadline);
-      note(serial, bytes);
-      auto size = bytes ? x11_clipboard::declared_image_size(*bytes) : std::nullopt;
-      auto fits = size ? image::check_pixel_limit(size->first, size->second) : Status{};
+      auto bytes = receive(kPngMimeType);
       if (!bytes) {
-        image = fail(bytes.error());
-      } else if (!fits) {
-        // Refused from the header, before the pixels take any memory.
-        image = fail("clipboard " + fits.error());
-        note_refusal(serial, image.error());
-      } else if (auto decoded = x11_clipboard::decode_clipboard_image(*bytes); !decoded) {
-        image = fail(decoded.error());
+        image = std::unexpected(bytes.error());
       } else {
-        image = std::make_shared<const RgbaImage>(std::move(*decoded));
-        png = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+        image = decode(serial, std::move(*bytes));
       }
     }
-    if (serial_.load() != serial) return image;
-    cache().image = image;
-    cache().png = png;
+    cache_.store_image(serial, serial_.load(), image);
+    reports_.note(serial, image, serial_.load() != serial);
     return image;
   }
 
-  bool read_secret() {
-    if (!session_) return true;
-    if (session_->owned()) return false;
-    ReadCache& cached = cache();
-    if (cached.secret) return *cached.secret;
-    const uint64_t serial = cached.serial;
-    bool secret = false;
-    if (offers(session_->selection_types(), kSecretHintMimeType)) {
-      auto hint = receive(kSecretHintMimeType, kHintDeadline);
-      secret = !hint || std::string(hint->begin(), hint->end()) == "secret";
+  ReadResult<ReadCache::Image> decode(uint64_t serial, std::string bytes) {
+    ServiceLoop::Busy busy(loop_);
+    const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // Refused from the header, before the pixels take any memory.
+    if (auto size = clipboard_core::declared_image_size(view)) {
+      if (auto fits = image::check_pixel_limit(size->first, size->second); !fits) {
+        return read_failure(ReadError::Kind::Rejected, "clipboard " + fits.error());
+      }
     }
-    if (serial_.load() != serial) return true;
-    cache().secret = secret;
+    auto decoded = clipboard_core::decode_clipboard_image(view);
+    if (!decoded) return read_failure(ReadError::Kind::Invalid, decoded.error());
+    // Kept so the capture can store the owner's own encoding.
+    png_ =
+        image::looks_like_png(view) ? std::make_shared<const std::vector<uint8_t>>(view.begin(), view.end()) : nullptr;
+    png_serial_ = serial;
+    return std::make_shared<RgbaImage>(std::move(*decoded));  // not const: see hand_out()
+  }
+
+  ReadResult<bool> read_secret() {
+    if (!session_) return read_failure(ReadError::Kind::ConnectionLost, "the Wayland clipboard is not connected");
+    if (session_->owned()) return false;
+    const uint64_t serial = serial_.load();
+    if (auto cached = cache_.secret(serial)) {
+      reports_.note(serial, *cached);
+      return std::move(*cached);
+    }
+    ReadResult<bool> secret = false;
+    const auto offered = session_->selection_types();
+    for (std::string_view hint : clipboard::kSecretHintTypes) {
+      if (!offers(offered, hint)) continue;
+      auto value = receive(std::string(hint));
+      // An owner that offers the hint and then does not give it is taken at
+      // its offer; a failure that asking again may mend goes back as such,
+      // so the content is read again rather than taken as seen.
+      if (!value && clipboard_core::is_transient(value.error().kind)) {
+        secret = std::unexpected(value.error());
+        break;
+      }
+      if (!value || clipboard::hint_says_secret(*value)) {
+        secret = true;
+        break;
+      }
+    }
+    cache_.store_secret(serial, serial_.load(), secret);
+    reports_.note(serial, secret, serial_.load() != serial);
     return secret;
   }
 
-  // Remembers how the reads at `serial` went, for read_report(): a read that
-  // ran out of time or was cut short is worth making again.
-  template <class T>
-  void note(uint64_t serial, const Result<T>& result) {
-    if (report_serial_ != serial) {
-      report_serial_ = serial;
-      report_ = ReadReport{};
-    }
-    if (!result || serial_.load() != serial) report_.settled = false;
-  }
-
-  void note_refusal(uint64_t serial, const std::string& why) {
-    if (report_serial_ != serial) {
-      report_serial_ = serial;
-      report_ = ReadReport{};
-    }
-    if (std::ranges::find(report_.refusals, why) == report_.refusals.end()) report_.refusals.push_back(why);
-  }
-
   const WaylandClipboardOptions options_;
-  UniqueFd wake_fd_;
-  std::atomic<bool> stopping_{false};
-  std::mutex tasks_mutex_;
-  std::deque<Task> tasks_;
+  std::atomic<int> writes_waiting_{0};
+  std::atomic<bool> connected_{false};
+  clipboard_core::ChangeSerial serial_;
 
-  std::atomic<uint64_t> serial_{0};
-  std::mutex change_mutex_;
-  std::condition_variable change_cv_;
-
+  // Service thread only.
   std::unique_ptr<DataControlSession> session_;
   Clock::time_point next_reconnect_{};
   ReadCache cache_;
-  ReadReport report_;
-  uint64_t report_serial_ = 0;
-  // What the monitor captured last and the serial it was read at: offered
-  // again when that owner quits and leaves the clipboard empty.
-  std::shared_ptr<const OfferedContent> kept_;
-  uint64_t kept_serial_ = 0;
-  bool keep_pending_ = false;
-  // Last: it uses everything above.
-  std::thread thread_;
+  clipboard_core::ReadReportBook reports_;
+  clipboard_core::KeptContent kept_;
+  bool offer_kept_ = false;
+  // The PNG file behind the last decoded image and the serial it was read at.
+  Bytes png_;
+  uint64_t png_serial_ = 0;
+  // The selection whose owner stalled once: its retries wait longer.
+  uint64_t patient_at_ = 0;
+  // A slow owner is logged once per selection and type.
+  uint64_t logged_slow_ = 0;
+  std::string logged_type_;
+  // Last: its thread must stop before the members it uses go away.
+  ServiceLoop loop_;
 };
 
 }  // namespace
 
-std::expected<std::shared_ptr<clipboard::Clipboard>, ConnectError> open_wayland_clipboard(
+std::expected<std::shared_ptr<WaylandClipboardService>, ConnectError> open_wayland_clipboard(
     const WaylandClipboardOptions& options) {
   auto service = std::make_shared<WaylandClipboard>(options);
   if (auto started = service->start(); !started) return std::unexpected(started.error());
-  return std::shared_ptr<clipboard::Clipboard>(std::move(service));
+  return std::shared_ptr<WaylandClipboardService>(std::move(service));
 }
 
 }  // namespace orvane::wayland_clipboard

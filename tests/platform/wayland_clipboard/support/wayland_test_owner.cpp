@@ -3,14 +3,18 @@
 // with --hang are offered but never answered (the pipe stays open), like an
 // owner that has stopped responding. Prints "ready" once the clipboard is
 // its own, "asked TYPE" when a silent type is asked for, and leaves when
-// someone else takes it.
+// someone else takes it. With --ignore-first the first request of all is
+// held unanswered (its pipe left open) and the others answered; with
+// --slow MS every answer waits MS milliseconds before its first byte.
+// Each answer is written with a single write(), as simple owners do.
 //
-//   wayland_test_owner [--hang TYPE]... TYPE:VALUE | TYPE:@FILE ...
+//   wayland_test_owner [--ignore-first] [--slow MS] [--hang TYPE]... TYPE:VALUE | TYPE:@FILE ...
 // (a colon ends the type: MIME types hold "=", as in charset=utf-8)
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -29,6 +33,8 @@ struct Owner {
   std::map<std::string, std::string> values;
   std::set<std::string> hanging;
   std::vector<int> held;
+  bool ignore_first = false;
+  int slow_ms = 0;
   bool done = false;
 };
 
@@ -45,6 +51,14 @@ void global_remove(void*, wl_registry*, uint32_t) {}
 
 void send(void* data, zwlr_data_control_source_v1*, const char* type, int32_t fd) {
   auto* owner = static_cast<Owner*>(data);
+  if (owner->ignore_first) {
+    owner->ignore_first = false;
+    owner->held.push_back(fd);
+    std::printf("ignored %s\n", type);
+    std::fflush(stdout);
+    return;
+  }
+  if (owner->slow_ms > 0) ::usleep(static_cast<useconds_t>(owner->slow_ms) * 1000);
   if (owner->hanging.contains(type)) {
     owner->held.push_back(fd);
     // Tells the test that a read is now waiting on us.
@@ -53,13 +67,15 @@ void send(void* data, zwlr_data_control_source_v1*, const char* type, int32_t fd
     return;
   }
   const std::string& value = owner->values[type];
-  size_t written = 0;
-  while (written < value.size()) {
-    ssize_t n = ::write(fd, value.data() + written, value.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
+  // One write() for the whole answer, as simple owners do: into a blocking
+  // pipe it returns once all is written; into a non-blocking one it stops
+  // at what the pipe held, and the rest is lost.
+  const ssize_t n = ::write(fd, value.data(), value.size());
+  const size_t written = n > 0 ? static_cast<size_t>(n) : 0;
   ::close(fd);
+  // What went out, for tests that wait on the fact rather than a sleep.
+  std::printf("sent %s %zu\n", type, written);
+  std::fflush(stdout);
 }
 
 void cancelled(void* data, zwlr_data_control_source_v1*) { static_cast<Owner*>(data)->done = true; }
@@ -79,6 +95,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> order;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--ignore-first") {
+      owner.ignore_first = true;
+      continue;
+    }
+    if (arg == "--slow" && i + 1 < argc) {
+      owner.slow_ms = std::atoi(argv[++i]);
+      continue;
+    }
     if (arg == "--hang" && i + 1 < argc) {
       owner.hanging.insert(argv[++i]);
       order.push_back(argv[i]);

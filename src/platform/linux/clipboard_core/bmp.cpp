@@ -1,4 +1,4 @@
-#include "platform/linux/clipboard/bmp.h"
+#include "platform/linux/clipboard_core/bmp.h"
 
 #include <array>
 #include <bit>
@@ -7,7 +7,7 @@
 
 #include "image/limits.h"
 
-namespace orvane::x11_clipboard {
+namespace orvane::clipboard_core {
 namespace {
 
 constexpr size_t kFileHeaderSize = 14;
@@ -151,4 +151,4 @@ Result<shell::RgbaImage> decode_bmp(std::span<const uint8_t> bmp) {
   return image;
 }
 
-}  // namespace orvane::x11_clipboard
+}  // namespace orvane::clipboard_core

@@ -1,9 +1,9 @@
-#include "platform/linux/clipboard/image_decoding.h"
+#include "platform/linux/clipboard_core/image_decoding.h"
 
 #include "image/png.h"
-#include "platform/linux/clipboard/bmp.h"
+#include "platform/linux/clipboard_core/bmp.h"
 
-namespace orvane::x11_clipboard {
+namespace orvane::clipboard_core {
 
 Result<shell::RgbaImage> decode_clipboard_image(std::span<const uint8_t> bytes) {
   if (image::looks_like_png(bytes)) return image::decode_png(bytes);
@@ -11,9 +11,9 @@ Result<shell::RgbaImage> decode_clipboard_image(std::span<const uint8_t> bytes) 
   return fail("clipboard image is neither PNG nor BMP");
 }
 
-}  // namespace orvane::x11_clipboard
+}  // namespace orvane::clipboard_core
 
-namespace orvane::x11_clipboard {
+namespace orvane::clipboard_core {
 namespace {
 
 uint64_t read_be32(std::span<const uint8_t> b, size_t at) {
@@ -42,4 +42,4 @@ std::optional<std::pair<uint64_t, uint64_t>> declared_image_size(std::span<const
   return std::nullopt;
 }
 
-}  // namespace orvane::x11_clipboard
+}  // namespace orvane::clipboard_core

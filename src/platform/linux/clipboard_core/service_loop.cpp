@@ -1,4 +1,4 @@
-#include "platform/linux/clipboard/service_loop.h"
+#include "platform/linux/clipboard_core/service_loop.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace orvane::x11_clipboard {
+namespace orvane::clipboard_core {
 
 ServiceLoop::ServiceLoop(std::chrono::milliseconds hung_after) : hung_after_(hung_after) {}
 
@@ -77,10 +77,13 @@ void ServiceLoop::run(Client& client) {
     }
     alive();
     int timeout_ms = -1;
-    int fd = -1;
+    std::vector<pollfd> descriptors;
     try {
+      descriptors.push_back({wake_fd_, POLLIN, 0});
       client.between_tasks();
-      fd = client.watched_fd();
+      for (const pollfd& watched : client.watched_fds()) {
+        if (watched.fd >= 0) descriptors.push_back(watched);
+      }
       if (auto at = client.wake_at()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now());
         timeout_ms = static_cast<int>(std::clamp<long>(left.count(), 0, 60'000));
@@ -89,11 +92,10 @@ void ServiceLoop::run(Client& client) {
       // Nothing may escape the thread; the next round tries again.
       timeout_ms = 100;
     }
-    pollfd descriptors[2] = {{wake_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
-    ::poll(descriptors, fd >= 0 ? 2 : 1, timeout_ms);
+    ::poll(descriptors.data(), descriptors.size(), timeout_ms);
     uint64_t count = 0;
     [[maybe_unused]] const auto got = ::read(wake_fd_, &count, sizeof count);
   }
 }
 
-}  // namespace orvane::x11_clipboard
+}  // namespace orvane::clipboard_core

@@ -8,7 +8,7 @@
 #include "shell/geometry.h"
 #include "shell/result.h"
 
-namespace orvane::x11_clipboard {
+namespace orvane::clipboard_core {
 
 // True when the bytes start like a bitmap file ("BM").
 bool looks_like_bmp(std::span<const uint8_t> bytes);
@@ -18,4 +18,4 @@ bool looks_like_bmp(std::span<const uint8_t> bytes);
 // else, or any size that does not add up, is an error.
 Result<shell::RgbaImage> decode_bmp(std::span<const uint8_t> bmp);
 
-}  // namespace orvane::x11_clipboard
+}  // namespace orvane::clipboard_core

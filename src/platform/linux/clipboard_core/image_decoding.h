@@ -9,7 +9,7 @@
 #include "shell/geometry.h"
 #include "shell/result.h"
 
-namespace orvane::x11_clipboard {
+namespace orvane::clipboard_core {
 
 // Recognises the format from the leading bytes rather than from the target
 // name: owners are known to label data loosely.
@@ -19,4 +19,4 @@ Result<shell::RgbaImage> decode_clipboard_image(std::span<const uint8_t> bytes);
 // decoding anything; nothing when the header is not one of those.
 std::optional<std::pair<uint64_t, uint64_t>> declared_image_size(std::span<const uint8_t> bytes);
 
-}  // namespace orvane::x11_clipboard
+}  // namespace orvane::clipboard_core

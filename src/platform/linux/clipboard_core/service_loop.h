@@ -1,8 +1,11 @@
 // A thread that runs submitted tasks one at a time and, between them, lets
-// its owner watch one file descriptor (the X connection). Callers wait for
+// its owner watch its descriptors (the X connection; the compositor
+// connection and the pipes of answers being written). Callers wait for
 // their task's result as long as the thread shows signs of life, so a
 // service stuck for good fails its callers instead of hanging them.
 #pragma once
+
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,11 +18,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "platform/linux/clipboard/event_pump.h"
+#include "platform/linux/clipboard_core/clock.h"
 #include "shell/result.h"
 
-namespace orvane::x11_clipboard {
+namespace orvane::clipboard_core {
 
 class ServiceLoop {
  public:
@@ -28,8 +32,9 @@ class ServiceLoop {
     virtual ~Client() = default;
     // Runs on the service thread after each batch of tasks and each wake-up.
     virtual void between_tasks() = 0;
-    // The descriptor to wait on, or -1; and when to wake up regardless.
-    virtual int watched_fd() = 0;
+    // The descriptors to wait on (events as for poll()); and when to wake up
+    // regardless. between_tasks() handles whatever woke the thread.
+    virtual std::vector<pollfd> watched_fds() = 0;
     virtual std::optional<Clock::time_point> wake_at() = 0;
   };
 
@@ -112,4 +117,4 @@ Result<T> ServiceLoop::call(std::move_only_function<Result<T>()> work) {
   }
 }
 
-}  // namespace orvane::x11_clipboard
+}  // namespace orvane::clipboard_core

@@ -8,7 +8,7 @@
 #include <expected>
 #include <string>
 
-namespace orvane::x11_clipboard {
+namespace orvane::clipboard_core {
 
 struct ReadError {
   enum class Kind { Absent, Refused, TimedOut, ConnectionLost, Invalid, Aborted, Rejected };
@@ -29,4 +29,4 @@ inline std::unexpected<ReadError> read_failure(ReadError::Kind kind, std::string
   return std::unexpected<ReadError>(ReadError{kind, std::move(message)});
 }
 
-}  // namespace orvane::x11_clipboard
+}  // namespace orvane::clipboard_core
