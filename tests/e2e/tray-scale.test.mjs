@@ -1,0 +1,62 @@
+// The XEmbed tray icon at scale 2 in a 28 px tray (trayer): the picture is
+// drawn whole inside the slot the tray gives it, its outline clear of every
+// edge, and it fills the slot rather than shrinking to a speck.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { startDesktop, startProcess, stopProcess, waitFor, binary } from './harness.mjs';
+
+const started = [];
+after(async () => {
+  for (const stop of started.reverse()) await stop();
+});
+
+// The icon's own X window: the one of class orvane-tray that trayer embeds.
+function iconWindow(env) {
+  const tree = execFileSync('xwininfo', ['-root', '-tree'], { env, encoding: 'utf8' });
+  const line = tree.split('\n').find((l) => l.includes('("orvane-tray" "orvane-tray")'));
+  if (!line) return null;
+  const [, id, width, height] = /(0x[0-9a-f]+).*?\s(\d+)x(\d+)[+-]/.exec(line);
+  return { id, width: Number(width), height: Number(height) };
+}
+
+test('XEmbed at scale 2 in a 28 px tray: the icon is drawn whole and fills its slot', async () => {
+  const desktop = await startDesktop({ env: { GDK_SCALE: '2' } });
+  started.push(() => desktop.stop());
+  const trayer = startProcess('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request',
+    '--height', '28', '--SetDockType', 'true'], { env: desktop.env });
+  started.push(() => stopProcess(trayer));
+  const app = startProcess(binary, [], { env: desktop.env });
+  started.push(() => stopProcess(app));
+  await waitFor(() => desktop.log().includes('install_global_click_monitor: monitor='), {
+    timeout: 20000, what: 'the application to set up its tray icon',
+  });
+
+  // The picture's dark outline, read back from the X server once it is drawn.
+  const outline = await waitFor(() => {
+    const icon = iconWindow(desktop.env);
+    if (!icon || icon.height < 16) return null;
+    const rgb = execFileSync('import', ['-window', icon.id, '-depth', '8', 'rgb:-'], { env: desktop.env });
+    if (rgb.length !== icon.width * icon.height * 3) return null;
+    let top = Infinity; let bottom = -1; let left = Infinity; let right = -1;
+    for (let y = 0; y < icon.height; y++) {
+      for (let x = 0; x < icon.width; x++) {
+        const at = (y * icon.width + x) * 3;
+        if (rgb[at] + rgb[at + 1] + rgb[at + 2] < 3 * 128) {
+          top = Math.min(top, y); bottom = Math.max(bottom, y);
+          left = Math.min(left, x); right = Math.max(right, x);
+        }
+      }
+    }
+    return bottom < 0 ? null : { icon, top, bottom, left, right };
+  }, { timeout: 15000, what: 'the tray to embed and draw the icon' });
+
+  const { icon, top, bottom, left, right } = outline;
+  // trayer's slot is 26 device pixels high inside its 28 px panel.
+  assert.ok(icon.height <= 28, `the icon's window is ${icon.width}x${icon.height}`);
+  const box = `outline ${left}..${right} x ${top}..${bottom} in ${icon.width}x${icon.height}`;
+  assert.ok(top > 0 && bottom < icon.height - 1, `the outline touches the slot's top or bottom: cut (${box})`);
+  assert.ok(left > 0 && right < icon.width - 1, `the outline touches the slot's side: cut (${box})`);
+  // Drawn in device pixels at the slot's size, not a quarter of it.
+  assert.ok(bottom - top + 1 >= 0.75 * icon.height, `the picture does not fill the slot (${box})`);
+});
