@@ -364,6 +364,36 @@ TEST_F(LinuxTrayXEmbed, ClickInSystemTrayReportsButtonPointerAndGeometry) {
   EXPECT_EQ(events[3].button_state, shell::MouseButtonState::Up);
 }
 
+// Whatever height the tray has, the picture is drawn into the slot the tray
+// gives the icon, filling its height, never larger than the slot (GTK's own
+// drawing rounds up to a stock icon size, which overflows a small tray).
+TEST_F(LinuxTrayXEmbed, ThePictureIsDrawnToTheSlotOfEveryTrayHeight) {
+  for (const int height : {20, 28, 40}) {
+    SCOPED_TRACE(height);
+    auto trayer = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                         std::to_string(height), "--SetDockType", "true"});
+    ASSERT_TRUE(tray.build(options()));
+    const auto* icon = dynamic_cast<const XEmbedTrayIcon*>(tray.item("orvane-tray"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(pump_until([&] { return icon->is_embedded() && icon->drawn_side() > 0; }))
+        << "hung: the tray never gave the icon a size";
+    pump_until([] { return false; }, std::chrono::milliseconds(300));
+    const GdkRectangle area = *icon->geometry();
+    EXPECT_LE(icon->drawn_side(), std::min(area.width, area.height));
+    // trayer keeps a pixel of frame above and below the slot.
+    EXPECT_GE(icon->drawn_side(), height - 2);
+
+    // A new picture (the paused one, say) is drawn to the same slot.
+    const int side = icon->drawn_side();
+    shell::TrayIconAppearance paused;
+    paused.icon = shell::RgbaImage{64, 64, std::vector<uint8_t>(64 * 64 * 4, 0x80)};
+    paused.tooltip = "Orvane (paused)";
+    tray.update("orvane-tray", paused);
+    EXPECT_EQ(icon->drawn_side(), side);
+    EXPECT_TRUE(tray.remove("orvane-tray"));
+  }
+}
+
 // The popped-up menu: the one visible GtkMenu among our windows.
 GtkMenu* shown_menu() {
   GList* toplevels = gtk_window_list_toplevels();

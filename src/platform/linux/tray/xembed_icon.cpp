@@ -132,15 +132,12 @@ bool XEmbedTrayIcon::draw_at(int size) {
   GtkWidget* tray = tray_window_of(icon_.get());
   GtkWidget* image = tray != nullptr && GTK_IS_BIN(tray) ? gtk_bin_get_child(GTK_BIN(tray)) : nullptr;
   if (image == nullptr || !GTK_IS_IMAGE(image) || size <= 0) return false;
-  // The slot is the tray's size along its thickness; the other way the tray
-  // may give less, and the image's own padding is inside it.
+  // `size` is the tray's thickness, the slot's side; along the tray the icon
+  // gets what it asks for. The image's own padding is inside the slot.
   GtkStyleContext* style = gtk_widget_get_style_context(image);
   GtkBorder padding{};
   gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
-  const int across =
-      std::min({size, gtk_widget_get_allocated_width(tray) > 1 ? gtk_widget_get_allocated_width(tray) : size,
-                gtk_widget_get_allocated_height(tray) > 1 ? gtk_widget_get_allocated_height(tray) : size});
-  const int logical = across - std::max(padding.left + padding.right, padding.top + padding.bottom);
+  const int logical = size - std::max(padding.left + padding.right, padding.top + padding.bottom);
   const int scale = std::max(1, gtk_widget_get_scale_factor(image));
   if (logical <= 0) return false;
   const auto side = static_cast<uint32_t>(logical * scale);
