@@ -11,6 +11,33 @@ after(async () => {
   for (const stop of started.reverse()) await stop();
 });
 
+// The icon's pixels as the X server shows them: { width, height, at(x, y) → [r, g, b] }.
+function iconPixels(env) {
+  const icon = iconWindow(env);
+  if (!icon || icon.height < 16) return null;
+  const rgb = execFileSync('import', ['-window', icon.id, '-depth', '8', 'rgb:-'], { env });
+  if (rgb.length !== icon.width * icon.height * 3) return null;
+  const at = (x, y) => [...rgb.subarray((y * icon.width + x) * 3, (y * icon.width + x) * 3 + 3)];
+  return { ...icon, at };
+}
+
+// The bounding box of the pixels that pass `test`, or null.
+function boxOf(pixels, test) {
+  let top = Infinity; let bottom = -1; let left = Infinity; let right = -1;
+  for (let y = 0; y < pixels.height; y++) {
+    for (let x = 0; x < pixels.width; x++) {
+      if (test(pixels.at(x, y))) {
+        top = Math.min(top, y); bottom = Math.max(bottom, y);
+        left = Math.min(left, x); right = Math.max(right, x);
+      }
+    }
+  }
+  return bottom < 0 ? null : { top, bottom, left, right };
+}
+
+const dark = ([r, g, b]) => r + g + b < 3 * 128;
+const amber = ([r, g, b]) => r > 200 && g > 120 && g < 200 && b < 80;
+
 // The icon's own X window: the one of class orvane-tray that trayer embeds.
 function iconWindow(env) {
   const tree = execFileSync('xwininfo', ['-root', '-tree'], { env, encoding: 'utf8' });
@@ -34,21 +61,9 @@ test('XEmbed at scale 2 in a 28 px tray: the icon is drawn whole and fills its s
 
   // The picture's dark outline, read back from the X server once it is drawn.
   const outline = await waitFor(() => {
-    const icon = iconWindow(desktop.env);
-    if (!icon || icon.height < 16) return null;
-    const rgb = execFileSync('import', ['-window', icon.id, '-depth', '8', 'rgb:-'], { env: desktop.env });
-    if (rgb.length !== icon.width * icon.height * 3) return null;
-    let top = Infinity; let bottom = -1; let left = Infinity; let right = -1;
-    for (let y = 0; y < icon.height; y++) {
-      for (let x = 0; x < icon.width; x++) {
-        const at = (y * icon.width + x) * 3;
-        if (rgb[at] + rgb[at + 1] + rgb[at + 2] < 3 * 128) {
-          top = Math.min(top, y); bottom = Math.max(bottom, y);
-          left = Math.min(left, x); right = Math.max(right, x);
-        }
-      }
-    }
-    return bottom < 0 ? null : { icon, top, bottom, left, right };
+    const pixels = iconPixels(desktop.env);
+    const box = pixels && boxOf(pixels, dark);
+    return box ? { icon: pixels, ...box } : null;
   }, { timeout: 15000, what: 'the tray to embed and draw the icon' });
 
   const { icon, top, bottom, left, right } = outline;
@@ -59,4 +74,20 @@ test('XEmbed at scale 2 in a 28 px tray: the icon is drawn whole and fills its s
   assert.ok(left > 0 && right < icon.width - 1, `the outline touches the slot's side: cut (${box})`);
   // Drawn in device pixels at the slot's size, not a quarter of it.
   assert.ok(bottom - top + 1 >= 0.75 * icon.height, `the picture does not fill the slot (${box})`);
+
+  // Paused: the amber badge in the lower right corner, its dark rim whole
+  // below and to the right of the amber (not cut by the slot's edge).
+  execFileSync(binary, ['pause'], { env: desktop.env, stdio: 'ignore', timeout: 15000 });
+  const badge = await waitFor(() => {
+    const pixels = iconPixels(desktop.env);
+    const box = pixels && boxOf(pixels, amber);
+    return box ? { pixels, ...box } : null;
+  }, { timeout: 15000, what: 'the paused icon with its amber badge' });
+  const middleX = Math.floor((badge.left + badge.right) / 2);
+  const middleY = Math.floor((badge.top + badge.bottom) / 2);
+  assert.ok(badge.bottom + 1 < badge.pixels.height && dark(badge.pixels.at(middleX, badge.bottom + 1)),
+    `the badge's lower rim is cut (amber ${JSON.stringify(badge)})`);
+  assert.ok(badge.right + 1 < badge.pixels.width && dark(badge.pixels.at(badge.right + 1, middleY)),
+    `the badge's right rim is cut (amber ${JSON.stringify(badge)})`);
+  assert.ok(badge.bottom - badge.top + 1 >= 0.4 * badge.pixels.height, 'the badge is a speck');
 });
