@@ -59,14 +59,24 @@ test('XEmbed at scale 2 in a 28 px tray: the icon is drawn whole and fills its s
     timeout: 20000, what: 'the application to set up its tray icon',
   });
 
-  // The picture's dark outline, read back from the X server once it is drawn.
+  // Drawn (the application's own line), then read back from the X server
+  // until the X server shows it: the first pictures may still be GTK's own.
+  const drawnLines = () => desktop.log().split('\n').filter((l) => l.startsWith('xembed_tray_icon drawn'));
+  await waitFor(() => drawnLines().length > 0, { timeout: 15000, what: 'the tray to embed the icon and size it' });
+  const whole = ({ top, bottom, left, right, icon }) => top > 0 && bottom < icon.height - 1 && left > 0 &&
+    right < icon.width - 1;
+  let seen;
   const outline = await waitFor(() => {
     const pixels = iconPixels(desktop.env);
     const box = pixels && boxOf(pixels, dark);
-    return box ? { icon: pixels, ...box } : null;
-  }, { timeout: 15000, what: 'the tray to embed and draw the icon' });
+    seen = box && { icon: pixels, ...box };
+    return seen && whole(seen) ? seen : null;
+  }, { what: 'the drawn icon' }).catch(() => seen);
+  assert.ok(outline, 'no picture in the icon\'s window');
 
   const { icon, top, bottom, left, right } = outline;
+  // 13 logical pixels of slot at scale 2: 26 device pixels.
+  assert.match(drawnLines().at(-1), /size=13 scale=2 side=26$/);
   // trayer's slot is 26 device pixels high inside its 28 px panel.
   assert.ok(icon.height <= 28, `the icon's window is ${icon.width}x${icon.height}`);
   const box = `outline ${left}..${right} x ${top}..${bottom} in ${icon.width}x${icon.height}`;
@@ -77,12 +87,23 @@ test('XEmbed at scale 2 in a 28 px tray: the icon is drawn whole and fills its s
 
   // Paused: the amber badge in the lower right corner, its dark rim whole
   // below and to the right of the amber (not cut by the slot's edge).
+  const drawnBefore = drawnLines().length;
   execFileSync(binary, ['pause'], { env: desktop.env, stdio: 'ignore', timeout: 15000 });
+  await waitFor(() => drawnLines().length > drawnBefore, { timeout: 15000, what: 'the paused icon to be drawn' });
+  const rimWhole = ({ pixels, top, bottom, left, right }) => {
+    const x = Math.floor((left + right) / 2);
+    const y = Math.floor((top + bottom) / 2);
+    return bottom + 1 < pixels.height && dark(pixels.at(x, bottom + 1)) && right + 1 < pixels.width &&
+      dark(pixels.at(right + 1, y));
+  };
+  let seenBadge;
   const badge = await waitFor(() => {
     const pixels = iconPixels(desktop.env);
     const box = pixels && boxOf(pixels, amber);
-    return box ? { pixels, ...box } : null;
-  }, { timeout: 15000, what: 'the paused icon with its amber badge' });
+    seenBadge = box && { pixels, ...box };
+    return seenBadge && rimWhole(seenBadge) ? seenBadge : null;
+  }, { what: 'the paused icon with its amber badge' }).catch(() => seenBadge);
+  assert.ok(badge, 'no amber badge on the paused icon');
   const middleX = Math.floor((badge.left + badge.right) / 2);
   const middleY = Math.floor((badge.top + badge.bottom) / 2);
   assert.ok(badge.bottom + 1 < badge.pixels.height && dark(badge.pixels.at(middleX, badge.bottom + 1)),

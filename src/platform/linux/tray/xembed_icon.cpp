@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "diagnostics/debug_log.h"
 #include "image/icon_fit.h"
 #include "platform/linux/guarded_call.h"
 #include "platform/linux/tray/gdk_screen_info.h"
@@ -148,6 +151,7 @@ bool XEmbedTrayIcon::draw_at(int size) {
   gtk_image_set_from_surface(GTK_IMAGE(image), surface);
   cairo_surface_destroy(surface);
   drawn_side_ = static_cast<int>(side);
+  diagnostics::debug_log(fmt::format("xembed_tray_icon drawn size={} scale={} side={}", size, scale, side));
   return true;
 }
 
