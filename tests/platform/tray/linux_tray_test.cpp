@@ -2,8 +2,10 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <regex>
 
+#include "image/icon_fit.h"
 #include "platform/linux/tray/linux_tray.h"
 #include "platform/linux/tray/sni_item.h"
 #include "platform/linux/tray/xembed_icon.h"
@@ -173,20 +175,39 @@ TEST_F(LinuxTraySni, ExportsItemProperties) {
 
   GVariantPtr pixmaps(g_variant_lookup_value(all.get(), "IconPixmap", G_VARIANT_TYPE("a(iiay)")));
   ASSERT_TRUE(pixmaps);
-  ASSERT_EQ(g_variant_n_children(pixmaps.get()), 1u);
-  GVariantPtr pixmap(g_variant_get_child_value(pixmaps.get(), 0));
-  gint32 width = 0;
-  gint32 height = 0;
-  GVariant* raw_bytes = nullptr;
-  g_variant_get(pixmap.get(), "(ii@ay)", &width, &height, &raw_bytes);
-  GVariantPtr bytes(raw_bytes);
-  EXPECT_EQ(width, 2);
-  EXPECT_EQ(height, 1);
-  gsize size = 0;
-  const auto* data = static_cast<const uint8_t*>(g_variant_get_fixed_array(bytes.get(), &size, 1));
-  // ARGB32 in network byte order: alpha first.
-  EXPECT_EQ(std::vector<uint8_t>(data, data + size),
-            (std::vector<uint8_t>{0x44, 0x11, 0x22, 0x33, 0xdd, 0xaa, 0xbb, 0xcc}));
+  // One pixmap per usual panel size, each the 2x1 picture fitted into a
+  // square: the host picks the one that fits its panel at its scale.
+  ASSERT_EQ(g_variant_n_children(pixmaps.get()), image::kTrayIconSides.size());
+  for (size_t i = 0; i < image::kTrayIconSides.size(); ++i) {
+    const auto side = static_cast<gint32>(image::kTrayIconSides[i]);
+    SCOPED_TRACE(side);
+    GVariantPtr pixmap(g_variant_get_child_value(pixmaps.get(), i));
+    gint32 width = 0;
+    gint32 height = 0;
+    GVariant* raw_bytes = nullptr;
+    g_variant_get(pixmap.get(), "(ii@ay)", &width, &height, &raw_bytes);
+    GVariantPtr bytes(raw_bytes);
+    EXPECT_EQ(width, side);
+    EXPECT_EQ(height, side);
+    gsize size = 0;
+    const auto* data = static_cast<const uint8_t*>(g_variant_get_fixed_array(bytes.get(), &size, 1));
+    ASSERT_EQ(size, static_cast<gsize>(side) * side * 4);
+    // ARGB32 in network byte order: alpha first. The square's top row is
+    // margin; the middle row's ends carry the two colours.
+    const auto argb_at = [&](gint32 x, gint32 y) {
+      const uint8_t* p = data + (static_cast<size_t>(y) * side + x) * 4;
+      return std::vector<int>(p, p + 4);
+    };
+    EXPECT_EQ(argb_at(0, 0), (std::vector<int>{0, 0, 0, 0}));
+    const auto near = [](const std::vector<int>& got, const std::vector<int>& want) {
+      for (size_t c = 0; c < 4; ++c) {
+        if (std::abs(got[c] - want[c]) > 3) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(near(argb_at(0, side / 2), {0x44, 0x11, 0x22, 0x33}));
+    EXPECT_TRUE(near(argb_at(side - 1, side / 2), {0xdd, 0xaa, 0xbb, 0xcc}));
+  }
 }
 
 struct MethodCase {
@@ -341,6 +362,36 @@ TEST_F(LinuxTrayXEmbed, ClickInSystemTrayReportsButtonPointerAndGeometry) {
   ASSERT_TRUE(pump_until([&] { return events.size() >= 4; })) << "hung: no right click";
   EXPECT_EQ(events[3].button, shell::MouseButton::Right);
   EXPECT_EQ(events[3].button_state, shell::MouseButtonState::Up);
+}
+
+// Whatever height the tray has, the picture is drawn into the slot the tray
+// gives the icon, filling its height, never larger than the slot (GTK's own
+// drawing rounds up to a stock icon size, which overflows a small tray).
+TEST_F(LinuxTrayXEmbed, ThePictureIsDrawnToTheSlotOfEveryTrayHeight) {
+  for (const int height : {20, 28, 40}) {
+    SCOPED_TRACE(height);
+    auto trayer = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                         std::to_string(height), "--SetDockType", "true"});
+    ASSERT_TRUE(tray.build(options()));
+    const auto* icon = dynamic_cast<const XEmbedTrayIcon*>(tray.item("orvane-tray"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(pump_until([&] { return icon->is_embedded() && icon->drawn_side() > 0; }))
+        << "hung: the tray never gave the icon a size";
+    pump_until([] { return false; }, std::chrono::milliseconds(300));
+    const GdkRectangle area = *icon->geometry();
+    EXPECT_LE(icon->drawn_side(), std::min(area.width, area.height));
+    // trayer keeps a pixel of frame above and below the slot.
+    EXPECT_GE(icon->drawn_side(), height - 2);
+
+    // A new picture (the paused one, say) is drawn to the same slot.
+    const int side = icon->drawn_side();
+    shell::TrayIconAppearance paused;
+    paused.icon = shell::RgbaImage{64, 64, std::vector<uint8_t>(64 * 64 * 4, 0x80)};
+    paused.tooltip = "Orvane (paused)";
+    tray.update("orvane-tray", paused);
+    EXPECT_EQ(icon->drawn_side(), side);
+    EXPECT_TRUE(tray.remove("orvane-tray"));
+  }
 }
 
 // The popped-up menu: the one visible GtkMenu among our windows.

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "image/icon_fit.h"
 #include "platform/linux/guarded_call.h"
 #include "platform/linux/tray/gdk_screen_info.h"
 
@@ -91,16 +92,17 @@ Result<platform::GObjectPtr<GDBusConnection>> open_session_bus() {
   return platform::GObjectPtr<GDBusConnection>(connection);
 }
 
+// One pixmap per usual panel size, so the host picks one that fits its panel
+// at its scale instead of scaling a single picture (or cutting it).
 GVariant* pixmap_variant(const shell::RgbaImage& icon) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
-  const bool complete =
-      icon.width > 0 && icon.height > 0 && icon.pixels.size() == static_cast<size_t>(icon.width) * icon.height * 4;
-  if (complete) {
-    const auto argb = rgba_to_argb32_network(icon.pixels);
+  for (const uint32_t side : image::kTrayIconSides) {
+    const auto fitted = image::fit_icon(icon, side);
+    if (!fitted) break;  // no picture at all: an empty list, the host's default icon
+    const auto argb = rgba_to_argb32_network(fitted->pixels);
     GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
-    g_variant_builder_add(&builder, "(ii@ay)", static_cast<gint32>(icon.width), static_cast<gint32>(icon.height),
-                          bytes);
+    g_variant_builder_add(&builder, "(ii@ay)", static_cast<gint32>(side), static_cast<gint32>(side), bytes);
   }
   return g_variant_ref_sink(g_variant_builder_end(&builder));
 }

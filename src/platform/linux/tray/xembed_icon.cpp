@@ -1,7 +1,14 @@
 #include "platform/linux/tray/xembed_icon.h"
 
+#include <gdk/gdkx.h>
+
+#include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "diagnostics/debug_log.h"
+#include "image/icon_fit.h"
 #include "platform/linux/guarded_call.h"
 #include "platform/linux/tray/gdk_screen_info.h"
 
@@ -32,6 +39,49 @@ std::optional<shell::MouseButton> button_of(guint button) {
   }
 }
 
+// The tray's window of `icon`: GtkStatusIcon keeps it private, but it is the
+// toplevel whose X window the icon names.
+GtkWidget* tray_window_of(GtkStatusIcon* icon) {
+  const guint32 xid = gtk_status_icon_get_x11_window_id(icon);
+  if (xid == 0) return nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* at = toplevels; at != nullptr && found == nullptr; at = at->next) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(at->data));
+    if (window != nullptr && GDK_IS_X11_WINDOW(window) && gdk_x11_window_get_xid(window) == xid) {
+      found = GTK_WIDGET(at->data);
+    }
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+// A cairo surface of the picture whose device scale makes one picture pixel
+// one device pixel.
+cairo_surface_t* surface_from(const shell::RgbaImage& picture, int scale) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(picture.width),
+                                                        static_cast<int>(picture.height));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * picture.width + x) * 4];
+      const uint32_t a = p[3];
+      const auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);  // premultiplied, native order
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  cairo_surface_set_device_scale(surface, scale, scale);
+  return surface;
+}
+
 int32_t physical(double logical, double scale) { return static_cast<int32_t>(std::lround(logical * scale)); }
 
 }  // namespace
@@ -47,7 +97,9 @@ Result<std::unique_ptr<XEmbedTrayIcon>> XEmbedTrayIcon::create(const shell::Tray
   } else {
     item->icon_.reset(gtk_status_icon_new_from_icon_name("edit-paste"));
   }
+  item->picture_ = options.icon;
   GtkStatusIcon* icon = item->icon_.get();
+  g_signal_connect(icon, "size-changed", G_CALLBACK(&XEmbedTrayIcon::on_size_changed), item.get());
   gtk_status_icon_set_name(icon, options.id.c_str());
   gtk_status_icon_set_title(icon, options.tooltip.c_str());
   gtk_status_icon_set_tooltip_text(icon, options.tooltip.c_str());
@@ -72,10 +124,44 @@ std::optional<GdkRectangle> XEmbedTrayIcon::geometry() const {
   return area;
 }
 
+gboolean XEmbedTrayIcon::on_size_changed(GtkStatusIcon*, gint size, gpointer self) {
+  // TRUE: the picture is drawn; GTK's own drawing would scale it in logical
+  // pixels and round the size to a stock icon size, which at scale 2 in a
+  // 28 px tray overflows the slot.
+  return static_cast<XEmbedTrayIcon*>(self)->draw_at(size) ? TRUE : FALSE;
+}
+
+bool XEmbedTrayIcon::draw_at(int size) {
+  GtkWidget* tray = tray_window_of(icon_.get());
+  GtkWidget* image = tray != nullptr && GTK_IS_BIN(tray) ? gtk_bin_get_child(GTK_BIN(tray)) : nullptr;
+  if (image == nullptr || !GTK_IS_IMAGE(image) || size <= 0) return false;
+  // `size` is the tray's thickness, the slot's side; along the tray the icon
+  // gets what it asks for. The image's own padding is inside the slot.
+  GtkStyleContext* style = gtk_widget_get_style_context(image);
+  GtkBorder padding{};
+  gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+  const int logical = size - std::max(padding.left + padding.right, padding.top + padding.bottom);
+  const int scale = std::max(1, gtk_widget_get_scale_factor(image));
+  if (logical <= 0) return false;
+  const auto side = static_cast<uint32_t>(logical * scale);
+  auto fitted = image::fit_icon(picture_, side);
+  if (!fitted) return false;
+  cairo_surface_t* surface = surface_from(*fitted, scale);
+  if (surface == nullptr) return false;
+  gtk_image_set_from_surface(GTK_IMAGE(image), surface);
+  cairo_surface_destroy(surface);
+  drawn_side_ = static_cast<int>(side);
+  diagnostics::debug_log(fmt::format("xembed_tray_icon drawn size={} scale={} side={}", size, scale, side));
+  return true;
+}
+
 void XEmbedTrayIcon::update(const shell::TrayIconAppearance& appearance) {
-  if (GdkPixbuf* pixbuf = pixbuf_from(appearance.icon)) {
-    gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf);
-    g_object_unref(pixbuf);
+  picture_ = appearance.icon;
+  if (!draw_at(gtk_status_icon_get_size(icon_.get()))) {
+    if (GdkPixbuf* pixbuf = pixbuf_from(appearance.icon)) {
+      gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf);
+      g_object_unref(pixbuf);
+    }
   }
   gtk_status_icon_set_title(icon_.get(), appearance.tooltip.c_str());
   gtk_status_icon_set_tooltip_text(icon_.get(), appearance.tooltip.c_str());

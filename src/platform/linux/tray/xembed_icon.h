@@ -32,9 +32,17 @@ class XEmbedTrayIcon final : public TrayItem {
   bool is_embedded() const;
   // The icon's rectangle in logical pixels, once embedded.
   std::optional<GdkRectangle> geometry() const;
+  // The side, in device pixels, of the picture drawn last into the tray; 0
+  // before the tray has given the icon a size.
+  int drawn_side() const { return drawn_side_; }
 
  private:
   explicit XEmbedTrayIcon(const shell::TrayIconOptions& options);
+  static gboolean on_size_changed(GtkStatusIcon* icon, gint size, gpointer self);
+  // Draws the picture into the tray's slot of `size` logical pixels at the
+  // tray's scale factor, one picture pixel per device pixel. False when the
+  // icon's window is not there yet (GTK then draws it its own way).
+  bool draw_at(int size);
   static gboolean on_button(GtkStatusIcon* icon, GdkEventButton* event, gpointer self);
   // Pops the menu up at the pointer; false when there is none.
   bool popup_menu(GdkEventButton* event);
@@ -42,6 +50,8 @@ class XEmbedTrayIcon final : public TrayItem {
   std::string id_;
   EventRelay relay_;
   platform::GObjectPtr<GtkStatusIcon> icon_;
+  shell::RgbaImage picture_;
+  int drawn_side_ = 0;
   std::vector<shell::TrayMenuItem> menu_items_;
   ChoiceRelay choices_;
   platform::GObjectPtr<GtkWidget> menu_;  // the one popped up last
