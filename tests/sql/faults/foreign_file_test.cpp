@@ -137,8 +137,9 @@ TEST_P(OwnLayoutTest, WithoutBookkeepingIsAdoptedAndUpgradedWithoutLoss) {
             (TextRows{{"1", "kept text", "kept-hash", "1", "2024-05-06 07:08:09"}}));
   EXPECT_EQ(raw_query(file, "SELECT content FROM snippets"), TextRows{{"kept snippet"}});
   // Every version is recorded: those the file already had, and those run since.
+  const auto registered = schema::migrations();
   TextRows every_version;
-  for (const auto& migration : schema::migrations().at(kUrl)) {
+  for (const auto& migration : registered.at(kUrl)) {
     every_version.push_back({std::to_string(migration.version), "1"});
   }
   EXPECT_EQ(raw_query(file, "SELECT version, success FROM _orvane_migrations ORDER BY version"), every_version);
