@@ -10,10 +10,10 @@ SelfWriteHold::SelfWriteHold(clipboard::CaptureFlagsHandle flags) : flags_(std::
 }
 
 SelfWriteHold::~SelfWriteHold() {
-  if (flags_) lower_self_write_after(std::move(flags_), kSelfWriteHold);
+  if (flags_) lower_self_write_after(flags_, kSelfWriteHold);
 }
 
-void lower_self_write_after(clipboard::CaptureFlagsHandle flags, std::chrono::milliseconds delay) noexcept {
+void lower_self_write_after(const clipboard::CaptureFlagsHandle& flags, std::chrono::milliseconds delay) noexcept {
   if (!flags) return;
   try {
     std::thread([flags, delay]() noexcept {

@@ -29,6 +29,6 @@ class SelfWriteHold {
 // count: the earliest reset to wake lowers it for every write in flight.
 // Never throws; should no thread be available the flag is lowered at once
 // rather than left raised, which would stop the monitor for good.
-void lower_self_write_after(clipboard::CaptureFlagsHandle flags, std::chrono::milliseconds delay) noexcept;
+void lower_self_write_after(const clipboard::CaptureFlagsHandle& flags, std::chrono::milliseconds delay) noexcept;
 
 }  // namespace orvane::commands

@@ -87,6 +87,7 @@ void BackgroundCheckpoint::run() noexcept {
       if (attempted_) attempted_(failure);
     } catch (...) {
       // An observer that throws changes nothing about the checkpoints.
+      std::fprintf(stderr, "orvane: storage: a checkpoint observer failed\n");
     }
   }
 }
