@@ -22,12 +22,15 @@ void answer_on_clipboard_lane(shell::Invocation& invocation, const CommandBodies
 
 }  // namespace
 
-CommandBodies default_command_bodies() {
+CommandBodies default_command_bodies(const clipboard::CaptureFlagsHandle& flags) {
   return {
-      .copy_text = [](const std::string& content,
-                      const std::string& content_type) { return commands::copy_to_clipboard(content, content_type); },
-      .copy_image = [](const std::string& content, uint64_t width,
-                       uint64_t height) { return commands::copy_image_to_clipboard(content, width, height); },
+      .copy_text =
+          [flags](const std::string& content, const std::string& content_type) {
+            return commands::copy_to_clipboard(flags, content, content_type);
+          },
+      .copy_image = [flags](
+                        const std::string& content, uint64_t width,
+                        uint64_t height) { return commands::copy_image_to_clipboard(flags, content, width, height); },
       .hide_window = [](const shell::AppHandle& app) { panel::hide_window(app); },
       .toggle_main_window = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
       .run_clipboard_work = [](std::function<void()> task) { commands::ClipboardLane::shared().run(std::move(task)); },

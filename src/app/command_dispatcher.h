@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "clipboard/capture_flags.h"
 #include "shell/command.h"
 
 namespace orvane::app {
@@ -24,8 +25,9 @@ struct CommandBodies {
   std::function<Status(const shell::AppHandle&)> paste_into_previous_window;
 };
 
-// The real bodies: the clipboard commands and the panel commands.
-CommandBodies default_command_bodies();
+// The real bodies: the clipboard commands (raising `flags`' self-write flag
+// while they write) and the panel commands.
+CommandBodies default_command_bodies(const clipboard::CaptureFlagsHandle& flags);
 
 // Recognises exactly the four command names and `paste_into_previous_window`. For a recognised name it reads
 // the arguments (an argument error is answered without running the body),

@@ -23,15 +23,15 @@ bool dispatch_flag(shell::Invocation& invocation, std::string_view key, const Bo
 
 }  // namespace
 
-DesktopCommandBodies default_desktop_command_bodies() {
+DesktopCommandBodies default_desktop_command_bodies(const desktop::DesktopStateHandle& state) {
   return {
       .set_capture_paused =
-          [](const shell::AppHandle& app, bool paused) {
-            return desktop::set_capture_paused(app, desktop::process_desktop_paths(), paused);
+          [state](const shell::AppHandle& app, bool paused) {
+            return desktop::set_capture_paused(app, state, desktop::process_desktop_paths(), paused);
           },
       .set_launch_at_login =
-          [](const shell::AppHandle& app, bool enabled) {
-            return desktop::set_launch_at_login(app, desktop::process_desktop_paths(), enabled);
+          [state](const shell::AppHandle& app, bool enabled) {
+            return desktop::set_launch_at_login(app, state, desktop::process_desktop_paths(), enabled);
           },
       .set_window_shape = [](const shell::AppHandle& app, const std::vector<shell::LogicalRect>& rects) -> Status {
         const auto window = app->get_window(panel::kMainWindowLabel);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "desktop/desktop_state.h"
 #include "shell/command.h"
 #include "shell/window.h"
 
@@ -17,8 +18,9 @@ struct DesktopCommandBodies {
   std::function<Status(const shell::AppHandle&, const std::vector<shell::LogicalRect>&)> set_window_shape;
 };
 
-// The real bodies, on this process's settings and autostart entry.
-DesktopCommandBodies default_desktop_command_bodies();
+// The real bodies, on this process's settings (applied to `state`) and
+// autostart entry.
+DesktopCommandBodies default_desktop_command_bodies(const desktop::DesktopStateHandle& state);
 
 // Recognises `set_capture_paused` {paused: bool} and `set_launch_at_login`
 // {enabled: bool}, and `set_window_shape` {rects: [{x, y, width, height}]}

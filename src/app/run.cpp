@@ -15,6 +15,7 @@
 #include "app/facilities.h"
 #include "app/global_shortcut.h"
 #include "app/permissions.h"
+#include "app/process_state.h"
 #include "app/setup_step.h"
 #include "app/window_events.h"
 #include "cli/usage.h"
@@ -65,29 +66,31 @@ std::vector<shell::Plugin> facilities_with(const shell::Plugin& provided) {
 
 shell::ShellSetup assemble() {
   auto shortcut = make_shortcut_registration();
+  // Lives as long as the handlers below, which the shell keeps to the end.
+  auto state = std::make_shared<ProcessState>();
   return {
       .config = make_app_config(),
       .plugins = facilities_with(global_shortcut_plugin(shortcut)),
       .dispatcher =
-          [bodies = default_command_bodies(),
-           desktop_bodies = default_desktop_command_bodies()](shell::Invocation& invocation) {
+          [bodies = default_command_bodies(state->capture()),
+           desktop_bodies = default_desktop_command_bodies(state->desktop())](shell::Invocation& invocation) {
             return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies);
           },
-      .setup = [shortcut](const shell::AppHandle& app) -> Status {
-        if (auto ok = setup(app); !ok) return ok;
+      .setup = [shortcut, state](const shell::AppHandle& app) -> Status {
+        if (auto ok = setup(app, *state); !ok) return ok;
         start_desktop_keys(app, *shortcut);
         return {};
       },
       .on_window_event = on_window_event,
       .is_permitted = is_permitted,
       .on_toggle_request = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
-      .copy_entry = [](const std::string& content_type, const std::string& content) -> Status {
-        if (content_type == "image") return commands::copy_image_to_clipboard(content, 0, 0);
-        return commands::copy_to_clipboard(content, content_type);
+      .copy_entry = [flags = state->capture()](const std::string& content_type, const std::string& content) -> Status {
+        if (content_type == "image") return commands::copy_image_to_clipboard(flags, content, 0, 0);
+        return commands::copy_to_clipboard(flags, content, content_type);
       },
       .set_capture_paused =
-          [](const shell::AppHandle& app, bool paused) {
-            return desktop::set_capture_paused(app, desktop::process_desktop_paths(), paused);
+          [desktop_state = state->desktop()](const shell::AppHandle& app, bool paused) {
+            return desktop::set_capture_paused(app, desktop_state, desktop::process_desktop_paths(), paused);
           },
       .report =
           [](std::string_view message) {

@@ -25,18 +25,20 @@ void log_clipboard_decision(const std::string& line) { diagnostics::debug_log(li
 
 }  // namespace
 
-Status setup(const shell::AppHandle& app) {
+Status setup(const shell::AppHandle& app, ProcessState& state) {
   if (auto tray = tray::setup_tray(app); !tray) return tray;
   // Before the monitor's first poll, so a pause kept from the last run holds
   // from the start.
   const desktop::DesktopPaths& paths = desktop::process_desktop_paths();
-  desktop::restore_desktop_settings(paths);
-  desktop::refresh_tray(app, paths);
+  desktop::restore_desktop_settings(*state.desktop(), paths);
+  desktop::refresh_tray(app, state.desktop(), paths);
   // The monitor opens the clipboard itself and keeps trying while it cannot
   // (no X server reachable yet); the panel meanwhile works on what is stored.
-  if (auto started = clipboard::start_clipboard_monitor(app, clipboard::open_system_clipboard, report_clipboard,
-                                                        hold_announced_capture, log_clipboard_decision);
-      !started) {
+  auto started = clipboard::start_clipboard_monitor(app, clipboard::open_system_clipboard, report_clipboard,
+                                                    hold_announced_capture, log_clipboard_decision, state.capture());
+  if (started) {
+    state.keep_monitor(std::move(*started));
+  } else {
     report_clipboard("clipboard monitor not started: " + started.error());
   }
   image_text::start_image_text_reading(sql::default_config_dir() / "orvane.db", report_clipboard);

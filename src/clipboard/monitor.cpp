@@ -38,12 +38,13 @@ void sleep_until(std::chrono::steady_clock::time_point until, const std::stop_to
 class MonitorThread final : public ClipboardMonitor, public std::enable_shared_from_this<MonitorThread> {
  public:
   MonitorThread(shell::AppHandle app, ClipboardOpener open, MonitorReport report, AnnounceHook before_announcing,
-                MonitorReport decisions)
+                MonitorReport decisions, std::shared_ptr<const CaptureFlags> flags)
       : app_(std::move(app)),
         open_(std::move(open)),
         report_(std::move(report)),
         before_announcing_(std::move(before_announcing)),
-        decisions_(std::move(decisions)) {}
+        decisions_(std::move(decisions)),
+        poller_(std::move(flags)) {}
 
   void start() {
     // The thread holds the monitor alive; the handle may go first, and the
@@ -153,11 +154,13 @@ class MonitorThread final : public ClipboardMonitor, public std::enable_shared_f
 
 Result<std::shared_ptr<ClipboardMonitor>> start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open,
                                                                   MonitorReport report, AnnounceHook before_announcing,
-                                                                  MonitorReport decisions) {
+                                                                  MonitorReport decisions,
+                                                                  std::shared_ptr<const CaptureFlags> flags) {
   if (!app || !open) return fail("clipboard monitor: no application or no clipboard");
   try {
-    auto monitor = std::make_shared<MonitorThread>(std::move(app), std::move(open), std::move(report),
-                                                   std::move(before_announcing), std::move(decisions));
+    auto monitor =
+        std::make_shared<MonitorThread>(std::move(app), std::move(open), std::move(report),
+                                        std::move(before_announcing), std::move(decisions), std::move(flags));
     monitor->start();
     return monitor;
   } catch (const std::system_error& error) {

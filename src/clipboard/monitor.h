@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "clipboard/capture_flags.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/payload.h"
 #include "shell/app.h"
@@ -50,11 +51,13 @@ class ClipboardMonitor {
 // Starts the monitor thread; it waits first and polls afterwards. Fails only
 // when the thread cannot be started. `decisions` hears one line per change
 // decided (read, skipped as secret, skipped while paused): for the debug
-// log, where tests wait for them.
+// log, where tests wait for them. `flags` are the process's pause and
+// self-write flags (none given: flags of its own, never raised).
 Result<std::shared_ptr<ClipboardMonitor>> start_clipboard_monitor(shell::AppHandle app, ClipboardOpener open,
                                                                   MonitorReport report = {},
                                                                   AnnounceHook before_announcing = nullptr,
-                                                                  MonitorReport decisions = {});
+                                                                  MonitorReport decisions = {},
+                                                                  std::shared_ptr<const CaptureFlags> flags = nullptr);
 
 // The same with a clipboard that is open already.
 Result<std::shared_ptr<ClipboardMonitor>> start_clipboard_monitor(shell::AppHandle app,

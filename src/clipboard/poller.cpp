@@ -5,10 +5,8 @@
 #include "base/sha256.h"
 #include "base/utf8.h"
 #include "clipboard/base64.h"
-#include "clipboard/capture_pause.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/payload.h"
-#include "clipboard/self_write.h"
 #include "image/png_chunks.h"
 
 namespace orvane::clipboard {
@@ -30,13 +28,16 @@ std::shared_ptr<const std::vector<uint8_t>> png_to_store(Clipboard& clipboard, c
 
 }  // namespace
 
+ClipboardPoller::ClipboardPoller(std::shared_ptr<const CaptureFlags> flags)
+    : flags_(flags ? std::move(flags) : std::make_shared<const CaptureFlags>()) {}
+
 std::vector<std::string> ClipboardPoller::take_notes() { return std::exchange(notes_, {}); }
 
 std::optional<std::string> ClipboardPoller::take_decision() { return std::exchange(decision_line_, std::nullopt); }
 
 std::vector<Capture> ClipboardPoller::poll(Clipboard& clipboard) {
   const uint64_t serial = clipboard.change_serial();
-  GateDecision gate = decide_gate(memory_, {SELF_WRITE.load(), CAPTURE_PAUSED.load(), serial});
+  GateDecision gate = decide_gate(memory_, {flags_->self_write.load(), flags_->paused.load(), serial});
   if (gate.gate != PollGate::Read) {
     memory_ = std::move(gate.next);
     settled_ = gate.gate != PollGate::SelfWrite;

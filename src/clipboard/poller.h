@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "clipboard/capture_flags.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/payload.h"
 #include "clipboard/poll_decision.h"
@@ -18,9 +20,13 @@ namespace orvane::clipboard {
 
 class ClipboardPoller {
  public:
+  // Reads the pause and the self-write flag from `flags` (none given: flags
+  // of its own, never raised).
+  explicit ClipboardPoller(std::shared_ptr<const CaptureFlags> flags = nullptr);
+
   // The captures to announce with `clipboard-changed`, in order (text
-  // before image); empty when there is nothing new. Does nothing while SELF_WRITE or
-  // CAPTURE_PAUSED is raised.
+  // before image); empty when there is nothing new. Does nothing while our
+  // own write is in progress or capture is paused.
   // May throw only what the clipboard itself throws; the state is then left
   // as it was, so the next poll simply tries again.
   std::vector<Capture> poll(Clipboard& clipboard);
@@ -50,6 +56,7 @@ class ClipboardPoller {
   Reading read(Clipboard& clipboard, uint64_t serial, bool copied_during_pause);
   std::vector<Capture> carry_out(Clipboard& clipboard, Reading& reading, PollDecision& decision);
 
+  std::shared_ptr<const CaptureFlags> flags_;
   PollMemory memory_;
   // The content the clipboard keeps for when its owner quits (its
   // fingerprint is in memory_).

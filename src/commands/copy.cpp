@@ -15,11 +15,11 @@ Result<std::shared_ptr<clipboard::Clipboard>> open_checked(const ClipboardOpener
 
 }  // namespace
 
-Status copy_to_clipboard(const std::string& content, const std::string& content_type,
-                         const ClipboardOpener& open_clipboard) {
+Status copy_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::string& content,
+                         const std::string& content_type, const ClipboardOpener& open_clipboard) {
   // Raised before the clipboard is touched; the reset starts when `hold`
   // goes, after the handle has been released.
-  SelfWriteHold hold;
+  SelfWriteHold hold(flags);
   Result<std::shared_ptr<clipboard::Clipboard>> clipboard = open_checked(open_clipboard);
   if (!clipboard) return fail(std::move(clipboard.error()));
   if (content_type == "text") return (*clipboard)->set_text(content);
@@ -27,9 +27,10 @@ Status copy_to_clipboard(const std::string& content, const std::string& content_
   return fail(kUnknownContentType);
 }
 
-Status copy_image_to_clipboard(const std::string& content, [[maybe_unused]] uint64_t width,
-                               [[maybe_unused]] uint64_t height, const ClipboardOpener& open_clipboard) {
-  SelfWriteHold hold;
+Status copy_image_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::string& content,
+                               [[maybe_unused]] uint64_t width, [[maybe_unused]] uint64_t height,
+                               const ClipboardOpener& open_clipboard) {
+  SelfWriteHold hold(flags);
   Result<std::shared_ptr<clipboard::Clipboard>> clipboard = open_checked(open_clipboard);
   if (!clipboard) return fail(std::move(clipboard.error()));
   Result<std::vector<uint8_t>> encoded = clipboard::base64_decode(content);

@@ -2,6 +2,7 @@
 // They answer nothing or a message for the page. Arguments arrive already
 // extracted and type-checked by the dispatcher, which also answers whatever
 // a clipboard or the decoder throws; the self-write flag drops either way.
+// `flags` are the process's: their self-write flag is raised for the write.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "clipboard/capture_flags.h"
 #include "clipboard/clipboard.h"
 #include "shell/result.h"
 
@@ -22,15 +24,17 @@ inline constexpr char kUnknownContentType[] = "Unknown content type";
 
 // `content_type` is "text" (written), "image" (refused: images go through
 // copy_image_to_clipboard) or anything else (refused), compared exactly.
-Status copy_to_clipboard(const std::string& content, const std::string& content_type);
-Status copy_to_clipboard(const std::string& content, const std::string& content_type,
-                         const ClipboardOpener& open_clipboard);
+Status copy_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::string& content,
+                         const std::string& content_type);
+Status copy_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::string& content,
+                         const std::string& content_type, const ClipboardOpener& open_clipboard);
 
 // `content` is base64 of a PNG; the image goes on the clipboard at its own
 // decoded size. `width` and `height` are accepted and not used: the page
 // sends 0 when it does not know them.
-Status copy_image_to_clipboard(const std::string& content, uint64_t width, uint64_t height);
-Status copy_image_to_clipboard(const std::string& content, uint64_t width, uint64_t height,
-                               const ClipboardOpener& open_clipboard);
+Status copy_image_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::string& content, uint64_t width,
+                               uint64_t height);
+Status copy_image_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::string& content, uint64_t width,
+                               uint64_t height, const ClipboardOpener& open_clipboard);
 
 }  // namespace orvane::commands

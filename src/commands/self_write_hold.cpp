@@ -1,23 +1,27 @@
 #include "commands/self_write_hold.h"
 
 #include <thread>
-
-#include "clipboard/self_write.h"
+#include <utility>
 
 namespace orvane::commands {
 
-SelfWriteHold::SelfWriteHold() { clipboard::SELF_WRITE.store(true); }
+SelfWriteHold::SelfWriteHold(clipboard::CaptureFlagsHandle flags) : flags_(std::move(flags)) {
+  if (flags_) flags_->self_write.store(true);
+}
 
-SelfWriteHold::~SelfWriteHold() { lower_self_write_after(kSelfWriteHold); }
+SelfWriteHold::~SelfWriteHold() {
+  if (flags_) lower_self_write_after(flags_, kSelfWriteHold);
+}
 
-void lower_self_write_after(std::chrono::milliseconds delay) noexcept {
+void lower_self_write_after(const clipboard::CaptureFlagsHandle& flags, std::chrono::milliseconds delay) noexcept {
+  if (!flags) return;
   try {
-    std::thread([delay]() noexcept {
+    std::thread([flags, delay]() noexcept {
       std::this_thread::sleep_for(delay);
-      clipboard::SELF_WRITE.store(false);
+      flags->self_write.store(false);
     }).detach();
   } catch (...) {
-    clipboard::SELF_WRITE.store(false);
+    flags->self_write.store(false);
   }
 }
 

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "clipboard/capture_pause.h"
 #include "desktop/autostart.h"
 #include "desktop/tray_menu.h"
 #include "diagnostics/debug_log.h"
@@ -15,13 +14,6 @@
 
 namespace orvane::desktop {
 namespace {
-
-// One change at a time, so the stored value, the process and what the tray
-// and the page are told never disagree.
-std::mutex& change_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 void report(const std::string& line) {
   std::fprintf(stderr, "orvane: %s\n", line.c_str());
@@ -69,14 +61,14 @@ const DesktopPaths& process_desktop_paths() {
   return paths;
 }
 
-void restore_desktop_settings(const DesktopPaths& paths) {
-  std::lock_guard lock(change_mutex());
+void restore_desktop_settings(DesktopState& state, const DesktopPaths& paths) {
+  std::lock_guard lock(state.change_mutex);
   const settings::SettingsStore store(paths.config_dir);
-  clipboard::CAPTURE_PAUSED.store(read_flag(store, kCapturePausedKey));
+  state.capture->paused.store(read_flag(store, kCapturePausedKey));
   const bool wanted = read_flag(store, kLaunchAtLoginKey);
   auto agreed = apply_autostart(paths, wanted);
   if (agreed) {
-    LAUNCH_AT_LOGIN.store(wanted);
+    state.launch_at_login.store(wanted);
     // A problem noted at an earlier start is over. Nothing is written
     // when there is none, so a first start creates no database here.
     if (auto noted = store.get(kLaunchAtLoginProblemKey); noted && noted->has_value() && !(*noted)->empty()) {
@@ -87,31 +79,33 @@ void restore_desktop_settings(const DesktopPaths& paths) {
   // The entry could not be made to agree: the tray, the stored row the page
   // reads and the log say what is true on disk, and why.
   const bool present = autostart_entry_present(paths.autostart_entry);
-  LAUNCH_AT_LOGIN.store(present);
+  state.launch_at_login.store(present);
   const std::string why = fmt::format("Start at login is {}: {}", present ? "on" : "off", agreed.error());
   report(why);
   store_or_report(store, kLaunchAtLoginKey, present ? "true" : "false");
   store_or_report(store, kLaunchAtLoginProblemKey, why);
 }
 
-Status set_capture_paused(const shell::AppHandle& app, const DesktopPaths& paths, bool paused) {
-  std::lock_guard lock(change_mutex());
+Status set_capture_paused(const shell::AppHandle& app, const DesktopStateHandle& state, const DesktopPaths& paths,
+                          bool paused) {
+  std::lock_guard lock(state->change_mutex);
   if (auto stored = settings::SettingsStore(paths.config_dir).set(kCapturePausedKey, paused ? "true" : "false");
       !stored) {
     report(fmt::format("cannot store {}: {}", kCapturePausedKey, stored.error()));
     return stored;
   }
-  clipboard::CAPTURE_PAUSED.store(paused);
+  state->capture->paused.store(paused);
   diagnostics::debug_log(paused ? "capture paused" : "capture resumed");
   if (app) {
-    refresh_tray(app, paths);
+    refresh_tray(app, state, paths);
     app->emit(kCapturePausedEvent, shell::Json{{"paused", paused}});
   }
   return {};
 }
 
-Status set_launch_at_login(const shell::AppHandle& app, const DesktopPaths& paths, bool enabled) {
-  std::lock_guard lock(change_mutex());
+Status set_launch_at_login(const shell::AppHandle& app, const DesktopStateHandle& state, const DesktopPaths& paths,
+                           bool enabled) {
+  std::lock_guard lock(state->change_mutex);
   // The file first: a setting that says "on" with no entry would lie.
   if (auto applied = apply_autostart(paths, enabled); !applied) {
     report(applied.error());
@@ -121,13 +115,13 @@ Status set_launch_at_login(const shell::AppHandle& app, const DesktopPaths& path
   if (auto stored = store.set(kLaunchAtLoginKey, enabled ? "true" : "false"); !stored) {
     report(fmt::format("cannot store {}: {}", kLaunchAtLoginKey, stored.error()));
     // Put the file back as the stored setting has it.
-    if (auto undone = apply_autostart(paths, LAUNCH_AT_LOGIN.load()); !undone) report(undone.error());
+    if (auto undone = apply_autostart(paths, state->launch_at_login.load()); !undone) report(undone.error());
     return stored;
   }
-  LAUNCH_AT_LOGIN.store(enabled);
+  state->launch_at_login.store(enabled);
   store_or_report(store, kLaunchAtLoginProblemKey, "");
   if (app) {
-    refresh_tray(app, paths);
+    refresh_tray(app, state, paths);
     app->emit(kLaunchAtLoginEvent, shell::Json{{"enabled", enabled}});
   }
   return {};

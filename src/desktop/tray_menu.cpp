@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "clipboard/capture_pause.h"
 #include "diagnostics/debug_log.h"
 #include "panel/panel.h"
 #include "tray/icon_file.h"
@@ -82,22 +81,23 @@ shell::RgbaImage paused_icon(const shell::RgbaImage& icon) {
   return paused;
 }
 
-void refresh_tray(const shell::AppHandle& app, const DesktopPaths& paths) {
-  const bool paused = clipboard::CAPTURE_PAUSED.load();
+void refresh_tray(const shell::AppHandle& app, const DesktopStateHandle& state, const DesktopPaths& paths) {
+  const bool paused = state->paused();
   shell::TrayIconAppearance appearance;
   const shell::RgbaImage icon = base_icon(*app);
   appearance.icon = paused ? paused_icon(icon) : icon;
   appearance.tooltip = std::string(paused ? kPausedTooltip : tray::kTrayTooltip);
-  appearance.menu = tray_menu_items(paused, LAUNCH_AT_LOGIN.load());
+  appearance.menu = tray_menu_items(paused, state->launch_at_login.load());
   // The shell owns the icon and so this handler; a weak reference keeps the
   // application from owning itself.
-  appearance.on_menu_choice = [weak = std::weak_ptr<shell::App>(app), paths](const shell::TrayMenuChoice& choice) {
-    if (const auto app = weak.lock()) handle_tray_menu_choice(app, paths, choice);
+  appearance.on_menu_choice = [weak = std::weak_ptr<shell::App>(app), state,
+                               paths](const shell::TrayMenuChoice& choice) {
+    if (const auto app = weak.lock()) handle_tray_menu_choice(app, state, paths, choice);
   };
   app->update_tray(tray::TRAY_ID, std::move(appearance));
 }
 
-void handle_tray_menu_choice(const shell::AppHandle& app, const DesktopPaths& paths,
+void handle_tray_menu_choice(const shell::AppHandle& app, const DesktopStateHandle& state, const DesktopPaths& paths,
                              const shell::TrayMenuChoice& choice) {
   diagnostics::debug_log("tray_menu item=" + choice.item);
   if (choice.item == kMenuOpen) {
@@ -105,9 +105,9 @@ void handle_tray_menu_choice(const shell::AppHandle& app, const DesktopPaths& pa
     panel::open_window(app, choice.click);
   } else if (choice.item == kMenuPauseCapture) {
     // Storing waits on the database; keep it off the main loop.
-    app->spawn([app, paths] { (void)set_capture_paused(app, paths, !clipboard::CAPTURE_PAUSED.load()); });
+    app->spawn([app, state, paths] { (void)set_capture_paused(app, state, paths, !state->paused()); });
   } else if (choice.item == kMenuStartAtLogin) {
-    app->spawn([app, paths] { (void)set_launch_at_login(app, paths, !LAUNCH_AT_LOGIN.load()); });
+    app->spawn([app, state, paths] { (void)set_launch_at_login(app, state, paths, !state->launch_at_login.load()); });
   } else if (choice.item == kMenuQuit) {
     app->exit(0);
   }

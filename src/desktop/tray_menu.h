@@ -25,10 +25,10 @@ std::vector<shell::TrayMenuItem> tray_menu_items(bool paused, bool launch_at_log
 shell::RgbaImage paused_icon(const shell::RgbaImage& icon);
 
 // Gives the tray icon the menu, picture and tooltip of the current settings.
-void refresh_tray(const shell::AppHandle& app, const DesktopPaths& paths);
+void refresh_tray(const shell::AppHandle& app, const DesktopStateHandle& state, const DesktopPaths& paths);
 
 // What a chosen menu entry does. Main thread.
-void handle_tray_menu_choice(const shell::AppHandle& app, const DesktopPaths& paths,
+void handle_tray_menu_choice(const shell::AppHandle& app, const DesktopStateHandle& state, const DesktopPaths& paths,
                              const shell::TrayMenuChoice& choice);
 
 }  // namespace orvane::desktop

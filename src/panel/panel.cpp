@@ -58,8 +58,12 @@ Panel& the_panel() {
   return panel;
 }
 
-void toggle_window(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click) {
-  if (!app) return;
+namespace {
+
+// The decision and what it does, on the main thread only: two toggles at
+// once (a shortcut and a command, say) would otherwise both see the panel
+// hidden and both show it.
+void toggle_here(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click) {
   const auto window = app->get_window(kMainWindowLabel);
   if (!window) return;
 
@@ -76,6 +80,13 @@ void toggle_window(const shell::AppHandle& app, const std::optional<shell::TrayI
     return;
   }
   panel.show(*window, click);
+}
+
+}  // namespace
+
+void toggle_window(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click) {
+  if (!app) return;
+  app->run_on_main_thread([&app, &click] { toggle_here(app, click); });
 }
 
 void open_window(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click) {

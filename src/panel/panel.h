@@ -92,7 +92,9 @@ Panel& the_panel();
 
 // Hides a visible panel; shows a hidden one, placed under the tray icon when
 // `click` is given, else where it last was. A click whose press already hid
-// the panel (HidingClick) leaves it hidden. Never fails.
+// the panel (HidingClick) leaves it hidden. Never fails. Decided and done on
+// the main thread, whatever thread calls (a caller elsewhere waits for it),
+// so two toggles never both act on the same look at the panel.
 void toggle_window(const shell::AppHandle& app, const std::optional<shell::TrayIconEvent>& click);
 
 // Shows the panel (placed under the tray icon when `click` is given) when it

@@ -51,6 +51,12 @@ class App {
   // Runs work on the command worker pool.
   virtual void spawn(std::function<void()> task) = 0;
 
+  // Runs `work` on the main thread and waits for it (on the main thread it
+  // simply runs it): for a decision that must not be taken on two threads at
+  // once. What `work` throws reaches the caller. A shell without a main loop
+  // (tests' fakes) runs it where it is called.
+  virtual void run_on_main_thread(const std::function<void()>& work) { work(); }
+
   // Tray icons, by id. Main thread only.
   virtual bool has_tray(std::string_view id) = 0;
   virtual bool remove_tray_by_id(std::string_view id) = 0;

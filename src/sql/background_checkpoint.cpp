@@ -7,8 +7,11 @@
 
 namespace orvane::sql {
 
-BackgroundCheckpoint::BackgroundCheckpoint(std::filesystem::path file, Report report)
-    : file_(std::move(file)), report_(std::move(report)), thread_([this]() noexcept { run(); }) {}
+BackgroundCheckpoint::BackgroundCheckpoint(std::filesystem::path file, Report report, Attempted attempted)
+    : file_(std::move(file)),
+      report_(std::move(report)),
+      attempted_(std::move(attempted)),
+      thread_([this]() noexcept { run(); }) {}
 
 BackgroundCheckpoint::~BackgroundCheckpoint() {
   {
@@ -79,22 +82,32 @@ void BackgroundCheckpoint::run() noexcept {
     } catch (const std::exception& error) {
       failure = error.what();
     }
-    // A failure is told once until the next success.
-    if (failure.empty() || failure == last_failure_) {
-      last_failure_ = failure;
-      continue;
-    }
-    last_failure_ = failure;
-    const std::string line = "the write-ahead log of " + file_.string() + " could not be copied back: " + failure;
+    tell(failure);
     try {
-      if (report_) {
-        report_(line);
-      } else {
-        std::fprintf(stderr, "orvane: storage: %s\n", line.c_str());
-      }
+      if (attempted_) attempted_(failure);
     } catch (...) {
+      // An observer that throws changes nothing about the checkpoints.
+      std::fprintf(stderr, "orvane: storage: a checkpoint observer failed\n");
+    }
+  }
+}
+
+void BackgroundCheckpoint::tell(const std::string& failure) noexcept {
+  // A failure is told once until the next success.
+  if (failure.empty() || failure == last_failure_) {
+    last_failure_ = failure;
+    return;
+  }
+  last_failure_ = failure;
+  const std::string line = "the write-ahead log of " + file_.string() + " could not be copied back: " + failure;
+  try {
+    if (report_) {
+      report_(line);
+    } else {
       std::fprintf(stderr, "orvane: storage: %s\n", line.c_str());
     }
+  } catch (...) {
+    std::fprintf(stderr, "orvane: storage: %s\n", line.c_str());
   }
 }
 

@@ -21,11 +21,15 @@ class BackgroundCheckpoint {
   // Told when a checkpoint fails; the log then grows until a later one
   // succeeds, and nothing committed is lost.
   using Report = std::function<void(std::string_view message)>;
+  // Told after every attempt, on the checkpoint thread, with the failure
+  // (empty on success), whether or not `Report` heard of it: what a test
+  // waits on to know an attempt was made and left nothing to tell.
+  using Attempted = std::function<void(std::string_view failure)>;
 
   // SQLite's own threshold (pages in the log) for an automatic checkpoint.
   static constexpr int kLogPages = 1000;
 
-  BackgroundCheckpoint(std::filesystem::path file, Report report);
+  BackgroundCheckpoint(std::filesystem::path file, Report report, Attempted attempted = nullptr);
   ~BackgroundCheckpoint();  // finishes a checkpoint in flight, then stops
   BackgroundCheckpoint(const BackgroundCheckpoint&) = delete;
   BackgroundCheckpoint& operator=(const BackgroundCheckpoint&) = delete;
@@ -42,9 +46,11 @@ class BackgroundCheckpoint {
  private:
   static int on_commit(void* self, sqlite3* db, const char* schema, int pages);
   void run() noexcept;
+  void tell(const std::string& failure) noexcept;
 
   const std::filesystem::path file_;
   const Report report_;
+  const Attempted attempted_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool requested_ = false;

@@ -38,6 +38,11 @@ Bridge::Bridge(std::filesystem::path config_dir, MigrationList migrations, std::
 
 Bridge::~Bridge() = default;
 
+void Bridge::observe_checkpoints(CheckpointAttempted attempted) {
+  std::lock_guard load_lock(load_mutex_);
+  checkpoint_attempted_ = std::move(attempted);
+}
+
 Result<nlohmann::json> Bridge::handle(std::string_view command, const nlohmann::json& args) {
   if (command == "load") return load(args);
   if (command == "execute" || command == "select") return run(command, args);
@@ -96,7 +101,7 @@ Result<nlohmann::json> Bridge::load(const nlohmann::json& args) {
     if (auto configured = configure_connection(db); !configured) return cannot(configured.error());
     database->check = opened->fresh || migrating ? std::make_unique<SoundnessCheck>(Status{})
                                                  : std::make_unique<SoundnessCheck>(*file);
-    database->checkpoint = std::make_unique<BackgroundCheckpoint>(*file, report_);
+    database->checkpoint = std::make_unique<BackgroundCheckpoint>(*file, report_, checkpoint_attempted_);
     database->checkpoint->watch(db);
   }
 

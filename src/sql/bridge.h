@@ -26,6 +26,9 @@ class Bridge {
   // Told of a failure no command answers for (a checkpoint of the log
   // after a commit); without one it goes to stderr.
   using FailureReport = std::function<void(std::string_view message)>;
+  // Told after each checkpoint attempt of a database loaded from then on,
+  // with the failure (empty on success); see BackgroundCheckpoint.
+  using CheckpointAttempted = std::function<void(std::string_view failure)>;
 
   // `held_captures`, when given, lets statements bind announced captures by
   // hash (see held_captures.h).
@@ -43,6 +46,10 @@ class Bridge {
   // memory (multi-megabyte rows) throws; the command router answers that.
   Result<nlohmann::json> handle(std::string_view command, const nlohmann::json& args);
 
+  // Watches the checkpoints of the databases loaded after the call (tests
+  // wait on an attempt instead of sleeping).
+  void observe_checkpoints(CheckpointAttempted attempted);
+
  private:
   struct OpenDatabase;
 
@@ -59,7 +66,8 @@ class Bridge {
   // Held for a whole load, so a database is opened and migrated only once
   // even when several workers load it at the same moment.
   std::mutex load_mutex_;
-  std::mutex registry_mutex_;  // guards open_
+  CheckpointAttempted checkpoint_attempted_;  // guarded by load_mutex_
+  std::mutex registry_mutex_;                 // guards open_
   std::map<std::string, std::shared_ptr<OpenDatabase>> open_;
 };
 

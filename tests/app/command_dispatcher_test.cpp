@@ -172,7 +172,7 @@ TEST(CommandDispatcher, CopiesWaitingOnTheClipboardLeaveTheWorkerPoolFree) {
     if (released.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return fail("hung");
     return {};
   };
-  d.bodies.run_clipboard_work = default_command_bodies().run_clipboard_work;
+  d.bodies.run_clipboard_work = default_command_bodies(std::make_shared<clipboard::CaptureFlags>()).run_clipboard_work;
 
   constexpr int kCopies = 6;  // more than the pool's four threads
   std::atomic<int> answered{0};

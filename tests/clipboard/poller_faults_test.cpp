@@ -10,7 +10,6 @@
 #include "clipboard/base64.h"
 #include "clipboard/image_ops.h"
 #include "clipboard/poller.h"
-#include "clipboard/self_write.h"
 #include "fake_clipboard.h"
 #include "image/png.h"
 #include "support/png_files.h"
@@ -25,7 +24,6 @@ using test_support::solid_image;
 
 class PollerFaults : public ::testing::Test {
  protected:
-  void SetUp() override { SELF_WRITE.store(false); }
   std::vector<Json> poll() { return payloads(poller.poll(clipboard)); }
 
   FakeClipboard clipboard;

@@ -7,9 +7,8 @@
 
 #include "base/sha256.h"
 #include "clipboard/base64.h"
-#include "clipboard/capture_pause.h"
+#include "clipboard/capture_flags.h"
 #include "clipboard/image_ops.h"
-#include "clipboard/self_write.h"
 #include "fake_clipboard.h"
 #include "image/png.h"
 
@@ -23,15 +22,6 @@ using test_support::solid_image;
 
 class ClipboardPollerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SELF_WRITE.store(false);
-    CAPTURE_PAUSED.store(false);
-  }
-  void TearDown() override {
-    SELF_WRITE.store(false);
-    CAPTURE_PAUSED.store(false);
-  }
-
   std::vector<Json> poll() { return payloads(poller.poll(clipboard)); }
 
   std::vector<std::string> poll_hashes() {
@@ -41,7 +31,8 @@ class ClipboardPollerTest : public ::testing::Test {
   }
 
   FakeClipboard clipboard;
-  ClipboardPoller poller;
+  std::shared_ptr<CaptureFlags> flags = std::make_shared<CaptureFlags>();
+  ClipboardPoller poller{flags};
 };
 
 std::vector<std::string> keys_of(const Json& object) {
@@ -139,14 +130,14 @@ TEST_F(ClipboardPollerTest, SelfWriteSkipsThePollWholeAndKeepsTheChangeForLater)
   const int text_reads = clipboard.text_reads();
   const int image_reads = clipboard.image_reads();
 
-  SELF_WRITE.store(true);
+  flags->self_write.store(true);
   clipboard.offer("written while raised");
   EXPECT_TRUE(poll().empty());
   EXPECT_TRUE(poll().empty());
   EXPECT_EQ(clipboard.text_reads(), text_reads);
   EXPECT_EQ(clipboard.image_reads(), image_reads);
 
-  SELF_WRITE.store(false);
+  flags->self_write.store(false);
   const std::vector<Json> announced = poll();
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_EQ(announced[0]["content"], "written while raised");
@@ -158,14 +149,14 @@ TEST_F(ClipboardPollerTest, WhilePausedNothingIsReadAndWhatWasCopiedThenIsNeverC
   const int text_reads = clipboard.text_reads();
   const int image_reads = clipboard.image_reads();
 
-  CAPTURE_PAUSED.store(true);
+  flags->paused.store(true);
   clipboard.offer("during the pause", solid_image(2, 2, {9, 9, 9, 255}));
   EXPECT_TRUE(poll().empty());
   EXPECT_TRUE(poll().empty());
   EXPECT_EQ(clipboard.text_reads(), text_reads);
   EXPECT_EQ(clipboard.image_reads(), image_reads);
 
-  CAPTURE_PAUSED.store(false);
+  flags->paused.store(false);
   EXPECT_TRUE(poll().empty());  // learnt, not announced
   EXPECT_TRUE(poll().empty());
 
@@ -178,9 +169,9 @@ TEST_F(ClipboardPollerTest, WhilePausedNothingIsReadAndWhatWasCopiedThenIsNeverC
 TEST_F(ClipboardPollerTest, APauseWithNothingCopiedLeavesTheNextCopyToBeCaptured) {
   clipboard.offer("before");
   ASSERT_EQ(poll().size(), 1u);
-  CAPTURE_PAUSED.store(true);
+  flags->paused.store(true);
   EXPECT_TRUE(poll().empty());
-  CAPTURE_PAUSED.store(false);
+  flags->paused.store(false);
   EXPECT_TRUE(poll().empty());
 
   clipboard.offer("after");
@@ -190,10 +181,10 @@ TEST_F(ClipboardPollerTest, APauseWithNothingCopiedLeavesTheNextCopyToBeCaptured
 TEST_F(ClipboardPollerTest, ACopyMadeAfterTheResumeIsCapturedEvenBeforeTheFirstPollAfterIt) {
   clipboard.offer("before");
   ASSERT_EQ(poll().size(), 1u);
-  CAPTURE_PAUSED.store(true);
+  flags->paused.store(true);
   clipboard.offer("during the pause");
   EXPECT_TRUE(poll().empty());  // a change wakes the monitor at once
-  CAPTURE_PAUSED.store(false);
+  flags->paused.store(false);
   clipboard.offer("right after resuming");
   const std::vector<Json> announced = poll();
   ASSERT_EQ(announced.size(), 1u);
@@ -203,10 +194,10 @@ TEST_F(ClipboardPollerTest, ACopyMadeAfterTheResumeIsCapturedEvenBeforeTheFirstP
 TEST_F(ClipboardPollerTest, ACopyDuringThePauseOfWhatWasCapturedBeforeIsNotNewAfterIt) {
   clipboard.offer("A");
   ASSERT_EQ(poll().size(), 1u);
-  CAPTURE_PAUSED.store(true);
+  flags->paused.store(true);
   clipboard.offer("B");
   EXPECT_TRUE(poll().empty());
-  CAPTURE_PAUSED.store(false);
+  flags->paused.store(false);
   EXPECT_TRUE(poll().empty());
   clipboard.offer("A");  // A comes back after B: a change like any other
   ASSERT_EQ(poll().size(), 1u);
@@ -217,10 +208,10 @@ TEST_F(ClipboardPollerTest, ACopyDuringThePauseOfWhatWasCapturedBeforeIsNotNewAf
 TEST_F(ClipboardPollerTest, TheTextCopiedDuringThePauseIsCapturedWhenCopiedAgainAfterIt) {
   clipboard.offer("A");
   ASSERT_EQ(poll().size(), 1u);
-  CAPTURE_PAUSED.store(true);
+  flags->paused.store(true);
   clipboard.offer("B");
   EXPECT_TRUE(poll().empty());
-  CAPTURE_PAUSED.store(false);
+  flags->paused.store(false);
   EXPECT_TRUE(poll().empty());  // learnt, not announced
   clipboard.offer("B");
   const std::vector<Json> announced = poll();

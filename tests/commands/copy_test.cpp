@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "clipboard/base64.h"
-#include "clipboard/self_write.h"
+#include "clipboard/capture_flags.h"
 #include "fake_clipboard.h"
 #include "image/png.h"
 
@@ -17,7 +17,8 @@ namespace orvane::commands {
 namespace {
 
 using namespace std::chrono_literals;
-using clipboard::SELF_WRITE;
+using clipboard::CaptureFlags;
+using clipboard::CaptureFlagsHandle;
 using test_support::FakeClipboard;
 using test_support::solid_image;
 
@@ -30,9 +31,9 @@ std::string png_base64(const clipboard::RgbaImage& image) {
 
 // Polls for the reset with a deadline of its own; the test fails with
 // "hung" instead of waiting for ever.
-bool self_write_drops_within(std::chrono::seconds deadline) {
+bool self_write_drops_within(const CaptureFlags& flags, std::chrono::seconds deadline) {
   const auto until = std::chrono::steady_clock::now() + deadline;
-  while (SELF_WRITE.load()) {
+  while (flags.self_write.load()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(10ms);
   }
@@ -41,34 +42,35 @@ bool self_write_drops_within(std::chrono::seconds deadline) {
 
 class CommandsCopy : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SELF_WRITE.store(false);
-    clipboard->offer("before");
+  void SetUp() override { clipboard->offer("before"); }
+  // Every command starts a reset, which must come.
+  void TearDown() override {
+    if (flags) {
+      EXPECT_TRUE(self_write_drops_within(*flags, 5s)) << "hung: the self-write flag never dropped";
+    }
   }
-  // Every command starts a reset; waiting for it keeps one test's reset
-  // from lowering the flag in the next.
-  void TearDown() override { EXPECT_TRUE(self_write_drops_within(5s)) << "hung: SELF_WRITE never dropped"; }
 
   // Records whether the flag was already raised when the clipboard was
   // opened.
   ClipboardOpener opener() {
     return [this]() -> Result<std::shared_ptr<clipboard::Clipboard>> {
-      flag_when_opened = SELF_WRITE.load();
+      flag_when_opened = flags->self_write.load();
       return clipboard;
     };
   }
 
   void expect_flag_raised_then_dropped() {
-    EXPECT_TRUE(SELF_WRITE.load()) << "the flag must still be raised right after the call";
-    EXPECT_TRUE(self_write_drops_within(5s)) << "hung: SELF_WRITE never dropped";
+    EXPECT_TRUE(flags->self_write.load()) << "the flag must still be raised right after the call";
+    EXPECT_TRUE(self_write_drops_within(*flags, 5s)) << "hung: the self-write flag never dropped";
   }
 
+  CaptureFlagsHandle flags = std::make_shared<CaptureFlags>();
   std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
   std::optional<bool> flag_when_opened;
 };
 
 TEST_F(CommandsCopy, TextIsWrittenWithTheFlagRaisedAroundIt) {
-  const Status status = copy_to_clipboard("chosen entry", "text", opener());
+  const Status status = copy_to_clipboard(flags, "chosen entry", "text", opener());
   ASSERT_TRUE(status.has_value()) << status.error();
   EXPECT_EQ(flag_when_opened, true);
   EXPECT_EQ(clipboard->text(), "chosen entry");
@@ -76,7 +78,7 @@ TEST_F(CommandsCopy, TextIsWrittenWithTheFlagRaisedAroundIt) {
 }
 
 TEST_F(CommandsCopy, AnEmptyTextIsWritten) {
-  ASSERT_TRUE(copy_to_clipboard("", "text", opener()).has_value());
+  ASSERT_TRUE(copy_to_clipboard(flags, "", "text", opener()).has_value());
   EXPECT_EQ(clipboard->text(), "");
   expect_flag_raised_then_dropped();
 }
@@ -84,7 +86,7 @@ TEST_F(CommandsCopy, AnEmptyTextIsWritten) {
 TEST_F(CommandsCopy, AnImageIsWrittenAtItsDecodedSize) {
   clipboard::RgbaImage image = solid_image(5, 3, {9, 8, 7, 6});
   image.pixels[0] = 200;
-  const Status status = copy_image_to_clipboard(png_base64(image), 0, 0, opener());
+  const Status status = copy_image_to_clipboard(flags, png_base64(image), 0, 0, opener());
   ASSERT_TRUE(status.has_value()) << status.error();
   EXPECT_EQ(flag_when_opened, true);
   const std::optional<clipboard::RgbaImage> written = clipboard->image();
@@ -99,7 +101,7 @@ TEST_F(CommandsCopy, AnImageIsWrittenAtItsDecodedSize) {
 // (or, for a refused write, as the library left it).
 struct Failure {
   std::string name;
-  std::function<Status(ClipboardOpener)> command;
+  std::function<Status(const CaptureFlagsHandle&, ClipboardOpener)> command;
   std::function<void(FakeClipboard&)> prepare;
   std::function<bool(const std::string&)> message_ok;
   ClipboardOpener replace_opener;
@@ -129,7 +131,7 @@ class CommandsCopyFails : public CommandsCopy, public ::testing::WithParamInterf
 TEST_P(CommandsCopyFails, WithTheRightMessageAndTheFlagDroppedAfterwards) {
   const Failure& c = GetParam();
   if (c.prepare) c.prepare(*clipboard);
-  const Status status = c.command(c.replace_opener ? c.replace_opener : opener());
+  const Status status = c.command(flags, c.replace_opener ? c.replace_opener : opener());
   ASSERT_FALSE(status.has_value());
   EXPECT_TRUE(c.message_ok(status.error())) << status.error();
   EXPECT_EQ(clipboard->text(), "before");
@@ -137,17 +139,33 @@ TEST_P(CommandsCopyFails, WithTheRightMessageAndTheFlagDroppedAfterwards) {
   expect_flag_raised_then_dropped();
 }
 
+// The reset runs after the command has returned: it keeps the flags alive
+// for as long as it needs them, whoever else lets go of them first (the
+// sanitizers see a reset that wrote to freed flags), and then lets go.
+TEST_F(CommandsCopy, TheResetKeepsTheFlagsItLowersAlive) {
+  ASSERT_TRUE(copy_to_clipboard(flags, "x", "text", opener()).has_value());
+  const std::weak_ptr<CaptureFlags> watched = flags;
+  flags.reset();
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (!watched.expired() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(watched.expired()) << "hung: the reset never ran";
+}
+
 const auto copy_text = [](std::string content, std::string type) {
-  return [content, type](ClipboardOpener open) { return copy_to_clipboard(content, type, open); };
+  return [content, type](const CaptureFlagsHandle& flags, ClipboardOpener open) {
+    return copy_to_clipboard(flags, content, type, open);
+  };
 };
 const auto copy_image = [](std::string content) {
-  return [content](ClipboardOpener open) { return copy_image_to_clipboard(content, 0, 0, open); };
+  return [content](const CaptureFlagsHandle& flags, ClipboardOpener open) {
+    return copy_image_to_clipboard(flags, content, 0, 0, open);
+  };
 };
 const auto refuse = [](FakeClipboard& clipboard) { clipboard.refuse_writes("selection owner refused"); };
 
 // The dispatcher answers the exception; the flag must still come down.
 TEST_F(CommandsCopy, AThrowingClipboardLeavesItForTheCallerAndTheFlagDropped) {
-  EXPECT_THROW((void)copy_to_clipboard("x", "text", kOpenerThrows), std::runtime_error);
+  EXPECT_THROW((void)copy_to_clipboard(flags, "x", "text", kOpenerThrows), std::runtime_error);
   EXPECT_EQ(clipboard->text(), "before");
   expect_flag_raised_then_dropped();
 }

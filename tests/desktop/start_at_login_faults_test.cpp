@@ -29,10 +29,7 @@ void PrintTo(const Fault& param, std::ostream* out) { *out << param.name; }
 
 class StartAtLoginFault : public TempDirTest, public ::testing::WithParamInterface<Fault> {
  protected:
-  void TearDown() override {
-    LAUNCH_AT_LOGIN.store(false);
-    TempDirTest::TearDown();
-  }
+  DesktopState state{std::make_shared<clipboard::CaptureFlags>()};
 };
 
 TEST_P(StartAtLoginFault, AtStartWhatIsOnDiskIsShownWithTheReason) {
@@ -42,11 +39,11 @@ TEST_P(StartAtLoginFault, AtStartWhatIsOnDiskIsShownWithTheReason) {
   const settings::SettingsStore store(paths.config_dir);
   ASSERT_TRUE(store.set(kLaunchAtLoginKey, GetParam().wanted ? "true" : "false"));
   if (!GetParam().make(paths.autostart_entry)) GTEST_SKIP() << "permissions do not stop this user";
-  LAUNCH_AT_LOGIN.store(GetParam().wanted);
+  state.launch_at_login.store(GetParam().wanted);
 
-  restore_desktop_settings(paths);
+  restore_desktop_settings(state, paths);
 
-  EXPECT_EQ(LAUNCH_AT_LOGIN.load(), GetParam().on_disk) << "the tray's check mark";
+  EXPECT_EQ(state.launch_at_login.load(), GetParam().on_disk) << "the tray's check mark";
   EXPECT_EQ(store.get(kLaunchAtLoginKey).value(), GetParam().on_disk ? "true" : "false") << "the row the page reads";
   const auto problem = store.get(kLaunchAtLoginProblemKey).value();
   ASSERT_TRUE(problem.has_value());
@@ -61,7 +58,7 @@ TEST_P(StartAtLoginFault, AtStartWhatIsOnDiskIsShownWithTheReason) {
   std::error_code ignored;
   std::filesystem::permissions(paths.autostart_entry.parent_path(), std::filesystem::perms::owner_all, ignored);
   std::filesystem::remove_all(dir / "xdg");
-  restore_desktop_settings(paths);
+  restore_desktop_settings(state, paths);
   EXPECT_EQ(store.get(kLaunchAtLoginProblemKey).value(), "");
 }
 

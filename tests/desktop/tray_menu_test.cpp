@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "clipboard/capture_pause.h"
 #include "panel/panel.h"
 #include "panel/test_support.h"
 #include "support/fake_shell.h"
@@ -70,11 +69,6 @@ class TrayMenuChoiceTest : public TempDirTest {
     TempDirTest::SetUp();
     panel::test_support::PanelProbe::reset();
     paths = {.config_dir = dir / "config", .autostart_entry = dir / "autostart.desktop", .executable = "/bin/true"};
-    clipboard::CAPTURE_PAUSED.store(false);
-  }
-  void TearDown() override {
-    clipboard::CAPTURE_PAUSED.store(false);
-    TempDirTest::TearDown();
   }
   shell::TrayMenuChoice choice(std::string item) {
     shell::TrayMenuChoice made{.item = std::move(item)};
@@ -84,11 +78,12 @@ class TrayMenuChoiceTest : public TempDirTest {
   }
 
   DesktopPaths paths;
+  DesktopStateHandle state = std::make_shared<DesktopState>(std::make_shared<clipboard::CaptureFlags>());
   std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();
 };
 
 TEST_F(TrayMenuChoiceTest, QuitEndsWithStatusZero) {
-  handle_tray_menu_choice(app, paths, choice("quit"));
+  handle_tray_menu_choice(app, state, paths, choice("quit"));
   EXPECT_EQ(app->exit_statuses, std::vector<int>{0});
 }
 
@@ -96,12 +91,12 @@ TEST_F(TrayMenuChoiceTest, OpenShowsAHiddenPanelAndOnlyFocusesAShownOne) {
   auto called = [&](const char* call) {
     return std::find(app->window->calls.begin(), app->window->calls.end(), call) != app->window->calls.end();
   };
-  handle_tray_menu_choice(app, paths, choice("open"));
+  handle_tray_menu_choice(app, state, paths, choice("open"));
   EXPECT_TRUE(called("show"));
   EXPECT_TRUE(panel::the_panel().visible());
   for (int again = 0; again < 2; ++again) {
     app->window->calls.clear();
-    handle_tray_menu_choice(app, paths, choice("open"));
+    handle_tray_menu_choice(app, state, paths, choice("open"));
     EXPECT_FALSE(called("hide"));
     EXPECT_TRUE(called("set_focus"));
     EXPECT_TRUE(panel::the_panel().visible());
@@ -109,15 +104,15 @@ TEST_F(TrayMenuChoiceTest, OpenShowsAHiddenPanelAndOnlyFocusesAShownOne) {
 }
 
 TEST_F(TrayMenuChoiceTest, PauseCaptureFlipsThePauseEachTime) {
-  handle_tray_menu_choice(app, paths, choice("pause-capture"));
-  EXPECT_TRUE(clipboard::CAPTURE_PAUSED.load());
-  handle_tray_menu_choice(app, paths, choice("pause-capture"));
-  EXPECT_FALSE(clipboard::CAPTURE_PAUSED.load());
+  handle_tray_menu_choice(app, state, paths, choice("pause-capture"));
+  EXPECT_TRUE(state->paused());
+  handle_tray_menu_choice(app, state, paths, choice("pause-capture"));
+  EXPECT_FALSE(state->paused());
   EXPECT_TRUE(app->exit_statuses.empty());
 }
 
 TEST_F(TrayMenuChoiceTest, TheTrayIsGivenTheMenuAndAChoiceReachesTheHandler) {
-  refresh_tray(app, paths);
+  refresh_tray(app, state, paths);
   ASSERT_EQ(app->tray_updates.size(), 1u);
   const auto& appearance = app->tray_updates[0].second;
   EXPECT_EQ(appearance.tooltip, "Orvane");

@@ -2,6 +2,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "panel/panel.h"
 #include "panel/panel_clock.h"
@@ -45,6 +46,27 @@ TEST_F(PanelToggle, ToggleFromHiddenPlacesShowsAndFocuses) {
   EXPECT_TRUE(panel().visible());
   EXPECT_EQ(panel().shown_at_ms(), clock_ms);
   EXPECT_TRUE(app->emitted.empty());
+}
+
+// Tray clicks and the shortcut toggle on the main thread, the commands on
+// workers: the look at the panel and what follows from it are handed to the
+// main thread whole, so two toggles never act on the same look.
+TEST_F(PanelToggle, TheDecisionAndItsActionsAreHandedToTheMainThreadWhole) {
+  window().monitors = std::vector<shell::Monitor>{laptop()};
+  int handed = 0;
+  size_t lines_when_done = 0;
+  app->main_thread = [&](const std::function<void()>& work) {
+    ++handed;
+    EXPECT_TRUE(log_lines().empty()) << "decided before reaching the main thread";
+    work();
+    lines_when_done = log_lines().size();
+  };
+  std::thread([&] { toggle_main_window(app); }).join();
+  EXPECT_EQ(handed, 1);
+  EXPECT_EQ(lines_when_done, log_lines().size()) << "acted after leaving the main thread";
+  EXPECT_THAT(log_lines(),
+              ElementsAre("toggle_window: WINDOW_VISIBLE=false", "show_panel_window: window.show + set_focus"));
+  EXPECT_TRUE(panel().visible());
 }
 
 TEST_F(PanelToggle, ToggleFromVisibleHidesAndAnnouncesPointerLeft) {

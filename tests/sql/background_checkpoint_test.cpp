@@ -3,6 +3,7 @@
 // and costs nothing committed.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -42,6 +43,35 @@ class Reports {
   std::vector<std::string> lines_;
 };
 
+// Counts the checkpoint thread's attempts, so a test can wait for one to
+// have been made instead of sleeping and hoping it was.
+class Attempts {
+ public:
+  Bridge::CheckpointAttempted sink() {
+    return [this](std::string_view) {
+      {
+        std::lock_guard lock(mutex_);
+        ++made_;
+      }
+      changed_.notify_all();
+    };
+  }
+  int made() {
+    std::lock_guard lock(mutex_);
+    return made_;
+  }
+  // Waits up to 10 s for more than `seen` attempts; false when none came.
+  bool more_than(int seen) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return made_ > seen; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int made_ = 0;
+};
+
 json insert(Bridge& bridge, const std::string& value) {
   return bridge.handle("execute", {{"db", kUrl}, {"query", "INSERT INTO t (v) VALUES ($1)"}, {"values", {value}}})
       .value_or(json("failed"));
@@ -76,21 +106,25 @@ TEST(BackgroundCheckpointTest, CheckpointWithoutSpaceIsToldOnceAndLosesNothing) 
   const auto ballast = mount_point / "ballast";
   write_bytes(ballast, std::string(2 << 20, 'b'));
   Reports reports;
+  Attempts attempts;
   {
     Bridge bridge(mount_point, {}, nullptr, reports.sink());
+    bridge.observe_checkpoints(attempts.sink());
     call_ok(bridge, "load", {{"db", kUrl}});
     call_ok(bridge, "execute", {{"db", kUrl}, {"query", "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"}});
     // 7 MB in the log fits; copying it into the file needs 7 MB more.
     ASSERT_NE(insert(bridge, std::string(7 << 20, 'a')), json("failed"));
-    ASSERT_TRUE(eventually([&] { return !reports.lines().empty(); })) << "no checkpoint failure was told";
+    ASSERT_TRUE(attempts.more_than(0)) << "hung: the big commit asked for no checkpoint";
+    ASSERT_FALSE(reports.lines().empty()) << "no checkpoint failure was told";
     const std::string told = reports.lines().front();
     EXPECT_NE(told.find("history.db could not be copied back: database or disk is full"), std::string::npos) << told;
 
     // Room for a small commit, not for the copy: the same failure again is
     // not told again.
     std::filesystem::remove(ballast);
+    const int before = attempts.made();
     ASSERT_NE(insert(bridge, "small"), json("failed"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(attempts.more_than(before)) << "hung: the small commit asked for no checkpoint";
     EXPECT_EQ(reports.lines().size(), 1u);
     EXPECT_EQ(call_ok(bridge, "select", {{"db", kUrl}, {"query", "SELECT count(*) AS n FROM t"}}),
               json::array({{{"n", 2}}}));

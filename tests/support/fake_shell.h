@@ -64,6 +64,8 @@ struct Emitted {
 
 class FakeApp : public shell::App {
  public:
+  std::function<void(const std::function<void()>&)> main_thread;
+
   FakeApp() : window(std::make_shared<FakeWindow>()) {
     default_icon.width = 1;
     default_icon.height = 1;
@@ -117,6 +119,15 @@ class FakeApp : public shell::App {
   void spawn(std::function<void()> task) override {
     ++spawned;
     task();
+  }
+  // Through `main_thread` when a test gives one (to see what is handed to
+  // the main thread), else here.
+  void run_on_main_thread(const std::function<void()>& work) override {
+    if (main_thread) {
+      main_thread(work);
+    } else {
+      work();
+    }
   }
   bool has_tray(std::string_view id) override { return trays.contains(std::string(id)); }
   bool remove_tray_by_id(std::string_view id) override { return trays.erase(std::string(id)) > 0; }

@@ -30,6 +30,7 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
   void emit_payload(std::string_view event, shell::EventPayload payload) override;
   void exit(int status) override;
   void spawn(std::function<void()> task) override;
+  void run_on_main_thread(const std::function<void()>& work) override;
   bool has_tray(std::string_view id) override;
   bool remove_tray_by_id(std::string_view id) override;
   Status build_tray(shell::TrayIconOptions options) override;

@@ -11,7 +11,6 @@
 #include <future>
 #include <thread>
 
-#include "clipboard/self_write.h"
 #include "support/clipboard_fixture.h"
 #include "support/png_files.h"
 #include "support/test_images.h"
@@ -24,10 +23,6 @@ using namespace std::chrono_literals;
 
 class X11HostileOwner : public ClipboardFixture {
  protected:
-  void SetUp() override {
-    clipboard::SELF_WRITE.store(false);
-    ClipboardFixture::SetUp();
-  }
   // Short enough that the tests do not wait long, far above what a read
   // of a few bytes takes.
   x11_clipboard::X11ClipboardOptions options() override { return {.read_deadline = 2s}; }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "clipboard/self_write.h"
 #include "image/png.h"
 #include "support/clipboard_fixture.h"
 #include "support/test_images.h"
@@ -20,11 +19,6 @@ using namespace std::chrono_literals;
 
 class X11KeepClipboard : public ClipboardFixture {
  protected:
-  void SetUp() override {
-    clipboard::SELF_WRITE.store(false);
-    ClipboardFixture::SetUp();
-  }
-
   // Captures what the owner holds, as the monitor would.
   ::testing::AssertionResult captured() {
     if (poll_until_announced(poller_, *clipboard_, deadline_in(10s)).empty()) {
