@@ -77,7 +77,7 @@ testWithin('toggle, Down, Enter pastes the second entry into the focused Wayland
     const pasted = startProcess('wl-paste', ['--no-newline'], { env: desktop.env });
     await waitFor(() => pasted.exitCode !== null, { what: 'wl-paste' });
     assert.equal(pasted.output, wanted);
-    assert.match(desktop.log(), /paste: window 0x[0-9a-f]+ class=org\.example\.Editor terminal=false/);
+    assert.match(desktop.log(), /paste: window 0x[0-9a-f]+ class=org\.example\.Editor keys=Ctrl\+V terminal=false/);
   } finally {
     await stopProcess(editor);
   }
