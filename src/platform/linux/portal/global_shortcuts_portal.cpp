@@ -63,6 +63,9 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(std::function<void()> on_activated)
     report(fmt::format("global shortcut portal: no session bus: {}", error ? error->message : "unknown error"));
     return;
   }
+  requests_ = std::make_unique<PortalRequests>(
+      connection_, kGlobalShortcuts, "global shortcut portal",
+      [this](const std::string& step, guint32 code, GVariant* results) { handle_response(step, code, results); });
   activated_subscription_ = g_dbus_connection_signal_subscribe(
       connection_, nullptr, kGlobalShortcuts.data(), "Activated", kPortalPath.data(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       &GlobalShortcutsPortal::on_portal_signal, this, nullptr);
@@ -80,7 +83,7 @@ GlobalShortcutsPortal::GlobalShortcutsPortal(std::function<void()> on_activated)
 
 GlobalShortcutsPortal::~GlobalShortcutsPortal() {
   if (!connection_) return;
-  forget_requests();
+  requests_.reset();
   if (name_watch_) g_bus_unwatch_name(name_watch_);
   g_dbus_connection_signal_unsubscribe(connection_, activated_subscription_);
   g_dbus_connection_signal_unsubscribe(connection_, changed_subscription_);
@@ -174,16 +177,7 @@ void GlobalShortcutsPortal::bind_shortcuts() {
 }
 
 void GlobalShortcutsPortal::call_with_request(const char* method, GVariant* parameters, std::string token) {
-  const char* unique = g_dbus_connection_get_unique_name(connection_);
-  PendingRequest request{.path = request_path(unique ? unique : "", token), .step = method};
-  // Subscribed before the call, so the answer cannot come first.
-  request.subscription = g_dbus_connection_signal_subscribe(connection_, nullptr, kRequest.data(), "Response",
-                                                            request.path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                            &GlobalShortcutsPortal::on_response, this, nullptr);
-  pending_.push_back(std::move(request));
-  g_dbus_connection_call(connection_, kPortalBusName.data(), kPortalPath.data(), kGlobalShortcuts.data(), method,
-                         parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                         &GlobalShortcutsPortal::on_call_done, this);
+  requests_->call(method, parameters, token, &GlobalShortcutsPortal::on_call_done, this);
 }
 
 void GlobalShortcutsPortal::on_call_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -206,25 +200,7 @@ void GlobalShortcutsPortal::on_call_done(GObject* source, GAsyncResult* result, 
       "global shortcut portal");
 }
 
-void GlobalShortcutsPortal::on_response(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
-                                        GVariant* parameters, gpointer data) {
-  platform::run_guarded(
-      [&] {
-        guint32 code = 2;
-        GVariant* results = nullptr;
-        g_variant_get(parameters, "(u@a{sv})", &code, &results);
-        GVariantPtr owned(results);
-        static_cast<GlobalShortcutsPortal*>(data)->handle_response(path, code, results);
-      },
-      "global shortcut portal");
-}
-
-void GlobalShortcutsPortal::handle_response(const std::string& path, guint32 code, GVariant* results) {
-  auto found = std::ranges::find(pending_, path, &PendingRequest::path);
-  if (found == pending_.end()) return;  // an answer to a request given up
-  const std::string step = found->step;
-  g_dbus_connection_signal_unsubscribe(connection_, found->subscription);
-  pending_.erase(found);
+void GlobalShortcutsPortal::handle_response(const std::string& step, guint32 code, GVariant* results) {
   if (code == 1) {
     set_state(Phase::Refused, "", "The desktop was asked for the shortcut and said no");
     return;
@@ -264,7 +240,7 @@ gboolean GlobalShortcutsPortal::on_retry(gpointer data) {
       [&] {
         auto* self = static_cast<GlobalShortcutsPortal*>(data);
         self->retry_source_ = 0;
-        if (!self->wanted_.empty() && self->portal_up_ && self->session_handle_.empty() && self->pending_.empty()) {
+        if (!self->wanted_.empty() && self->portal_up_ && self->session_handle_.empty() && self->requests_->empty()) {
           self->start_session();
         }
       },
@@ -319,8 +295,7 @@ void GlobalShortcutsPortal::close_session() {
 }
 
 void GlobalShortcutsPortal::forget_requests() {
-  for (const auto& request : pending_) g_dbus_connection_signal_unsubscribe(connection_, request.subscription);
-  pending_.clear();
+  if (requests_) requests_->forget();
 }
 
 void GlobalShortcutsPortal::set_state(Phase phase, std::string trigger, std::string problem) {

@@ -11,9 +11,12 @@
 #include <gio/gio.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/linux/portal/portal_requests.h"
 
 namespace orvane::portal {
 
@@ -51,8 +54,6 @@ class GlobalShortcutsPortal {
   static void on_portal_vanished(GDBusConnection*, const gchar*, gpointer self);
   static void on_portal_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                                gpointer self);
-  static void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-                          gpointer self);
   static void on_call_done(GObject* source, GAsyncResult* result, gpointer self);
   static void on_session_closed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                                 gpointer self);
@@ -64,14 +65,15 @@ class GlobalShortcutsPortal {
   void bind_shortcuts();
   void close_session();
   // Calls `method` of the GlobalShortcuts interface; its Response arrives at
-  // `on_response` tagged with `step`.
-  void call_with_request(const char* method, GVariant* parameters, std::string step);
-  void handle_response(const std::string& path, guint32 code, GVariant* results);
+  // `handle_response`.
+  void call_with_request(const char* method, GVariant* parameters, std::string token);
+  void handle_response(const std::string& step, guint32 code, GVariant* results);
   void set_state(Phase phase, std::string trigger, std::string problem);
   void forget_requests();
 
   std::function<void()> on_activated_;
-  GDBusConnection* connection_ = nullptr;  // owned
+  GDBusConnection* connection_ = nullptr;     // owned
+  std::unique_ptr<PortalRequests> requests_;  // while connected
   guint name_watch_ = 0;
   guint activated_subscription_ = 0;
   guint changed_subscription_ = 0;
@@ -82,12 +84,6 @@ class GlobalShortcutsPortal {
   std::string wanted_;          // preferred trigger; empty: released
   std::string session_handle_;  // ours while a session is open
   unsigned token_counter_ = 0;
-  struct PendingRequest {
-    std::string path;
-    std::string step;  // "session" or "bind"
-    guint subscription = 0;
-  };
-  std::vector<PendingRequest> pending_;
 
   mutable std::mutex state_mutex_;
   State state_;

@@ -54,6 +54,9 @@ RemoteDesktopPortal::RemoteDesktopPortal(std::filesystem::path token_file) : tok
     return;
   }
   set_problem("The desktop has not yet allowed Orvane to type the paste key");
+  requests_ = std::make_unique<PortalRequests>(
+      connection_, kRemoteDesktop, "remote desktop portal",
+      [this](const std::string& step, guint32 code, GVariant* results) { handle_response(step, code, results); });
   closed_subscription_ = g_dbus_connection_signal_subscribe(connection_, nullptr, kSession.data(), "Closed", nullptr,
                                                             nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                             &RemoteDesktopPortal::on_session_closed, this, nullptr);
@@ -64,7 +67,7 @@ RemoteDesktopPortal::RemoteDesktopPortal(std::filesystem::path token_file) : tok
 
 RemoteDesktopPortal::~RemoteDesktopPortal() {
   if (!connection_) return;
-  forget_requests();
+  requests_.reset();
   if (name_watch_) g_bus_unwatch_name(name_watch_);
   g_dbus_connection_signal_unsubscribe(connection_, closed_subscription_);
   if (retry_source_) g_source_remove(retry_source_);
@@ -121,7 +124,7 @@ gboolean RemoteDesktopPortal::on_retry(gpointer data) {
       [&] {
         auto* self = static_cast<RemoteDesktopPortal*>(data);
         self->retry_source_ = 0;
-        if (self->asked_ && self->session_handle_.empty() && self->pending_.empty()) self->create_session();
+        if (self->asked_ && self->session_handle_.empty() && self->requests_->empty()) self->create_session();
       },
       "remote desktop portal");
   return G_SOURCE_REMOVE;
@@ -137,20 +140,11 @@ void RemoteDesktopPortal::create_session() {
 }
 
 void RemoteDesktopPortal::forget_requests() {
-  for (const auto& request : pending_) g_dbus_connection_signal_unsubscribe(connection_, request.subscription);
-  pending_.clear();
+  if (requests_) requests_->forget();
 }
 
 void RemoteDesktopPortal::call(const char* method, GVariant* parameters, const std::string& token) {
-  const char* unique = g_dbus_connection_get_unique_name(connection_);
-  PendingRequest request{.path = request_path(unique ? unique : "", token), .step = method};
-  request.subscription = g_dbus_connection_signal_subscribe(connection_, nullptr, kRequest.data(), "Response",
-                                                            request.path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                            &RemoteDesktopPortal::on_response, this, nullptr);
-  pending_.push_back(std::move(request));
-  g_dbus_connection_call(connection_, kPortalBusName.data(), kPortalPath.data(), kRemoteDesktop.data(), method,
-                         parameters, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                         &RemoteDesktopPortal::on_call_done, this);
+  requests_->call(method, parameters, token, &RemoteDesktopPortal::on_call_done, this);
 }
 
 void RemoteDesktopPortal::on_call_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -166,25 +160,7 @@ void RemoteDesktopPortal::on_call_done(GObject* source, GAsyncResult* result, gp
       "remote desktop portal");
 }
 
-void RemoteDesktopPortal::on_response(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar*,
-                                      GVariant* parameters, gpointer data) {
-  platform::run_guarded(
-      [&] {
-        guint32 code = 2;
-        GVariant* results = nullptr;
-        g_variant_get(parameters, "(u@a{sv})", &code, &results);
-        GVariantPtr owned(results);
-        static_cast<RemoteDesktopPortal*>(data)->handle_response(path, code, results);
-      },
-      "remote desktop portal");
-}
-
-void RemoteDesktopPortal::handle_response(const std::string& path, guint32 code, GVariant* results) {
-  auto found = std::ranges::find(pending_, path, &PendingRequest::path);
-  if (found == pending_.end()) return;
-  const std::string step = found->step;
-  g_dbus_connection_signal_unsubscribe(connection_, found->subscription);
-  pending_.erase(found);
+void RemoteDesktopPortal::handle_response(const std::string& step, guint32 code, GVariant* results) {
   if (code != 0) {
     set_problem(code == 1 ? "The desktop was asked to let Orvane type the paste key and said no"
                           : "The desktop portal could not give Orvane a keyboard");

@@ -8,10 +8,12 @@
 #include <gio/gio.h>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/linux/portal/portal_requests.h"
 #include "shell/desktop_keys.h"
 #include "shell/result.h"
 
@@ -35,8 +37,6 @@ class RemoteDesktopPortal {
   std::string problem() const;
 
  private:
-  static void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-                          gpointer self);
   static void on_call_done(GObject* source, GAsyncResult* result, gpointer self);
   static void on_portal_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
   static void on_portal_vanished(GDBusConnection*, const gchar*, gpointer self);
@@ -46,26 +46,21 @@ class RemoteDesktopPortal {
   void create_session();
   void forget_requests();
   void call(const char* method, GVariant* parameters, const std::string& token);
-  void handle_response(const std::string& path, guint32 code, GVariant* results);
+  void handle_response(const std::string& step, guint32 code, GVariant* results);
   void select_devices();
   void start();
   void set_problem(std::string problem);
   void notify_key(guint32 keysym, bool pressed);
 
   std::filesystem::path token_file_;
-  GDBusConnection* connection_ = nullptr;  // owned
+  GDBusConnection* connection_ = nullptr;     // owned
+  std::unique_ptr<PortalRequests> requests_;  // while connected; main thread
   guint name_watch_ = 0;
   guint closed_subscription_ = 0;
   guint retry_source_ = 0;
   bool asked_ = false;  // a session was asked for from the portal now running
   unsigned token_counter_ = 0;
-  struct PendingRequest {
-    std::string path;
-    std::string step;
-    guint subscription = 0;
-  };
-  std::vector<PendingRequest> pending_;  // main thread
-  std::string session_handle_;           // main thread
+  std::string session_handle_;  // main thread
 
   mutable std::mutex mutex_;
   bool started_ = false;  // guarded by mutex_
