@@ -16,7 +16,7 @@ export function PasteSetting() {
     detach(pasteAfterChoosing().then((stored) => open && setOn(stored)));
     // The desktop may offer no way to type into other windows (some Wayland desktops).
     readShortcut().then(
-      (state) => open && setUnavailable(state.paste_unavailable ?? null),
+      (state) => open && setUnavailable(state?.paste_unavailable ?? null),
       () => undefined,
     );
     return () => {
