@@ -22,6 +22,8 @@ constexpr guint32 kKeyboardDevice = 1;
 constexpr guint32 kPersistUntilRevoked = 2;
 // X key symbols of the keys we press.
 constexpr guint32 kControlL = 0xffe3, kShiftL = 0xffe1, kAltL = 0xffe9, kSuperL = 0xffeb;
+// How long one key may wait for the portal: a paste is not worth a frozen keyboard.
+constexpr gint kKeyAnswerMs = 1000;
 
 void report(const std::string& line) {
   diagnostics::debug_log(line);
@@ -229,12 +231,15 @@ std::string RemoteDesktopPortal::problem() const {
   return problem_;
 }
 
-void RemoteDesktopPortal::notify_key(guint32 keysym, bool pressed) {
-  // Sent in order on one connection: the desktop gets the keys as pressed.
-  g_dbus_connection_call(
+Status RemoteDesktopPortal::notify_key(const std::string& session, guint32 keysym, bool pressed) {
+  GError* raw_error = nullptr;
+  GVariantPtr reply(g_dbus_connection_call_sync(
       connection_, kPortalBusName.data(), kPortalPath.data(), kRemoteDesktop.data(), "NotifyKeyboardKeysym",
-      g_variant_new("(oa{sv}iu)", session_handle_.c_str(), nullptr, static_cast<gint32>(keysym), pressed ? 1u : 0u),
-      nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+      g_variant_new("(oa{sv}iu)", session.c_str(), nullptr, static_cast<gint32>(keysym), pressed ? 1u : 0u), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kKeyAnswerMs, nullptr, &raw_error));
+  GErrorPtr error(raw_error);
+  if (!reply) return fail(fmt::format("the desktop did not take the key: {}", error ? error->message : "no answer"));
+  return {};
 }
 
 Status RemoteDesktopPortal::type(const shell::Accelerator& keys) {
@@ -252,13 +257,24 @@ Status RemoteDesktopPortal::type(const shell::Accelerator& keys) {
   if (keys.modifiers & shell::kModShift) held.push_back(kShiftL);
   if (keys.modifiers & shell::kModAlt) held.push_back(kAltL);
   if (keys.modifiers & shell::kModSuper) held.push_back(kSuperL);
-  platform::call_on_main([&] {
-    for (guint32 modifier : held) notify_key(modifier, true);
-    notify_key(key, true);
-    notify_key(key, false);
-    for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier) notify_key(*modifier, false);
-  });
-  return {};
+  std::string session;
+  platform::call_on_main([&] { session = session_handle_; });
+  if (session.empty()) return fail("The desktop ended Orvane's keyboard session");
+  // Each key waits for the answer to the one before: the portal may handle
+  // calls on threads of its own, and keys passed on out of order type
+  // something else (a V released before it was pressed).
+  std::vector<guint32> pressed;
+  Status typed;
+  for (guint32 modifier : held) {
+    if (typed = notify_key(session, modifier, true); !typed) break;
+    pressed.push_back(modifier);
+  }
+  if (typed && (typed = notify_key(session, key, true))) typed = notify_key(session, key, false);
+  // Whatever happened, no modifier is left held down.
+  for (auto modifier = pressed.rbegin(); modifier != pressed.rend(); ++modifier) {
+    if (Status released = notify_key(session, *modifier, false); !released && typed) typed = released;
+  }
+  return typed;
 }
 
 }  // namespace orvane::portal

@@ -50,7 +50,8 @@ class RemoteDesktopPortal {
   void select_devices();
   void start();
   void set_problem(std::string problem);
-  void notify_key(guint32 keysym, bool pressed);
+  // Any thread: presses or releases one key and waits for the portal's answer.
+  Status notify_key(const std::string& session, guint32 keysym, bool pressed);
 
   std::filesystem::path token_file_;
   GDBusConnection* connection_ = nullptr;     // owned
