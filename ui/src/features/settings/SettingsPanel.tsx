@@ -8,6 +8,7 @@ import { ClipboardNotice } from './ClipboardNotice';
 import { PasteSetting } from './PasteSetting';
 import { FindTextInImagesSetting } from '../search/FindTextInImagesSetting';
 import { ShortcutSetting } from './ShortcutSetting';
+import { StackSeparatorSetting } from './StackSeparatorSetting';
 
 export const SAVED_INDICATOR_MS = 1500;
 export const CLEAR_CONFIRM_MS = 3000;
@@ -113,6 +114,7 @@ export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: Setting
         </section>
         <ShortcutSetting />
         <PasteSetting />
+        <StackSeparatorSetting />
         <FindTextInImagesSetting />
         <ClipboardNotice />
         {desktopControls && (
