@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { entry, snippet } from '../test/records';
+import { usePanelStore } from './panelStore';
 import { stackNumber, toggledStack, usePasteStack, type StackItem } from './pasteStack';
 
 const text = (id: number, fields = {}): StackItem => ({ type: 'clipboard', entry: entry(id, fields) });
@@ -40,6 +41,16 @@ describe('the stack store', () => {
     expect(toggle(snip(3))).toBe('added');
     expect(toggle(text(2))).toBe('removed');
     expect(keys(usePasteStack.getState().items)).toEqual(['s3']);
+  });
+
+  it('a deleted entry or snippet leaves the stack; the others keep their numbers in order', () => {
+    const { toggle } = usePasteStack.getState();
+    for (const item of [text(1), snip(1), text(2)]) toggle(item);
+    usePanelStore.setState({ clipboardHistory: [entry(1), entry(2)], snippets: [snippet(1)] });
+    usePanelStore.getState().removeClipboardEntry(1);
+    expect(keys(usePasteStack.getState().items)).toEqual(['s1', 'c2']);
+    usePanelStore.getState().removeSnippet(1);
+    expect(keys(usePasteStack.getState().items)).toEqual(['c2']);
   });
 
   it('clear empties it', () => {

@@ -41,6 +41,8 @@ interface PasteStackState {
   items: StackItem[];
   toggle: (item: StackItem) => StackChange;
   clear: () => void;
+  /** A deleted entry or snippet leaves the stack with its row. */
+  removeDeleted: (type: StackItem['type'], id: number) => void;
 }
 
 export const usePasteStack = create<PasteStackState>()((set, get) => ({
@@ -55,6 +57,11 @@ export const usePasteStack = create<PasteStackState>()((set, get) => ({
   },
   clear: () => {
     if (get().items.length > 0) set({ items: [] });
+  },
+  removeDeleted: (type, id) => {
+    const key = type === 'clipboard' ? `clipboard:${id}` : `snippet:${id}`;
+    const items = get().items;
+    if (items.some((item) => stackKey(item) === key)) set({ items: items.filter((item) => stackKey(item) !== key) });
   },
 }));
 
