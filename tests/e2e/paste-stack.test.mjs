@@ -177,6 +177,38 @@ testWithin('a stack of three pastes three lines, in the order stacked, into a te
   }
 }, 90000);
 
+testWithin('the separator chosen in the settings joins the stack; Shift+Enter only copies it', async () => {
+  const tag = uniqueText('sep');
+  await capture(`${tag} left`, `${tag} right`);
+  await pressKeys(driver, Key.CONTROL, ',');
+  const select = await waitFor(async () => (await driver.findElements(webdriver.By.css('#stack-separator')))[0], {
+    what: 'the separator setting',
+  });
+  await driver.executeScript('arguments[0].scrollIntoView({block: "center"})', select);
+  await waitFor(async () => (await select.isDisplayed()) && (await select.getAttribute('value')) === 'newline', {
+    what: 'the separator setting, a newline by default',
+  });
+  await select.sendKeys('Tab');
+  await waitFor(
+    async () => (await sqlSelect(driver, "SELECT value FROM settings WHERE key = 'paste_stack_separator'"))[0]?.value === '\t',
+    { what: 'the tab stored' },
+  );
+  await pressKeys(driver, Key.CONTROL, ',');
+  await waitFor(async () => (await driver.findElements(webdriver.By.css('.settings-overlay'))).length === 0, {
+    what: 'the settings closed',
+  });
+  await listOnly(tag, 2);
+  for (const label of [`${tag} left`, `${tag} right`]) {
+    await moveTo(label);
+    await pressKeys(driver, Key.CONTROL, Key.ENTER);
+  }
+  await pressKeys(driver, Key.SHIFT, Key.ENTER);
+  await waitFor(async () => (await clipboard.read()) === `${tag} left\t${tag} right`, {
+    what: `the joined text on the clipboard; it holds ${JSON.stringify(await clipboard.read())}`,
+  });
+  await mapState('IsUnMapped');
+});
+
 testWithin('Escape clears the stack and keeps the panel; the next Escape hides it, and a new show has no stack', async () => {
   const tag = uniqueText('esc');
   await capture(`${tag} one`, `${tag} two`);

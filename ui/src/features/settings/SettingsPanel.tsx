@@ -114,7 +114,6 @@ export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: Setting
         </section>
         <ShortcutSetting />
         <PasteSetting />
-        <StackSeparatorSetting />
         <FindTextInImagesSetting />
         <ClipboardNotice />
         {desktopControls && (
@@ -129,6 +128,7 @@ export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: Setting
             {confirming ? 'Click Again to Confirm' : 'Clear All History (keep pinned)'}
           </button>
         </section>
+        <StackSeparatorSetting />
         <section className="settings-section-divided">
           <h2 className="settings-heading settings-heading-about">About</h2>
           <p className="about-name">Orvane v0.1.0</p>
