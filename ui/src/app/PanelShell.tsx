@@ -56,7 +56,9 @@ export function PanelShell() {
         </div>
         {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} />}
         <Toast />
-        <UndoToast />
+        {/* The undo is for a row of the list; over the settings it would only
+            cover their last buttons. It comes back when they close. */}
+        {!showSettings && <UndoToast />}
       </div>
     </>
   );
