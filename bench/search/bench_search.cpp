@@ -146,9 +146,15 @@ void fill(sql::Bridge& bridge) {
 
 // CPU time of this thread (the bridge runs the statement on it): on a
 // loaded machine the wall clock says more about the neighbours.
+// BENCH_SEARCH_RUNS=N repeats each query N times (more samples for a profiler).
+int runs() {
+  const char* runs = std::getenv("BENCH_SEARCH_RUNS");
+  return runs && std::atoi(runs) > 0 ? std::atoi(runs) : 15;
+}
+
 double timed_query(sql::Bridge& bridge, const std::string& statement, const std::string& query, size_t* rows) {
   std::vector<double> samples;
-  for (int run = 0; run < 15; ++run) {
+  for (int run = 0; run < runs(); ++run) {
     const double start = thread_cpu_ms();
     const json answer = call(bridge, "select", request(statement, {query, 200}));
     samples.push_back(thread_cpu_ms() - start);

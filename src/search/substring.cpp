@@ -2,9 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvane::search {
 namespace {
@@ -52,11 +57,18 @@ Block lanes_equal(const unsigned char* from, const Block& fold_bits, const Block
   return lanes;
 }
 
-bool any_lane(const Block& lanes) {
-  uint64_t low = 0, high = 0;
-  std::memcpy(&low, &lanes, 8);
-  std::memcpy(&high, reinterpret_cast<const unsigned char*>(&lanes) + 8, 8);
-  return (low | high) != 0;
+// One bit per lane that is set, lane 0 lowest: the lanes to look at are
+// then visited by counting zeros, not one by one.
+unsigned lane_bits(const Block& lanes) {
+#if defined(__SSE2__)
+  __m128i bytes;
+  std::memcpy(&bytes, &lanes, kBlock);
+  return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+#else
+  unsigned bits = 0;
+  for (size_t i = 0; i < kBlock; ++i) bits |= lanes[i] != 0 ? 1u << i : 0u;
+  return bits;
+#endif
 }
 
 }  // namespace
@@ -97,13 +109,76 @@ size_t Needle::find(std::string_view haystack, size_t from) const {
     // often in ordinary text for a branch on it to predict well.
     const Block lanes =
         lanes_equal(at, anchor_fold, anchor_lanes) & lanes_equal(at + offset, second_fold, second_lanes);
-    if (!any_lane(lanes)) continue;
-    for (size_t i = 0; i < kBlock; ++i) {
-      if (lanes[i] != 0 && hit(at + i)) return position(at + i);
+    for (unsigned bits = lane_bits(lanes); bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<size_t>(__builtin_ctz(bits));
+      if (hit(at + i)) return position(at + i);
     }
   }
   for (; at < end; ++at) {
     if (fold(*at) == anchor && hit(at)) return position(at);
+  }
+  return std::string_view::npos;
+}
+
+bool Needle::occurs_at(std::string_view haystack, size_t at) const {
+  return at <= haystack.size() && folded_.size() <= haystack.size() - at &&
+         matches_at(reinterpret_cast<const unsigned char*>(haystack.data()) + at, folded_);
+}
+
+size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which) const {
+  const Needle& a = first_;
+  const Needle& b = second_;
+  const auto either = [&](size_t at) {
+    return (a.occurs_at(haystack, at) ? 1u : 0u) | (b.occurs_at(haystack, at) ? 2u : 0u);
+  };
+  if (a.folded_.empty() || b.folded_.empty()) {
+    const size_t at = std::min(a.find(haystack, from), b.find(haystack, from));
+    if (at != std::string_view::npos) *which = either(at);
+    return at;
+  }
+  const size_t size = haystack.size();
+  const size_t longest = std::max(a.size(), b.size());
+  const size_t shortest = std::min(a.size(), b.size());
+  if (from > size || shortest > size - from) return std::string_view::npos;
+  const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
+  // Each needle's two anchors, compared for sixteen starting positions at once.
+  struct Anchors {
+    Block fold_first, first, fold_second, second;
+    size_t first_at, second_at;
+  };
+  const auto anchors_of = [](const Needle& n) {
+    const auto first = static_cast<unsigned char>(n.folded_[n.anchor_at_]);
+    const auto second = static_cast<unsigned char>(n.folded_[n.second_at_]);
+    return Anchors{splat(is_letter(first) ? 0x20 : 0), splat(first), splat(is_letter(second) ? 0x20 : 0),
+                   splat(second), n.anchor_at_, n.second_at_};
+  };
+  const Anchors of_a = anchors_of(a), of_b = anchors_of(b);
+  const auto lanes_of = [&](const Anchors& x, const unsigned char* start) {
+    return lanes_equal(start + x.first_at, x.fold_first, x.first) &
+           lanes_equal(start + x.second_at, x.fold_second, x.second);
+  };
+  size_t at = from;
+  // Sixteen starts at a time while every anchor of both lies within the text.
+  if (longest + kBlock <= size + 1) {
+    for (; at + kBlock <= size + 1 - longest; at += kBlock) {
+      const unsigned bits_a = lane_bits(lanes_of(of_a, text + at));
+      const unsigned bits_b = lane_bits(lanes_of(of_b, text + at));
+      for (unsigned bits = bits_a | bits_b; bits != 0; bits &= bits - 1) {
+        const auto i = static_cast<size_t>(__builtin_ctz(bits));
+        const unsigned found = ((bits_a >> i & 1) && a.occurs_at(haystack, at + i) ? 1u : 0u) |
+                               ((bits_b >> i & 1) && b.occurs_at(haystack, at + i) ? 2u : 0u);
+        if (found != 0) {
+          *which = found;
+          return at + i;
+        }
+      }
+    }
+  }
+  for (; at + shortest <= size; ++at) {
+    if (const unsigned found = either(at)) {
+      *which = found;
+      return at;
+    }
   }
   return std::string_view::npos;
 }

@@ -24,11 +24,30 @@ class Needle {
   size_t find(std::string_view haystack, size_t from = 0) const;
   bool in(std::string_view haystack) const { return find(haystack) != std::string_view::npos; }
   size_t size() const { return folded_.size(); }
+  // The needle as compared: ASCII letters in lower case.
+  std::string_view folded() const { return folded_; }
+  // Whether it occurs at `at` (which leaves room for it), by the same rule.
+  bool occurs_at(std::string_view haystack, size_t at) const;
 
  private:
+  friend class NeedlePair;
   std::string folded_;
   size_t anchor_at_ = 0;
   size_t second_at_ = 0;
+};
+
+// Two needles looked for in one pass over a text (the typo pass's two
+// halves of a word): half the walks over the text of two separate finds.
+class NeedlePair {
+ public:
+  NeedlePair(const Needle& first, const Needle& second) : first_(first), second_(second) {}
+  // The first position at or after `from` where either occurs; `which`
+  // gets bit 1 for the first needle, bit 2 for the second. npos when none.
+  size_t find(std::string_view haystack, size_t from, unsigned* which) const;
+
+ private:
+  const Needle& first_;
+  const Needle& second_;
 };
 
 }  // namespace orvane::search
