@@ -247,6 +247,6 @@ int main(int argc, char** argv) {
   const std::string only = argc > 2 ? argv[2] : "";
   if (only != "reading") bench_queries(dir);
   if (only != "queries") bench_reading(dir);
-  std::filesystem::remove_all(dir);
+  if (!std::getenv("BENCH_SEARCH_KEEP")) std::filesystem::remove_all(dir);
   return 0;
 }

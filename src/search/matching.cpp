@@ -170,11 +170,12 @@ MatchGroup match_group(std::string_view text, const Query& query) {
   // ASCII text (most of it) is searched as it is: contains_text already
   // compares ASCII letters without case, and a folded query word holding
   // anything else cannot occur in it.
-  std::string folded_storage;
+  // Reused by every row this thread ranks.
+  thread_local std::string folded_storage;
   std::string_view folded = text;
   const bool ascii = is_ascii(text);
   if (!ascii) {
-    folded_storage = fold_case(text);
+    fold_case_into(text, folded_storage);
     folded = folded_storage;
   }
   // One ASCII word typed alone is the whole query, already looked for.

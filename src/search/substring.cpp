@@ -82,9 +82,12 @@ Needle::Needle(std::string_view needle) : folded_(needle) {
   for (size_t i = 1; i < folded_.size(); ++i) {
     if (rank(i) < rank(anchor_at_)) anchor_at_ = i;
   }
+  // The second is a different byte where there is one: the same letter
+  // twice ("p" and "p" of "pipeline") is no rarer than "pip" in the text.
+  const auto score = [&](size_t i) { return rank(i) + (folded_[i] == folded_[anchor_at_] ? 1000 : 0); };
   second_at_ = anchor_at_ == 0 && folded_.size() > 1 ? 1 : 0;
   for (size_t i = 0; i < folded_.size(); ++i) {
-    if (i != anchor_at_ && rank(i) < rank(second_at_)) second_at_ = i;
+    if (i != anchor_at_ && score(i) < score(second_at_)) second_at_ = i;
   }
 }
 
