@@ -179,9 +179,7 @@ MatchGroup match_group(std::string_view text, const Query& query) {
     folded = folded_storage;
   }
   // One ASCII word typed alone is the whole query, already looked for.
-  const auto exact_possible = [&](const QueryWord& word) {
-    return !ascii || (word.ascii && !query.whole_is_the_word);
-  };
+  const auto exact_possible = [&](const QueryWord& word) { return !ascii || (word.ascii && !query.whole_is_the_word); };
   // Words without typos first: one missing settles it.
   for (const QueryWord& word : query.words) {
     if (!word.typo_allowed && (!exact_possible(word) || !word.exact.in(folded))) return MatchGroup::NoMatch;

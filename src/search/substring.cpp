@@ -1,8 +1,8 @@
 #include "search/substring.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -152,8 +152,12 @@ size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which)
   const auto anchors_of = [](const Needle& n) {
     const auto first = static_cast<unsigned char>(n.folded_[n.anchor_at_]);
     const auto second = static_cast<unsigned char>(n.folded_[n.second_at_]);
-    return Anchors{splat(is_letter(first) ? 0x20 : 0), splat(first), splat(is_letter(second) ? 0x20 : 0),
-                   splat(second), n.anchor_at_, n.second_at_};
+    return Anchors{splat(is_letter(first) ? 0x20 : 0),
+                   splat(first),
+                   splat(is_letter(second) ? 0x20 : 0),
+                   splat(second),
+                   n.anchor_at_,
+                   n.second_at_};
   };
   const Anchors of_a = anchors_of(a), of_b = anchors_of(b);
   const auto lanes_of = [&](const Anchors& x, const unsigned char* start) {

@@ -1,13 +1,16 @@
 // The search's rules on their own: folding, edit distance, groups, marks.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "search/excerpt.h"
 #include "search/folding.h"
 #include "search/link.h"
 #include "search/matching.h"
 #include "search/query.h"
+#include "search/substring.h"
 
 namespace orvane::search {
 namespace {
@@ -141,6 +144,107 @@ TEST(ExcerptTest, ALongTextShowsThePartAroundItsFirstMatchInUtf16Units) {
   const auto cut = make_excerpt(tail_cut, match_ranges(tail_cut, parse_query("find")));
   EXPECT_TRUE(cut.text.starts_with("find me"));
   EXPECT_TRUE(cut.text.ends_with("\u2026"));
+}
+
+// The rules written the plain way: fold the whole text, split it into words,
+// compare every word. The fast paths (ASCII text unfolded, one walk for both
+// halves of a word, places kept until the word is known to be missing) must
+// give the same group for every text and query.
+MatchGroup plain_match_group(const std::string& text, const Query& query) {
+  if (contains_text(text, query.raw)) return MatchGroup::WholeQuery;
+  if (query.empty()) return MatchGroup::NoMatch;
+  const std::string folded = fold_case(text);
+  std::vector<std::u32string> tokens;
+  std::u32string token;
+  for (char32_t c : to_code_points(folded)) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80;
+    if (word) {
+      token.push_back(c);
+    } else if (!token.empty()) {
+      tokens.push_back(token);
+      token.clear();
+    }
+  }
+  if (!token.empty()) tokens.push_back(token);
+  bool typo = false;
+  for (const QueryWord& word : query.words) {
+    if (folded.find(word.folded) != std::string::npos) continue;
+    if (!word.typo_allowed) return MatchGroup::NoMatch;
+    bool near = false;
+    for (const auto& t : tokens) near = near || within_one_edit(word.code_points, t);
+    if (!near) return MatchGroup::NoMatch;
+    typo = true;
+  }
+  return typo ? MatchGroup::WithTypos : MatchGroup::AllWords;
+}
+
+TEST(MatchGroupTest, FastPathsAgreeWithThePlainRulesOnRandomTexts) {
+  const std::vector<std::string> vocabulary = {"pipeline",
+                                               "Staging",
+                                               "STAGING",
+                                               "München",
+                                               "MÜNCHEN",
+                                               "Straße",
+                                               "strasse",
+                                               "kaleidoscope",
+                                               "configuration",
+                                               "naïve",
+                                               "Ελλάδα",
+                                               "Ελάδα",
+                                               "日本語",
+                                               "needle",
+                                               "release",
+                                               "ab",
+                                               "zq",
+                                               "100%",
+                                               "a_b",
+                                               "x",
+                                               "leleleleleledle",
+                                               "ﬁle"};
+  std::mt19937 rng(23);
+  const auto pick = [&] { return vocabulary[rng() % vocabulary.size()]; };
+  // One edit to an ASCII word: insert, delete, substitute or swap.
+  const auto mistype = [&](std::string word) {
+    if (word.size() < 3) return word;
+    const size_t at = 1 + rng() % (word.size() - 2);
+    switch (rng() % 4) {
+      case 0: word.insert(at, 1, 'q'); break;
+      case 1: word.erase(at, 1); break;
+      case 2: word[at] = 'j'; break;
+      default: std::swap(word[at], word[at + 1]); break;
+    }
+    return word;
+  };
+  const auto query_word = [&](bool ascii_only) {
+    for (;;) {
+      std::string w = pick();
+      if ((!ascii_only || is_ascii(w)) && w.find_first_of("%_") == std::string::npos) return w;
+    }
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    // Long texts too, of words holding halves of the query words: more
+    // places than the walk keeps before it looks at them.
+    const bool long_text = round % 10 == 0;
+    const size_t words = long_text ? 300 : 1 + rng() % 12;
+    for (size_t i = 0; i < words; ++i) {
+      if (long_text && rng() % 50 != 0) {
+        text += rng() % 2 ? "release" : "leleleleleledle";
+      } else {
+        text += rng() % 5 == 0 ? mistype(query_word(true)) : pick();
+      }
+      text += " .,\n"[rng() % 4];
+    }
+    std::string typed;
+    const size_t query_words = 1 + rng() % 2;
+    for (size_t i = 0; i < query_words; ++i) {
+      if (i) typed += ' ';
+      typed += rng() % 3 == 0 ? mistype(query_word(true)) : query_word(false);
+      if (rng() % 4 == 0) typed = fold_case(typed);
+    }
+    const Query query = parse_query(typed);
+    ASSERT_EQ(match_group(text, query), plain_match_group(text, query)) << '"' << typed << "\" in \"" << text << '"';
+  }
 }
 
 TEST(LinkTest, OneUrlAndNothingElse) {
