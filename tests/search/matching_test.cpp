@@ -32,6 +32,37 @@ TEST(FoldingTest, FoldsFullyAndKnowsWhereEachByteCameFrom) {
   EXPECT_EQ(folded.origin, (std::vector<size_t>{0, 1, 1, 3, 4}));  // "ß" is bytes 1-2; "ss" came from 1
 }
 
+TEST(FoldingTest, LowersEveryAsciiByteAtEveryOffsetAndAroundOtherCharacters) {
+  std::string ascii;
+  for (int c = 1; c < 128; ++c) ascii.push_back(static_cast<char>(c));
+  std::string lowered = ascii;
+  for (char& c : lowered) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  for (size_t offset = 0; offset < 9; ++offset) {
+    const std::string pad(offset, 'Q');
+    EXPECT_EQ(fold_case(pad + ascii + "ÄÖ" + ascii), std::string(offset, 'q') + lowered + "äö" + lowered) << offset;
+  }
+  EXPECT_EQ(fold_case("日本語 ΣΑΣ \u212A ﬁ"), "日本語 σασ k fi");  // no case; Greek; Kelvin sign; ligature
+}
+
+TEST(NeedlePairTest, FindsTheFirstPlaceEitherOccursAndSaysWhich) {
+  std::mt19937 rng(5);
+  const std::vector<std::string> needles = {"ab", "ba", "abc", "Zq", "aaa", "a%", "b"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const size_t size = rng() % 70;
+    for (size_t i = 0; i < size; ++i) text.push_back("abAB%zq "[rng() % 8]);
+    const Needle first(needles[rng() % needles.size()]), second(needles[rng() % needles.size()]);
+    const size_t from = rng() % (size + 2);
+    const size_t at_first = first.find(text, from), at_second = second.find(text, from);
+    unsigned which = 0;
+    const size_t at = NeedlePair(first, second).find(text, from, &which);
+    ASSERT_EQ(at, std::min(at_first, at_second)) << text << " from " << from;
+    if (at != std::string_view::npos) {
+      EXPECT_EQ(which, (at == at_first ? 1u : 0u) | (at == at_second ? 2u : 0u)) << text;
+    }
+  }
+}
+
 TEST(QueryTest, SplitsAtBlanksFoldsAndAllowsTyposFromFiveLetters) {
   const Query query = parse_query("  Staging\tMÜNCHEN  100% ab_c ");
   ASSERT_EQ(query.words.size(), 4u);
