@@ -156,16 +156,25 @@ void fold_into(std::string_view text, std::string& out, std::vector<size_t>* ori
 }  // namespace
 
 bool is_ascii(std::string_view text) {
-  // Eight bytes at a time: any high bit set means a non-ASCII byte.
+  // Sixty-four bytes at a time, as eight words ORed together (GCC's -O2
+  // does not vectorise the loop by itself): any high bit set means a
+  // non-ASCII byte.
+  using Lanes = uint64_t __attribute__((vector_size(16)));
   size_t at = 0;
-  uint64_t high = 0;
+  Lanes high{0, 0};
+  for (; at + 64 <= text.size(); at += 64) {
+    Lanes words[4];
+    std::memcpy(words, text.data() + at, 64);
+    high |= (words[0] | words[1]) | (words[2] | words[3]);
+  }
+  uint64_t rest = high[0] | high[1];
   for (; at + 8 <= text.size(); at += 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + at, 8);
-    high |= word;
+    rest |= word;
   }
-  for (; at < text.size(); ++at) high |= static_cast<unsigned char>(text[at]);
-  return (high & 0x8080808080808080ull) == 0;
+  for (; at < text.size(); ++at) rest |= static_cast<unsigned char>(text[at]);
+  return (rest & kHighBits) == 0;
 }
 
 FoldedText fold_with_origins(std::string_view text) {

@@ -84,12 +84,6 @@ WordFound find_word(std::string_view text, const QueryWord& word, bool text_asci
   const bool left_possible = !text_ascii || word.left_ascii;
   const bool right_possible = !text_ascii || word.right_ascii;
   if (!left_possible && !right_possible) return WordFound::No;
-  const NeedlePair both(word.left, word.right);
-  const auto next = [&](size_t from, unsigned* which) {
-    if (left_possible && right_possible) return both.find(text, from, which);
-    *which = left_possible ? 1u : 2u;
-    return (left_possible ? word.left : word.right).find(text, from);
-  };
   const auto part_bytes = [&](unsigned which) {
     return std::max((which & 1) ? word.left.size() : 0, (which & 2) ? word.right.size() : 0);
   };
@@ -106,10 +100,39 @@ WordFound find_word(std::string_view text, const QueryWord& word, bool text_asci
     last_begin = around.begin;
     return one_edit_away(text.substr(around.begin, around.end - around.begin), word);
   };
+  // A word one edit away begins with the left half or ends with the right
+  // one (the edit lies after the one or before the other), so a half in the
+  // middle of a word needs no closer look. Halves holding other bytes than
+  // letters make words of their own shape: those are always looked at.
+  const auto all_word_bytes = [](std::string_view part) {
+    return std::ranges::all_of(part, [](char c) { return is_word_byte(static_cast<unsigned char>(c)); });
+  };
+  const bool left_plain = all_word_bytes(word.left_part), right_plain = all_word_bytes(word.right_part);
+  const auto at_a_word_edge = [&](size_t at, unsigned which) {
+    unsigned edge = 0;
+    if ((which & 1) && (!left_plain || at == 0 || !is_word_byte(static_cast<unsigned char>(text[at - 1])))) edge |= 1;
+    const size_t right_end = at + word.right.size();
+    if ((which & 2) &&
+        (!right_plain || right_end >= text.size() || !is_word_byte(static_cast<unsigned char>(text[right_end])))) {
+      edge |= 2;
+    }
+    return edge;
+  };
+  // The walk itself skips halves inside longer words where it can: the
+  // left half only once the word itself is not looked for.
+  const NeedlePair both(word.left, !exact_possible && left_plain ? Edge::NoLetterBefore : Edge::Anywhere, word.right,
+                        right_plain ? Edge::NoLetterAfter : Edge::Anywhere);
+  const auto next = [&](size_t from, unsigned* which) {
+    if (left_possible && right_possible) return both.find(text, from, which);
+    *which = left_possible ? 1u : 2u;
+    return (left_possible ? word.left : word.right).find(text, from);
+  };
   unsigned which = 0;
   for (size_t at = next(0, &which); at != std::string_view::npos; at = next(at + 1, &which)) {
+    if (exact_possible && (which & 1) && word.exact.occurs_at(text, at)) return WordFound::Exactly;
+    which = at_a_word_edge(at, which);
+    if (which == 0) continue;
     if (exact_possible) {
-      if ((which & 1) && word.exact.occurs_at(text, at)) return WordFound::Exactly;
       if (kept < kKept) {
         kept_at[kept] = at;
         kept_which[kept++] = which;

@@ -108,7 +108,7 @@ size_t Needle::find(std::string_view haystack, size_t from) const {
   const Block anchor_lanes = splat(anchor), second_lanes = splat(second);
   const Block anchor_fold = splat(is_letter(anchor) ? 0x20 : 0), second_fold = splat(is_letter(second) ? 0x20 : 0);
   for (; at + kBlock <= end; at += kBlock) {
-    // Both compared before any branch: the first anchor alone matches too
+    // All compared before any branch: the first anchor alone matches too
     // often in ordinary text for a branch on it to predict well.
     const Block lanes =
         lanes_equal(at, anchor_fold, anchor_lanes) & lanes_equal(at + offset, second_fold, second_lanes);
@@ -128,66 +128,104 @@ bool Needle::occurs_at(std::string_view haystack, size_t at) const {
          matches_at(reinterpret_cast<const unsigned char*>(haystack.data()) + at, folded_);
 }
 
+NeedlePair::NeedlePair(const Needle& first, Edge first_edge, const Needle& second, Edge second_edge)
+    : first_(first), second_(second), first_edge_(first_edge), second_edge_(second_edge) {}
+
+namespace {
+
+// Lanes holding an ASCII letter: (byte | 0x20) - 'a' below 26.
+[[gnu::always_inline]] inline Block letter_lanes(const unsigned char* from) {
+  Block block;
+  std::memcpy(&block, from, kBlock);
+  const Block offset = (block | splat(0x20)) - splat('a');
+  const auto letters = offset <= splat(25);
+  Block lanes;
+  std::memcpy(&lanes, &letters, kBlock);
+  return lanes;
+}
+
+// One needle of a pair, prepared for the walk.
+struct PairPart {
+  const Needle& needle;
+  Edge edge;
+  Block fold_first, first, fold_second, second;
+  size_t first_at, second_at;
+};
+
+}  // namespace
+
 size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which) const {
-  const Needle& a = first_;
-  const Needle& b = second_;
-  const auto either = [&](size_t at) {
-    return (a.occurs_at(haystack, at) ? 1u : 0u) | (b.occurs_at(haystack, at) ? 2u : 0u);
-  };
-  if (a.folded_.empty() || b.folded_.empty()) {
-    const size_t at = std::min(a.find(haystack, from), b.find(haystack, from));
-    if (at != std::string_view::npos) *which = either(at);
-    return at;
-  }
-  const size_t size = haystack.size();
-  const size_t longest = std::max(a.size(), b.size());
-  const size_t shortest = std::min(a.size(), b.size());
-  if (from > size || shortest > size - from) return std::string_view::npos;
   const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
-  // Each needle's two anchors, compared for sixteen starting positions at once.
-  struct Anchors {
-    Block fold_first, first, fold_second, second;
-    size_t first_at, second_at;
+  const size_t size = haystack.size();
+  const auto at_edge = [&](const Needle& needle, Edge edge, size_t at) {
+    if (edge == Edge::NoLetterBefore) return at == 0 || !is_letter(text[at - 1]);
+    if (edge == Edge::NoLetterAfter) return at + needle.size() >= size || !is_letter(text[at + needle.size()]);
+    return true;
   };
-  const auto anchors_of = [](const Needle& n) {
+  const auto either = [&](size_t at) {
+    return (first_.occurs_at(haystack, at) && at_edge(first_, first_edge_, at) ? 1u : 0u) |
+           (second_.occurs_at(haystack, at) && at_edge(second_, second_edge_, at) ? 2u : 0u);
+  };
+  const auto scalar_from = [&](size_t at) {
+    for (; at <= size; ++at) {
+      if (const unsigned found = either(at)) {
+        *which = found;
+        return at;
+      }
+    }
+    return std::string_view::npos;
+  };
+  if (first_.folded_.empty() || second_.folded_.empty()) return scalar_from(from);
+  const size_t longest = std::max(first_.size(), second_.size());
+  const size_t shortest = std::min(first_.size(), second_.size());
+  if (from > size || shortest > size - from) return std::string_view::npos;
+  const auto part = [](const Needle& n, Edge edge) {
     const auto first = static_cast<unsigned char>(n.folded_[n.anchor_at_]);
     const auto second = static_cast<unsigned char>(n.folded_[n.second_at_]);
-    return Anchors{splat(is_letter(first) ? 0x20 : 0),
-                   splat(first),
-                   splat(is_letter(second) ? 0x20 : 0),
-                   splat(second),
-                   n.anchor_at_,
-                   n.second_at_};
+    return PairPart{n,
+                    edge,
+                    splat(is_letter(first) ? 0x20 : 0),
+                    splat(first),
+                    splat(is_letter(second) ? 0x20 : 0),
+                    splat(second),
+                    n.anchor_at_,
+                    n.second_at_};
   };
-  const Anchors of_a = anchors_of(a), of_b = anchors_of(b);
-  const auto lanes_of = [&](const Anchors& x, const unsigned char* start) {
-    return lanes_equal(start + x.first_at, x.fold_first, x.first) &
-           lanes_equal(start + x.second_at, x.fold_second, x.second);
+  const PairPart a = part(first_, first_edge_), b = part(second_, second_edge_);
+  const auto lanes_of = [&](const PairPart& x, const unsigned char* start) {
+    Block lanes = lanes_equal(start + x.first_at, x.fold_first, x.first) &
+                  lanes_equal(start + x.second_at, x.fold_second, x.second);
+    if (x.edge == Edge::NoLetterBefore) lanes &= ~letter_lanes(start - 1);
+    if (x.edge == Edge::NoLetterAfter) lanes &= ~letter_lanes(start + x.needle.size());
+    return lanes;
   };
   size_t at = from;
-  // Sixteen starts at a time while every anchor of both lies within the text.
-  if (longest + kBlock <= size + 1) {
-    for (; at + kBlock <= size + 1 - longest; at += kBlock) {
-      const unsigned bits_a = lane_bits(lanes_of(of_a, text + at));
-      const unsigned bits_b = lane_bits(lanes_of(of_b, text + at));
-      for (unsigned bits = bits_a | bits_b; bits != 0; bits &= bits - 1) {
-        const auto i = static_cast<size_t>(__builtin_ctz(bits));
-        const unsigned found = ((bits_a >> i & 1) && a.occurs_at(haystack, at + i) ? 1u : 0u) |
-                               ((bits_b >> i & 1) && b.occurs_at(haystack, at + i) ? 2u : 0u);
-        if (found != 0) {
-          *which = found;
-          return at + i;
-        }
+  // A needle with no letter before it looks one byte back: the first
+  // position is taken on its own.
+  if (at == 0 && (first_edge_ == Edge::NoLetterBefore || second_edge_ == Edge::NoLetterBefore)) {
+    if (const unsigned found = either(0)) {
+      *which = found;
+      return 0;
+    }
+    at = 1;
+  }
+  // Sixteen starts at a time while every byte either needle's test reads
+  // lies within the text (one past the longest for a letter after it).
+  const size_t reach = longest + kBlock + 1;
+  for (; at + reach <= size; at += kBlock) {
+    const unsigned bits_a = lane_bits(lanes_of(a, text + at));
+    const unsigned bits_b = lane_bits(lanes_of(b, text + at));
+    for (unsigned bits = bits_a | bits_b; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<size_t>(__builtin_ctz(bits));
+      const unsigned found = ((bits_a >> i & 1) && first_.occurs_at(haystack, at + i) ? 1u : 0u) |
+                             ((bits_b >> i & 1) && second_.occurs_at(haystack, at + i) ? 2u : 0u);
+      if (found != 0) {
+        *which = found;
+        return at + i;
       }
     }
   }
-  for (; at + shortest <= size; ++at) {
-    if (const unsigned found = either(at)) {
-      *which = found;
-      return at;
-    }
-  }
-  return std::string_view::npos;
+  return scalar_from(at);
 }
 
 bool contains_text(std::string_view haystack, std::string_view needle) {

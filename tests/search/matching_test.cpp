@@ -44,18 +44,32 @@ TEST(FoldingTest, LowersEveryAsciiByteAtEveryOffsetAndAroundOtherCharacters) {
   EXPECT_EQ(fold_case("日本語 ΣΑΣ \u212A ﬁ"), "日本語 σασ k fi");  // no case; Greek; Kelvin sign; ligature
 }
 
-TEST(NeedlePairTest, FindsTheFirstPlaceEitherOccursAndSaysWhich) {
+TEST(NeedlePairTest, FindsTheFirstPlaceEitherOccursWhereItsEdgeAsksAndSaysWhich) {
   std::mt19937 rng(5);
-  const std::vector<std::string> needles = {"ab", "ba", "abc", "Zq", "aaa", "a%", "b"};
-  for (int round = 0; round < 2000; ++round) {
+  const std::vector<std::string> needles = {"ab", "ba", "abc", "Zq", "aaa", "a%", "b", "b1"};
+  const Edge edges[] = {Edge::Anywhere, Edge::NoLetterBefore, Edge::NoLetterAfter};
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  // The first place at or after `from` where `needle` occurs as `edge` asks.
+  const auto plain_find = [&](const std::string& text, const Needle& needle, Edge edge, size_t from) {
+    for (size_t at = from; at <= text.size(); ++at) {
+      if (!needle.occurs_at(text, at)) continue;
+      if (edge == Edge::NoLetterBefore && at > 0 && letter(text[at - 1])) continue;
+      if (edge == Edge::NoLetterAfter && at + needle.size() < text.size() && letter(text[at + needle.size()])) continue;
+      return at;
+    }
+    return std::string::npos;
+  };
+  for (int round = 0; round < 4000; ++round) {
     std::string text;
-    const size_t size = rng() % 70;
-    for (size_t i = 0; i < size; ++i) text.push_back("abAB%zq "[rng() % 8]);
+    const size_t size = rng() % 90;
+    for (size_t i = 0; i < size; ++i) text.push_back("abAB%zq 1"[rng() % 9]);
     const Needle first(needles[rng() % needles.size()]), second(needles[rng() % needles.size()]);
+    const Edge first_edge = edges[rng() % 3], second_edge = edges[rng() % 3];
     const size_t from = rng() % (size + 2);
-    const size_t at_first = first.find(text, from), at_second = second.find(text, from);
+    const size_t at_first = plain_find(text, first, first_edge, from);
+    const size_t at_second = plain_find(text, second, second_edge, from);
     unsigned which = 0;
-    const size_t at = NeedlePair(first, second).find(text, from, &which);
+    const size_t at = NeedlePair(first, first_edge, second, second_edge).find(text, from, &which);
     ASSERT_EQ(at, std::min(at_first, at_second)) << text << " from " << from;
     if (at != std::string_view::npos) {
       EXPECT_EQ(which, (at == at_first ? 1u : 0u) | (at == at_second ? 2u : 0u)) << text;
