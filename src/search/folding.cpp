@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 
 #include "base/utf8.h"
 
@@ -122,7 +123,9 @@ void fold_into(std::string_view text, std::string& out, std::vector<size_t>* ori
     if (run > 0) {
       append_lowered(text.substr(at, run), out);
       if constexpr (kWithOrigins) {
-        for (size_t i = at; i < at + run; ++i) origin->push_back(i);
+        const size_t before = origin->size();
+        origin->resize(before + run);
+        std::iota(origin->begin() + static_cast<ptrdiff_t>(before), origin->end(), at);
       }
       at += run;
       if (at == text.size()) break;
