@@ -176,7 +176,7 @@ void bench_queries(const std::filesystem::path& dir) {
   fill(bridge);
   std::printf("history: %d texts of %zu B, %d screenshots with %zu B of text (filled in %.0f ms)\n\n", kTextRows,
               kTextBytes, kImageRows, kImageTextBytes, ms_since(fill_start));
-  std::printf("%-44s %14s %14s %8s\n", "query (CPU, median of 15, limit 200)", "today (ms)", "words (ms)", "goal");
+  std::printf("%-44s %14s %14s %8s\n", "query (CPU, median, limit 200)", "today (ms)", "words (ms)", "goal");
   const struct {
     const char* label;
     const char* query;
