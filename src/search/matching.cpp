@@ -10,6 +10,9 @@
 namespace orvane::search {
 namespace {
 
+// The most a thread keeps of its folding buffer between rows.
+constexpr size_t kKeptFoldingBytes = 1 << 20;
+
 // Letters and digits make words; every byte of a non-ASCII character counts
 // as a letter (most are, in text), which keeps the walk to a byte table.
 bool is_word_byte(unsigned char c) {
@@ -193,8 +196,14 @@ MatchGroup match_group(std::string_view text, const Query& query) {
   // ASCII text (most of it) is searched as it is: contains_text already
   // compares ASCII letters without case, and a folded query word holding
   // anything else cannot occur in it.
-  // Reused by every row this thread ranks.
+  // Reused by every row this thread ranks, unless a huge entry grew it:
+  // that much is not kept for the next search.
   thread_local std::string folded_storage;
+  struct LetGoOfHugeBuffer {
+    ~LetGoOfHugeBuffer() {
+      if (folded_storage.capacity() > kKeptFoldingBytes) std::string().swap(folded_storage);
+    }
+  } let_go;
   std::string_view folded = text;
   const bool ascii = is_ascii(text);
   if (!ascii) {
