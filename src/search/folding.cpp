@@ -70,6 +70,14 @@ const std::array<ShortFolding, 0x800>& two_byte_foldings() {
   return table;
 }
 
+// Blocks with no letter that has case: CJK symbols, kana, CJK ideographs,
+// Yi, Hangul syllables, CJK compatibility ideographs, emoji and pictographs,
+// and the ideographs of the supplementary planes.
+constexpr bool without_case(UChar32 c) {
+  return (c >= 0x3000 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 constexpr char lower_ascii(unsigned char byte) {
   return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
 }
@@ -141,8 +149,10 @@ void fold_into(std::string_view text, std::string& out, std::vector<size_t>* ori
       UChar32 code_point;
       int32_t i = 0;
       U8_NEXT_UNSAFE(text.data() + at, i, code_point);
-      // Most longer characters (CJK, symbols, emoji) have no case at all.
-      if (u_hasBinaryProperty(code_point, UCHAR_CHANGES_WHEN_CASEFOLDED)) {
+      // Most longer characters (CJK, symbols, emoji) have no case at all;
+      // the scripts most text of that length is written in are known
+      // without asking ICU (whose answer goes through normalisation data).
+      if (!without_case(code_point) && u_hasBinaryProperty(code_point, UCHAR_CHANGES_WHEN_CASEFOLDED)) {
         append_folded(code_point, out);
       } else {
         out.append(text.substr(at, sequence.length));

@@ -1,6 +1,11 @@
 // The search's rules on their own: folding, edit distance, groups, marks.
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,6 +47,25 @@ TEST(FoldingTest, LowersEveryAsciiByteAtEveryOffsetAndAroundOtherCharacters) {
     EXPECT_EQ(fold_case(pad + ascii + "ÄÖ" + ascii), std::string(offset, 'q') + lowered + "äö" + lowered) << offset;
   }
   EXPECT_EQ(fold_case("日本語 ΣΑΣ \u212A ﬁ"), "日本語 σασ k fi");  // no case; Greek; Kelvin sign; ligature
+}
+
+TEST(FoldingTest, CharactersOfScriptsWithoutCaseComeThroughUnchanged) {
+  // The folding copies these blocks without asking ICU: check every
+  // character in them against ICU's own folding.
+  const std::pair<char32_t, char32_t> blocks[] = {
+      {0x3000, 0xA4CF}, {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}, {0x1F300, 0x1FAFF}, {0x20000, 0x3FFFF}};
+  for (const auto& [first, last] : blocks) {
+    for (char32_t c = first; c <= last; ++c) {
+      UChar unit[2];
+      int32_t length = 0;
+      U16_APPEND_UNSAFE(unit, length, static_cast<UChar32>(c));
+      UChar folded[8];
+      UErrorCode status = U_ZERO_ERROR;
+      const int32_t folded_length = u_strFoldCase(folded, 8, unit, length, U_FOLD_CASE_DEFAULT, &status);
+      ASSERT_TRUE(U_SUCCESS(status));
+      ASSERT_TRUE(folded_length == length && std::equal(unit, unit + length, folded)) << std::hex << static_cast<uint32_t>(c);
+    }
+  }
 }
 
 TEST(NeedlePairTest, FindsTheFirstPlaceEitherOccursWhereItsEdgeAsksAndSaysWhich) {
