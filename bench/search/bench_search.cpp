@@ -6,6 +6,9 @@
 //
 //   ninja -C build bench_search && build/bench_search [directory [queries|reading|memory]]
 //
+// For a profiler: BENCH_SEARCH_ONLY=QUERY runs one query, BENCH_SEARCH_RUNS=N
+// repeats each N times, BENCH_SEARCH_KEEP=1 keeps the history file.
+//
 // The history: 5000 texts of about 2 KB (one in ten with non-ASCII words,
 // so the folding path is measured too) and 500 screenshots (200 KB of base64
 // each, never read by a search) with 600 characters of text read from each.
