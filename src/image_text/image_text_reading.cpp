@@ -1,5 +1,6 @@
 #include "image_text/image_text_reading.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -14,10 +15,6 @@
 
 #include "clipboard/base64.h"
 #include "image/png.h"
-
-// libgomp's, which Tesseract is built with; declared here rather than
-// through <omp.h>, which only GCC's own headers carry.
-extern "C" void omp_set_num_threads(int threads);
 
 namespace orvane::image_text {
 namespace {
@@ -45,6 +42,16 @@ Result<shell::RgbaImage> decode_stored_image(const std::string& content) {
 }
 
 }  // namespace
+
+void ImageTextReading::rest() {
+  if (!reader_) return;
+  reader_.reset();
+  TextReader::release_shared_caches();
+  // The engine, its line images and the decoded screenshot leave free
+  // blocks all over this thread's heap; glibc keeps them unless asked, and a
+  // 4K screenshot's reading left about 75 MiB held after it ended.
+  malloc_trim(0);
+}
 
 ImageTextReading::ImageTextReading(std::filesystem::path file, Report report)
     : file_(std::move(file)), report_(std::move(report)) {}
@@ -94,9 +101,6 @@ void start_image_text_reading(std::filesystem::path file, Report report) {
   std::thread([file = std::move(file), report = std::move(report)]() {
     try {
       lower_own_priority();
-      // Tesseract's OpenMP loops would otherwise take a thread per core for
-      // one image; this thread's setting is the one they follow.
-      omp_set_num_threads(1);
       ImageTextReading reading(file, report);
       for (;;) {
         switch (reading.step()) {
