@@ -24,8 +24,8 @@ struct StoredEntry {
 };
 
 Result<StoredEntry> load_entry(sqlite3* db, const std::string& hash) {
-  auto statement =
-      Statement::prepare(db, "SELECT added, deleted, pin_changed, pinned, trimmed FROM sync_entries WHERE content_hash = ?1");
+  auto statement = Statement::prepare(
+      db, "SELECT added, deleted, pin_changed, pinned, trimmed FROM sync_entries WHERE content_hash = ?1");
   if (!statement) return fail(statement.error());
   statement->bind(1, hash);
   auto row = statement->step();
@@ -61,7 +61,8 @@ struct Row {
 };
 
 Result<std::optional<Row>> find_row(sqlite3* db, const std::string& hash) {
-  auto statement = Statement::prepare(db, "SELECT id, is_pinned FROM clipboard_history WHERE content_hash = ?1 LIMIT 1");
+  auto statement =
+      Statement::prepare(db, "SELECT id, is_pinned FROM clipboard_history WHERE content_hash = ?1 LIMIT 1");
   if (!statement) return fail(statement.error());
   statement->bind(1, hash);
   auto row = statement->step();
@@ -115,10 +116,12 @@ Result<ApplyOutcome> apply_entry(sqlite3* db, const Operation& op, const SyncKey
       }
       const std::string when = local_time_text(op.stamp);
       auto statement =
-          *row ? Statement::prepare(db, "UPDATE clipboard_history SET content = ?1, preview = ?2, created_at = ?3 "
-                                        "WHERE id = ?4")
-               : Statement::prepare(db, "INSERT INTO clipboard_history (content, preview, created_at, content_type, "
-                                        "content_hash, is_pinned) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+          *row ? Statement::prepare(db,
+                                    "UPDATE clipboard_history SET content = ?1, preview = ?2, created_at = ?3 "
+                                    "WHERE id = ?4")
+               : Statement::prepare(db,
+                                    "INSERT INTO clipboard_history (content, preview, created_at, content_type, "
+                                    "content_hash, is_pinned) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
       if (!statement) return fail(statement.error());
       statement->bind(1, std::string_view(*content->text)).bind(2, op.entry->preview).bind(3, std::string_view(when));
       if (*row) {
@@ -228,7 +231,7 @@ Result<ApplyOutcome> apply_snippet(sqlite3* db, const Operation& op) {
 
 std::string local_time_text(const Stamp& stamp) {
   const time_t seconds = static_cast<time_t>(stamp.wall_ms / 1000);
-  struct tm local{};
+  struct tm local {};
   localtime_r(&seconds, &local);
   char text[32];
   strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);

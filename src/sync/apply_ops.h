@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "sql/sqlite_handles.h"
 #include "sync/operation.h"
 #include "sync/sync_key.h"
-#include "sql/sqlite_handles.h"
 
 namespace orvane::sync {
 

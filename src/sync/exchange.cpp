@@ -25,7 +25,7 @@ std::string device_file_context(const std::string& device) { return "device:" + 
 
 std::string iso_time(uint64_t wall_ms) {
   const time_t seconds = static_cast<time_t>(wall_ms / 1000);
-  struct tm utc{};
+  struct tm utc {};
   gmtime_r(&seconds, &utc);
   char text[32];
   strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
@@ -171,7 +171,8 @@ struct DeviceRow {
 };
 
 Result<DeviceRow> device_row(sqlite3* db, const std::string& device) {
-  auto statement = Statement::prepare(db, "SELECT log_offset, ops_applied, name FROM sync_devices WHERE device_id = ?1");
+  auto statement =
+      Statement::prepare(db, "SELECT log_offset, ops_applied, name FROM sync_devices WHERE device_id = ?1");
   if (!statement) return fail(statement.error());
   statement->bind(1, device);
   auto row = statement->step();
@@ -384,9 +385,7 @@ Status set_applying(sqlite3* db, bool applying) {
   return db::exec(db, applying ? "INSERT INTO sync_applying (busy) VALUES (1)" : "DELETE FROM sync_applying");
 }
 
-Status remember_error(sqlite3* db, const std::string& error) {
-  return db::set_local_value(db, "last_error", error);
-}
+Status remember_error(sqlite3* db, const std::string& error) { return db::set_local_value(db, "last_error", error); }
 
 Result<ExchangeReport> exchange_in_transaction(sqlite3* db, const fs::path& folder, const SyncKey& key,
                                                const std::string& device, const std::string& device_name) {
@@ -402,8 +401,7 @@ Result<ExchangeReport> exchange_in_transaction(sqlite3* db, const fs::path& fold
     auto outcome = read_device_log(db, folder, key, other, *clock, report.problems);
     if (!outcome) return fail(outcome.error());
     if (outcome->applied > 0) {
-      report.applied.push_back(
-          {other, device_name_in_folder(folder, key, other).value_or(other), outcome->applied});
+      report.applied.push_back({other, device_name_in_folder(folder, key, other).value_or(other), outcome->applied});
     }
     report.rows_changed = report.rows_changed || outcome->rows_changed;
   }

@@ -44,7 +44,8 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
   if (request.passphrase.empty()) return fail("the sync passphrase is empty");
   std::error_code error;
   const fs::path folder = fs::weakly_canonical(fs::absolute(request.folder, error), error);
-  if (error) return fail(fmt::format("the sync folder {} cannot be used: {}", request.folder.string(), error.message()));
+  if (error)
+    return fail(fmt::format("the sync folder {} cannot be used: {}", request.folder.string(), error.message()));
   if (auto writable = check_writable(folder); !writable) return fail(writable.error());
 
   auto header = read_folder_header(folder);
@@ -103,8 +104,7 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
   return SetupDone{folder.string(), *device, name, std::string((*store)->kind()), std::move(*round)};
 }
 
-Result<std::optional<ExchangeReport>> sync_once(sqlite3* db, const fs::path& config_dir,
-                                                const KeyringOpener& keyring) {
+Result<std::optional<ExchangeReport>> sync_once(sqlite3* db, const fs::path& config_dir, const KeyringOpener& keyring) {
   auto folder = setting(db, settings::kSyncFolder);
   if (!folder) return fail(folder.error());
   if (!*folder || (*folder)->empty()) return std::optional<ExchangeReport>();

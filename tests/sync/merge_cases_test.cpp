@@ -22,8 +22,7 @@ struct MergeCase {
 
 void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
 
-class MergeCases : public SyncDevices, public ::testing::WithParamInterface<MergeCase> {
-};
+class MergeCases : public SyncDevices, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(MergeCases, BothDevicesShowTheExpectedRows) {
   TestDevice& a = add_device("alpha");
@@ -37,10 +36,7 @@ TEST_P(MergeCases, BothDevicesShowTheExpectedRows) {
 }
 
 const MergeCase kCases[] = {
-    {"a copy on one appears on the other",
-     [](auto&, auto& a, auto&) { a.copy_text("hello"); },
-     {{"hello", "0"}},
-     {}},
+    {"a copy on one appears on the other", [](auto&, auto& a, auto&) { a.copy_text("hello"); }, {{"hello", "0"}}, {}},
     {"a pin on one pins on the other",
      [](auto& s, auto& a, auto& b) {
        a.copy_text("hello");
@@ -287,7 +283,8 @@ TEST_F(SyncExchange, ABlobIsRemovedOnceEveryDeviceAppliedItsDeleteAndALateDevice
   const std::string large(100'000, 'L');
   a.copy_text(large);
   settle();
-  const fs::path blob = blob_file(folder_, key_->blob_name(a.query("SELECT content_hash FROM clipboard_history")[0][0]));
+  const fs::path blob =
+      blob_file(folder_, key_->blob_name(a.query("SELECT content_hash FROM clipboard_history")[0][0]));
   ASSERT_TRUE(fs::exists(blob));
   a.exec("DELETE FROM clipboard_history");
   a.copy_text("after");
@@ -311,7 +308,8 @@ TEST_F(SyncExchange, ABlobNotYetCopiedIsWaitedForNotSkipped) {
   const std::string large(50'000, 'W');
   a.copy_text(large);
   round(a);
-  const fs::path blob = blob_file(folder_, key_->blob_name(a.query("SELECT content_hash FROM clipboard_history")[0][0]));
+  const fs::path blob =
+      blob_file(folder_, key_->blob_name(a.query("SELECT content_hash FROM clipboard_history")[0][0]));
   const fs::path aside = root_ / "aside";
   fs::rename(blob, aside);  // the log arrived first
   const ExchangeReport waiting = round(b);

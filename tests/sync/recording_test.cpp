@@ -16,7 +16,8 @@ class Recording : public SyncDevices {
 
 TEST_F(Recording, EveryWriterIsRecordedOnceSyncIsOn) {
   TestDevice& a = add_device("alpha");
-  a.exec("INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ('x', 'text', 'x', 'hx')");
+  a.exec(
+      "INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ('x', 'text', 'x', 'hx')");
   a.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content_hash = 'hx'");
   a.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content_hash = 'hx'");  // no change: nothing recorded
   a.exec("UPDATE clipboard_history SET is_pinned = 0 WHERE content_hash = 'hx'");
@@ -62,10 +63,10 @@ TEST_F(Recording, NothingIsRecordedWhileSyncIsOffOrWhileApplying) {
 // statement does it; any other delete is the user's.
 struct TrimCase {
   const char* name;
-  const char* limit;  // nullptr: no history_limit row
-  int rows;           // unpinned rows copied, oldest first
-  const char* remove; // the statement
-  Rows recorded;      // kind of each recorded delete, oldest row first
+  const char* limit;   // nullptr: no history_limit row
+  int rows;            // unpinned rows copied, oldest first
+  const char* remove;  // the statement
+  Rows recorded;       // kind of each recorded delete, oldest row first
 };
 void PrintTo(const TrimCase& c, std::ostream* out) { *out << c.name; }
 
@@ -93,25 +94,39 @@ constexpr const char* kPageTrim =
     "DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN (SELECT id FROM clipboard_history WHERE "
     "is_pinned = 0 ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT 2)";
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TrimOrDelete,
-    ::testing::Values(
-        TrimCase{"page trim to two", "2", 4, kPageTrim, {{"trim"}, {"trim"}}},
-        TrimCase{"user delete within the limit", "2", 2, "DELETE FROM clipboard_history WHERE content_hash = 'h0'",
-                 {{"delete"}}},
-        TrimCase{"clear unpinned", "5", 3, "DELETE FROM clipboard_history WHERE is_pinned = 0",
-                 {{"delete"}, {"delete"}, {"delete"}}},
-        TrimCase{"default limit without a row", nullptr, 2, "DELETE FROM clipboard_history WHERE content_hash = 'h1'",
-                 {{"delete"}}},
-        TrimCase{"a limit that is not a number keeps all: a delete is the user's", "many", 3,
-                 "DELETE FROM clipboard_history WHERE content_hash = 'h0'", {{"delete"}}},
-        TrimCase{"a lowered limit trims the oldest", " 1", 3,
-                 "DELETE FROM clipboard_history WHERE content_hash IN ('h0', 'h1')", {{"trim"}, {"trim"}}}),
-    [](const auto& info) {
-      std::string name;
-      for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, TrimOrDelete,
+                         ::testing::Values(TrimCase{"page trim to two", "2", 4, kPageTrim, {{"trim"}, {"trim"}}},
+                                           TrimCase{"user delete within the limit",
+                                                    "2",
+                                                    2,
+                                                    "DELETE FROM clipboard_history WHERE content_hash = 'h0'",
+                                                    {{"delete"}}},
+                                           TrimCase{"clear unpinned",
+                                                    "5",
+                                                    3,
+                                                    "DELETE FROM clipboard_history WHERE is_pinned = 0",
+                                                    {{"delete"}, {"delete"}, {"delete"}}},
+                                           TrimCase{"default limit without a row",
+                                                    nullptr,
+                                                    2,
+                                                    "DELETE FROM clipboard_history WHERE content_hash = 'h1'",
+                                                    {{"delete"}}},
+                                           TrimCase{"a limit that is not a number keeps all: a delete is the user's",
+                                                    "many",
+                                                    3,
+                                                    "DELETE FROM clipboard_history WHERE content_hash = 'h0'",
+                                                    {{"delete"}}},
+                                           TrimCase{"a lowered limit trims the oldest",
+                                                    " 1",
+                                                    3,
+                                                    "DELETE FROM clipboard_history WHERE content_hash IN ('h0', 'h1')",
+                                                    {{"trim"}, {"trim"}}}),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char ch : std::string(info.param.name))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace orvane::sync::test
