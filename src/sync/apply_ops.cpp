@@ -83,7 +83,7 @@ Result<Content> content_of(const EntryPayload& payload, const SyncKey& key, cons
   if (!found->sealed) return Content{std::nullopt, found->removed};
   auto plain = key.open(*found->sealed, *payload.blob);
   if (!plain) return fail("the blob " + *payload.blob + " is damaged");
-  return Content{std::move(*plain)};
+  return Content{std::move(plain)};
 }
 
 bool visible(const StoredEntry& stored) {

@@ -424,7 +424,7 @@ Result<std::string> local_device_id(sqlite3* db) {
   auto stored = db::local_value(db, "device_id");
   if (!stored) return fail(stored.error());
   if (*stored) return **stored;
-  const std::string made = random_hex(16);
+  std::string made = random_hex(16);
   if (auto saved = db::set_local_value(db, "device_id", made); !saved) return fail(saved.error());
   return made;
 }
