@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <fmt/format.h>
 
 #include "settings/setting_keys.h"
@@ -63,7 +65,16 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
   auto store = choose_key_store(config_dir, keyring);
   if (!store) return fail(store.error());
   if (auto saved = (*store)->save(folder.string(), key->to_hex()); !saved) {
-    return fail(fmt::format("cannot keep the sync key: {}", saved.error()));
+    // A keyring that answers but cannot keep it (no default collection, a
+    // locked one the user dismissed): the file, unless the keyring was asked for.
+    const char* chosen = std::getenv("ORVANE_SYNC_KEY_STORE");
+    if ((*store)->kind() != "keyring" || (chosen && std::string_view(chosen) == "keyring")) {
+      return fail(fmt::format("cannot keep the sync key: {}", saved.error()));
+    }
+    store = file_key_store(config_dir);
+    if (auto kept = (*store)->save(folder.string(), key->to_hex()); !kept) {
+      return fail(fmt::format("cannot keep the sync key: {}; nor in a file: {}", saved.error(), kept.error()));
+    }
   }
 
   auto device = local_device_id(db);
