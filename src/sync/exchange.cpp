@@ -1,6 +1,7 @@
 #include "sync/exchange.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <map>
 #include <set>
@@ -129,7 +130,9 @@ Result<size_t> write_outbox(sqlite3* db, const fs::path& folder, const SyncKey& 
                                         "SELECT s.title, s.content, s.category, i.sync_id FROM snippets s JOIN "
                                         "snippet_sync_ids i ON i.snippet_id = s.id WHERE s.id = ?1");
       if (!snippet) return fail(snippet.error());
-      snippet->bind(1, static_cast<int64_t>(std::stoll(ref)));
+      int64_t snippet_id = 0;
+      std::from_chars(ref.data(), ref.data() + ref.size(), snippet_id);
+      snippet->bind(1, snippet_id);
       auto found = snippet->step();
       if (!found) return fail(found.error());
       if (!*found) continue;
