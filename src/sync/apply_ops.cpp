@@ -238,6 +238,12 @@ Status record_local_operation(sqlite3* db, const Operation& op) {
   return save_snippet(db, op.key, *reg);
 }
 
+Result<bool> registers_say_pinned(sqlite3* db, const std::string& content_hash) {
+  auto stored = load_entry(db, content_hash);
+  if (!stored) return fail(stored.error());
+  return stored->registers.pin_counts();
+}
+
 Status record_trim(sqlite3* db, const std::string& content_hash, const Stamp& at) {
   auto stored = load_entry(db, content_hash);
   if (!stored) return fail(stored.error());
