@@ -40,7 +40,9 @@ TEST(SchemaRegistrationTest, ThreeMigrationsForTheDatabaseUrl) {
   ASSERT_EQ(list.size(), 1u);
   ASSERT_TRUE(list.contains("sqlite:orvane.db"));
   const auto& registered = list.at("sqlite:orvane.db");
-  ASSERT_EQ(registered.size(), 3u);
+  // Later versions are appended after these; each has its own test.
+  ASSERT_GE(registered.size(), 3u);
+  for (size_t i = 0; i < registered.size(); ++i) EXPECT_EQ(registered[i].version, static_cast<int64_t>(i + 1));
   EXPECT_EQ(registered[0].version, 1);
   EXPECT_EQ(registered[0].description, "create initial tables");
   EXPECT_EQ(statement_count(registered[0].sql), 9);
@@ -116,7 +118,13 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"global_shortcut", "CmdOrCtrl+Shift+V"},
                       {"history_limit", "500"},
                       {"launch_at_login", "false"}}));
+  TextRows every_migration;
+  for (const auto& migration : migrations().at(kUrl)) {
+    every_migration.push_back({std::to_string(migration.version), migration.description, "1"});
+  }
   EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations ORDER BY version"),
+            every_migration);
+  EXPECT_EQ(TextRows(every_migration.begin(), every_migration.begin() + 3),
             (TextRows{{"1", "create initial tables", "1"},
                       {"2", "content last, listing indexes", "1"},
                       {"3", "text read from images", "1"}}));

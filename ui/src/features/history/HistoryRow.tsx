@@ -1,5 +1,5 @@
 import { memo } from 'react';
-import { BinIcon, BookmarkIcon, PinFilledIcon, PinOutlineIcon } from '../../components/icons';
+import { BinIcon, BookmarkIcon, FileIcon, PinFilledIcon, PinOutlineIcon } from '../../components/icons';
 import { ItemRow, RowAction } from '../../components/ItemRow';
 import { detach } from '../../lib/flow';
 import { showToast } from '../../lib/toast';
@@ -45,6 +45,18 @@ function Label({ entry }: { entry: ClipboardEntry }) {
             <Highlighted text={excerpt.text} marks={excerpt.marks} />
           </span>
         )}
+      </span>
+    );
+  }
+  if (entry.content_type === 'files') {
+    // The names, which the preview holds one a line (in an excerpt a line
+    // end becomes one space, so the marks keep their places).
+    const names = (entry.preview ?? '').split('\n').filter((name) => name !== '');
+    return (
+      <span className="row-label row-label-text row-label-files">
+        <FileIcon size={13} className="row-label-icon" />
+        {excerpt ? <Highlighted text={excerpt.text.replace(/\n/g, '\u2002')} marks={excerpt.marks} /> : names.join(', ')}
+        {names.length > 1 && <span className="row-label-size">{`${names.length} files`}</span>}
       </span>
     );
   }
