@@ -127,6 +127,11 @@ std::optional<std::string> local_path(std::string_view uri) {
 std::string display_name(std::string_view uri) {
   std::string_view path = uri;
   if (const size_t end = path.find_first_of("?#"); end != std::string_view::npos) path = path.substr(0, end);
+  // The path alone: the scheme and host are no name.
+  if (const size_t authority = path.find("://"); authority != std::string_view::npos) {
+    const size_t slash = path.find('/', authority + 3);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+  }
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const size_t slash = path.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);

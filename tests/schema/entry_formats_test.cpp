@@ -22,7 +22,7 @@ constexpr const char* kDescription = "formats offered beside an entry";
 
 // The migrations up to, not including, the one that adds entry_formats.
 sql::MigrationList migrations_before_formats() {
-  const auto& all = migrations().at(kUrl);
+  const auto all = migrations().at(kUrl);
   const auto formats = std::find_if(all.begin(), all.end(), [](const auto& m) { return m.description == kDescription; });
   return {{kUrl, std::vector<sql::Migration>(all.begin(), formats)}};
 }
@@ -34,7 +34,7 @@ class EntryFormatsTest : public ::testing::Test {
 };
 
 TEST_F(EntryFormatsTest, TheMigrationIsRegistered) {
-  const auto& all = migrations().at(kUrl);
+  const auto all = migrations().at(kUrl);
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& m) { return m.description == kDescription; }));
   EXPECT_LT(migrations_before_formats().at(kUrl).size(), all.size());
 }

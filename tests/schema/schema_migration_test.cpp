@@ -77,13 +77,16 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"index", "idx_history_listing", "clipboard_history"},
                       {"index", "idx_history_text", "clipboard_history"},
                       {"index", "sqlite_autoindex__orvane_migrations_1", "_orvane_migrations"},
+                      {"index", "sqlite_autoindex_entry_formats_1", "entry_formats"},
                       {"index", "sqlite_autoindex_settings_1", "settings"},
                       {"table", "_orvane_migrations", "_orvane_migrations"},
                       {"table", "clipboard_history", "clipboard_history"},
+                      {"table", "entry_formats", "entry_formats"},
                       {"table", "image_text", "image_text"},
                       {"table", "settings", "settings"},
                       {"table", "snippets", "snippets"},
                       {"table", "sqlite_sequence", "sqlite_sequence"},
+                      {"trigger", "entry_formats_leave_with_entry", "clipboard_history"},
                       {"trigger", "image_text_leaves_with_entry", "clipboard_history"}}));
   // name, type, not null, default, primary key
   const auto columns = [&](const char* table) {
@@ -119,7 +122,8 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"history_limit", "500"},
                       {"launch_at_login", "false"}}));
   TextRows every_migration;
-  for (const auto& migration : migrations().at(kUrl)) {
+  const sql::MigrationList registered = migrations();
+  for (const auto& migration : registered.at(kUrl)) {
     every_migration.push_back({std::to_string(migration.version), migration.description, "1"});
   }
   EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations ORDER BY version"),

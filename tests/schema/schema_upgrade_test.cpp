@@ -72,7 +72,8 @@ TEST_F(SchemaUpgradeTest, KeepsEveryRowIdValueSettingAndTheListingOrder) {
   EXPECT_EQ(raw_query(file(), "SELECT name FROM pragma_table_info('clipboard_history') ORDER BY cid DESC LIMIT 1"),
             TextRows{{"content"}});
   TextRows every_version;
-  for (const auto& migration : migrations().at(kUrl)) every_version.push_back({std::to_string(migration.version), "1"});
+  const sql::MigrationList registered = migrations();
+  for (const auto& migration : registered.at(kUrl)) every_version.push_back({std::to_string(migration.version), "1"});
   EXPECT_EQ(raw_query(file(), "SELECT version, success FROM _orvane_migrations ORDER BY version"), every_version);
   EXPECT_EQ(raw_query(file(), "PRAGMA integrity_check"), TextRows{{"ok"}});
   // The deleted newest id stays used.
