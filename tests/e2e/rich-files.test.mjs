@@ -19,10 +19,17 @@ import {
   uniqueText,
   waitFor,
 } from './harness.mjs';
-import { searchField, toastText } from './panel.mjs';
+import { historyRows, hoverRow, searchField, toastText } from './panel.mjs';
 
 const { Key } = webdriver;
-const suite = panelSuite({ show: false });
+// With a tray icon: shown from it the window is wide enough for the card.
+const suite = panelSuite({ tray: true, show: false });
+
+async function showWide() {
+  const { driver, desktop, tray } = suite;
+  await showPanel(desktop, driver, { show: () => tray.click('Activate', 1500, 10) });
+  await waitFor(() => driver.executeScript('return window.innerWidth === 1368'), { what: 'the page 1368 px wide' });
+}
 const ownerScript = join(repoRoot, 'tests', 'e2e', 'support', 'multi_target_owner.py');
 
 // Starts an owner offering `targets` (name to bytes) and waits until it
@@ -41,17 +48,25 @@ async function targetsOnTheClipboard() {
   return (await suite.clipboard.readBytes('TARGETS')).toString('utf8').split('\n').filter(Boolean);
 }
 
+// Replaces the search field's text with `words`, as typing does.
+async function typeSearch(search, words) {
+  await search.clear();
+  await search.sendKeys(words);
+  await waitFor(async () => (await search.getAttribute('value')) === words, { what: `"${words}" in the search field` });
+}
+
 // Chooses the entry found by `words` from the search field with `keys`
 // (Shift+Enter: copy only; Ctrl+Shift+Enter: the text alone).
 async function choose(words, ...keys) {
-  const { driver, desktop } = suite;
-  await showPanel(desktop, driver);
+  const { driver } = suite;
+  await showWide();
   const search = await searchField(driver);
-  await search.sendKeys(Key.chord(Key.CONTROL, 'a'), words);
-  await waitFor(
-    () => driver.executeScript('return document.querySelectorAll(".panel-content .item-row").length === 1'),
-    { what: `the search for "${words}" to list one row` },
-  );
+  await typeSearch(search, words);
+  await waitFor(async () => (await historyRows(driver)).length === 1, {
+    what: `the search for "${words}" to list one row`,
+  }).catch(async (failure) => {
+    throw new Error(`${failure.message}; listed: ${JSON.stringify(await historyRows(driver))}, field: ${await search.getAttribute('value')}`);
+  });
   await search.sendKeys(Key.chord(...keys));
 }
 
@@ -80,6 +95,8 @@ function cases() {
         formats: { 'text/html': `<meta charset="utf-8"><b>${rich}</b> <i>é</i>` },
         offeredBack: { 'text/html': `<meta charset="utf-8"><b>${rich}</b> <i>é</i>`, UTF8_STRING: `${rich} é` },
         plainText: `${rich} é`,
+        rowLabel: `${rich} é`,
+        card: { html: `<b>${rich}</b> <i>é</i>`, files: [] },
       },
       {
         name: 'formatted text offered as UTF-16 HTML',
@@ -89,6 +106,8 @@ function cases() {
         formats: { 'text/html': `<p>${wide} \u{1F600}</p>` },
         offeredBack: { 'text/html': `<p>${wide} \u{1F600}</p>`, UTF8_STRING: wide },
         plainText: wide,
+        rowLabel: wide,
+        card: { html: `<p>${wide} \u{1F600}</p>`, files: [] },
       },
       {
         name: 'a copy of files',
@@ -102,7 +121,8 @@ function cases() {
         formats: { 'text/uri-list': listed, 'x-special/gnome-copied-files': copied },
         offeredBack: { 'x-special/gnome-copied-files': copied, 'text/uri-list': listed, UTF8_STRING: `${present}\n${gone}` },
         plainText: `${present}\n${gone}`,
-        card: [`${present}exists`, `${gone}missing`],
+        rowLabel: 'gone é.txt2 files',
+        card: { html: null, files: [`${present}exists`, `${gone}missing`] },
       },
     ],
   };
@@ -137,18 +157,30 @@ for (const c of table) {
       await stopProcess(owner);
     }
 
-    if (c.card) {
-      await showPanel(suite.desktop, driver);
-      const search = await searchField(driver);
-      await search.sendKeys(Key.chord(Key.CONTROL, 'a'), c.search);
-      await waitFor(
-        async () =>
-          JSON.stringify(await driver.executeScript(
-            'return Array.from(document.querySelectorAll(".preview-file")).map((li) => li.textContent)',
-          )) === JSON.stringify(c.card),
-        { what: 'the card listing each path and whether it exists' },
-      );
-    }
+    // The card: the formatting rendered (sanitised), or each path and
+    // whether it still exists.
+    await showWide();
+    await typeSearch(await searchField(driver), c.search);
+    const [found] = await waitFor(
+      async () => {
+        const rows = await historyRows(driver);
+        return rows.length === 1 && rows[0].label.includes(c.rowLabel) ? rows : null;
+      },
+      { what: `the search to list the row showing "${c.rowLabel}" alone` },
+    );
+    await hoverRow(driver, found.label);
+    const shown = () =>
+      driver.executeScript(`
+        const card = document.querySelector('.preview-card');
+        return card && {
+          html: card.querySelector('.preview-html')?.innerHTML ?? null,
+          files: Array.from(card.querySelectorAll('.preview-file'), (li) => li.textContent),
+        };`);
+    await waitFor(async () => JSON.stringify(await shown()) === JSON.stringify(c.card), {
+      what: 'the card showing the entry',
+    }).catch(async (failure) => {
+      throw new Error(`${failure.message}; card: ${JSON.stringify(await shown())}`);
+    });
 
     await choose(c.search, Key.SHIFT, Key.ENTER);
     await waitFor(async () => (await toastText(driver)) === 'Copied', { what: 'the "Copied" toast' });
