@@ -49,7 +49,8 @@ CommandBodies default_command_bodies(const clipboard::CaptureFlagsHandle& flags)
                         const std::string& content, uint64_t width,
                         uint64_t height) { return commands::copy_image_to_clipboard(flags, content, width, height); },
       .copy_with_formats =
-          [flags](const std::string& content, const std::string& content_type, const commands::OfferedFormats& formats) {
+          [flags](const std::string& content, const std::string& content_type,
+                  const commands::OfferedFormats& formats) {
             return commands::copy_to_clipboard(flags, content, content_type, formats);
           },
       .hide_window = [](const shell::AppHandle& app) { panel::hide_window(app); },
@@ -98,11 +99,10 @@ bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies
     }
     const bool rich = !formats->empty() || *content_type == "files";
     if (rich && bodies.copy_with_formats) {
-      answer_on_clipboard_lane(invocation, bodies,
-                               [content = std::move(*content), content_type = std::move(*content_type),
-                                formats = std::move(*formats), &bodies] {
-                                 return bodies.copy_with_formats(content, content_type, formats);
-                               });
+      answer_on_clipboard_lane(
+          invocation, bodies,
+          [content = std::move(*content), content_type = std::move(*content_type), formats = std::move(*formats),
+           &bodies] { return bodies.copy_with_formats(content, content_type, formats); });
       return true;
     }
     answer_on_clipboard_lane(invocation, bodies,

@@ -13,7 +13,8 @@ shell::Json existence(const std::vector<std::string>& paths) {
   for (size_t i = 0; i < paths.size(); ++i) {
     std::error_code error;
     // A path we may not look at counts as gone: the card cannot vouch for it.
-    const bool exists = i < kMostPathsLookedUp && !paths[i].empty() && std::filesystem::exists(paths[i], error) && !error;
+    const bool exists =
+        i < kMostPathsLookedUp && !paths[i].empty() && std::filesystem::exists(paths[i], error) && !error;
     answer.push_back(exists);
   }
   return answer;
@@ -25,8 +26,9 @@ bool dispatch_file_command(shell::Invocation& invocation) {
   if (invocation.command != "paths_exist") return false;
   const auto found = invocation.args.find("paths");
   std::vector<std::string> paths;
-  const bool valid = found != invocation.args.end() && found->is_array() &&
-                     std::all_of(found->begin(), found->end(), [](const shell::Json& path) { return path.is_string(); });
+  const bool valid =
+      found != invocation.args.end() && found->is_array() &&
+      std::all_of(found->begin(), found->end(), [](const shell::Json& path) { return path.is_string(); });
   if (!valid) {
     invocation.reply(fail("invalid args `paths` for command `paths_exist`: expected an array of strings"));
     return true;

@@ -12,8 +12,8 @@
 #include "app/app_config.h"
 #include "app/command_dispatcher.h"
 #include "app/desktop_commands.h"
-#include "app/file_commands.h"
 #include "app/facilities.h"
+#include "app/file_commands.h"
 #include "app/global_shortcut.h"
 #include "app/permissions.h"
 #include "app/process_state.h"
@@ -88,7 +88,8 @@ shell::ShellSetup assemble() {
       .on_toggle_request = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
       .copy_entry = [flags = state->capture()](const std::string& content_type, const std::string& content) -> Status {
         if (content_type == "image") return commands::copy_image_to_clipboard(flags, content, 0, 0);
-        if (content_type == "files") return commands::copy_to_clipboard(flags, content, content_type, commands::OfferedFormats{});
+        if (content_type == "files")
+          return commands::copy_to_clipboard(flags, content, content_type, commands::OfferedFormats{});
         return commands::copy_to_clipboard(flags, content, content_type);
       },
       .set_capture_paused =

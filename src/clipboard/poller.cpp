@@ -142,7 +142,8 @@ std::vector<Capture> ClipboardPoller::carry_out(Clipboard& clipboard, Reading& r
   }
   if (decision.announce_text) {
     // Announced text is always kept (KeepChoice Text or Kept).
-    if (!announced) announced = reading.text ? std::make_shared<const std::string>(std::move(*reading.text)) : keep->text;
+    if (!announced)
+      announced = reading.text ? std::make_shared<const std::string>(std::move(*reading.text)) : keep->text;
     if (reading.rich.is_plain_text()) {
       captures.push_back(Capture::text(announced, *facts.text_hash));
     } else {

@@ -16,9 +16,8 @@ std::optional<std::string> format_or_nothing(Clipboard& clipboard, std::string_v
 
 bool all_files(const std::vector<std::string>& uris) {
   // A browser may offer a copied link as a URI list: that stays a text.
-  return !uris.empty() && std::all_of(uris.begin(), uris.end(), [](const std::string& uri) {
-    return local_path(uri).has_value();
-  });
+  return !uris.empty() &&
+         std::all_of(uris.begin(), uris.end(), [](const std::string& uri) { return local_path(uri).has_value(); });
 }
 
 bool read_files(Clipboard& clipboard, RichReading& reading) {

@@ -20,7 +20,8 @@ inline constexpr std::string_view kSearchedText =
 
 // The same before the images' text table exists (a database the panel has
 // not opened since an update, read by the command line).
-inline constexpr std::string_view kSearchedTextWithoutImages = "CASE WHEN content_type = 'text' THEN content WHEN content_type = 'files' THEN preview END";
+inline constexpr std::string_view kSearchedTextWithoutImages =
+    "CASE WHEN content_type = 'text' THEN content WHEN content_type = 'files' THEN preview END";
 
 // A search of clipboard_history on `db` returning `columns` (of
 // clipboard_history), its query bound at `query_parameter` and its limit at

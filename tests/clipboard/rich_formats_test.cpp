@@ -34,15 +34,16 @@ TEST_P(UriLists, ParseAsFileManagersWriteThem) { EXPECT_EQ(parse_uri_list(GetPar
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UriLists,
-    ::testing::Values(
-        UriListCase{"crlf", "file:///home/a/x.txt\r\nfile:///home/a/y%20z.pdf\r\n",
-                    {"file:///home/a/x.txt", "file:///home/a/y%20z.pdf"}},
-        UriListCase{"lf_no_final_end", "file:///a\nfile:///b", {"file:///a", "file:///b"}},
-        UriListCase{"comments_and_blank_lines", "# made by a file manager\r\n\r\nfile:///a\r\n#file:///not\r\n",
-                    {"file:///a"}},
-        UriListCase{"not_uris", "just some words\r\n/absolute/path\r\n", {}},
-        UriListCase{"trailing_nul", std::string("file:///a\r\n\0", 12), {"file:///a"}},
-        UriListCase{"empty", "", {}}),
+    ::testing::Values(UriListCase{"crlf",
+                                  "file:///home/a/x.txt\r\nfile:///home/a/y%20z.pdf\r\n",
+                                  {"file:///home/a/x.txt", "file:///home/a/y%20z.pdf"}},
+                      UriListCase{"lf_no_final_end", "file:///a\nfile:///b", {"file:///a", "file:///b"}},
+                      UriListCase{"comments_and_blank_lines",
+                                  "# made by a file manager\r\n\r\nfile:///a\r\n#file:///not\r\n",
+                                  {"file:///a"}},
+                      UriListCase{"not_uris", "just some words\r\n/absolute/path\r\n", {}},
+                      UriListCase{"trailing_nul", std::string("file:///a\r\n\0", 12), {"file:///a"}},
+                      UriListCase{"empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CopiedFilesCase {
@@ -63,15 +64,16 @@ TEST_P(CopiedFiles, ParseWithTheirFirstLine) {
   EXPECT_EQ(list->uris, GetParam().uris);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CopiedFiles,
-    ::testing::Values(CopiedFilesCase{"copy", "copy\nfile:///a\nfile:///b%C3%A9", "copy", {"file:///a", "file:///b%C3%A9"}},
-                      CopiedFilesCase{"cut_with_final_newline", "cut\nfile:///a\n", "cut", {"file:///a"}},
-                      CopiedFilesCase{"crlf", "copy\r\nfile:///a\r\n", "copy", {"file:///a"}},
-                      CopiedFilesCase{"no_operation", "file:///a\nfile:///b", std::nullopt, {}},
-                      CopiedFilesCase{"operation_alone", "copy\n", std::nullopt, {}},
-                      CopiedFilesCase{"other_word", "move\nfile:///a", std::nullopt, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CopiedFiles,
+                         ::testing::Values(
+                             CopiedFilesCase{
+                                 "copy", "copy\nfile:///a\nfile:///b%C3%A9", "copy", {"file:///a", "file:///b%C3%A9"}},
+                             CopiedFilesCase{"cut_with_final_newline", "cut\nfile:///a\n", "cut", {"file:///a"}},
+                             CopiedFilesCase{"crlf", "copy\r\nfile:///a\r\n", "copy", {"file:///a"}},
+                             CopiedFilesCase{"no_operation", "file:///a\nfile:///b", std::nullopt, {}},
+                             CopiedFilesCase{"operation_alone", "copy\n", std::nullopt, {}},
+                             CopiedFilesCase{"other_word", "move\nfile:///a", std::nullopt, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UriCase {
   const char* uri;
@@ -164,8 +166,7 @@ TEST_F(RichPollTest, ACopyOfFilesIsAFilesEntryOfItsList) {
   EXPECT_EQ(announced[0].at("content"), list);
   EXPECT_EQ(announced[0].at("content_hash"), base::sha256_hex(list));
   EXPECT_EQ(announced[0].at("preview"), "a b.txt\nc");
-  EXPECT_EQ(announced[0].at("formats"),
-            (Json{{"x-special/gnome-copied-files", copied}, {"text/uri-list", listed}}));
+  EXPECT_EQ(announced[0].at("formats"), (Json{{"x-special/gnome-copied-files", copied}, {"text/uri-list", listed}}));
 
   // The same list copied again (another file manager, only one target) is
   // the same entry: the same fingerprint, not announced twice in a row.

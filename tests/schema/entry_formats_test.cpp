@@ -23,7 +23,8 @@ constexpr const char* kDescription = "formats offered beside an entry";
 // The migrations up to, not including, the one that adds entry_formats.
 sql::MigrationList migrations_before_formats() {
   const auto all = migrations().at(kUrl);
-  const auto formats = std::find_if(all.begin(), all.end(), [](const auto& m) { return m.description == kDescription; });
+  const auto formats =
+      std::find_if(all.begin(), all.end(), [](const auto& m) { return m.description == kDescription; });
   return {{kUrl, std::vector<sql::Migration>(all.begin(), formats)}};
 }
 
@@ -72,8 +73,9 @@ TEST_F(EntryFormatsTest, KeepsEveryRowOfTheHistoryBefore) {
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM entry_formats"), TextRows{{"0"}});
   EXPECT_EQ(raw_query(file(), "PRAGMA integrity_check"), TextRows{{"ok"}});
   // The deleted newest id is still never reused.
-  EXPECT_EQ(call_ok(after, "execute", {{"db", kUrl}, {"query", "INSERT INTO clipboard_history (content) VALUES ('new')"}}),
-            nlohmann::json::array({1, 41}));
+  EXPECT_EQ(
+      call_ok(after, "execute", {{"db", kUrl}, {"query", "INSERT INTO clipboard_history (content) VALUES ('new')"}}),
+      nlohmann::json::array({1, 41}));
 }
 
 TEST_F(EntryFormatsTest, FormatsLeaveWithTheirEntryAndOnlyWithIt) {

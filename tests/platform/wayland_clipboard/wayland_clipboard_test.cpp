@@ -160,9 +160,9 @@ TEST_F(WaylandClipboard, WrittenTextAndImagesAreWhatOthersPaste) {
 TEST_F(WaylandClipboard, WrittenFormatsAreOfferedBesideTheTextByteForByte) {
   const std::string html = "<b>bold</b> \xC3\xA9";
   const std::string uris = "file:///tmp/a%20b\r\nfile:///tmp/c\r\n";
-  ASSERT_TRUE(clipboard_->set_text_with_formats(
-      "/tmp/a b\n/tmp/c", {{"text/html", std::make_shared<const std::string>(html)},
-                           {"text/uri-list", std::make_shared<const std::string>(uris)}}));
+  ASSERT_TRUE(clipboard_->set_text_with_formats("/tmp/a b\n/tmp/c",
+                                                {{"text/html", std::make_shared<const std::string>(html)},
+                                                 {"text/uri-list", std::make_shared<const std::string>(uris)}}));
   EXPECT_EQ(wl_paste("text/html").value_or("<none>"), html);
   EXPECT_EQ(wl_paste("text/uri-list").value_or("<none>"), uris);
   EXPECT_EQ(wl_paste().value_or("<none>"), "/tmp/a b\n/tmp/c");

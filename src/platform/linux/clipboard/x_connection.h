@@ -5,8 +5,8 @@
 #include "platform/linux/clipboard/xlib.h"
 
 #include <atomic>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
