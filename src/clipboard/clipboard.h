@@ -53,7 +53,8 @@ class Clipboard {
   virtual Status set_text(const std::string& text) = 0;
   // The text and, beside it, each format under its own target, offered
   // together (formatted text, a copy of files). A clipboard that knows no
-  // other targets offers the text alone.
+  // other targets offers the text alone. Taken by value: the services keep it.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual Status set_text_with_formats(const std::string& text, std::vector<NamedFormat> /*formats*/) {
     return set_text(text);
   }

@@ -10,8 +10,8 @@ namespace {
 
 std::optional<std::string> format_or_nothing(Clipboard& clipboard, std::string_view target) {
   Result<std::optional<std::string>> bytes = clipboard.get_format(std::string(target));
-  if (!bytes || !*bytes) return std::nullopt;
-  return std::move(**bytes);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 bool all_files(const std::vector<std::string>& uris) {
