@@ -167,6 +167,14 @@ TEST_F(RichPollTest, ACopyOfFilesIsAFilesEntryOfItsList) {
   EXPECT_EQ(announced[0].at("content_hash"), base::sha256_hex(list));
   EXPECT_EQ(announced[0].at("preview"), "a b.txt\nc");
   EXPECT_EQ(announced[0].at("formats"), (Json{{"x-special/gnome-copied-files", copied}, {"text/uri-list", listed}}));
+  // Should the file manager quit, its list is offered again, with the
+  // paths as the text.
+  const auto kept = clipboard.kept();
+  ASSERT_TRUE(kept && kept->text);
+  EXPECT_EQ(*kept->text, "/home/me/a b.txt\n/home/me/c");
+  ASSERT_EQ(kept->formats.size(), 2u);
+  EXPECT_EQ(*kept->formats[0].bytes, copied);
+  EXPECT_EQ(*kept->formats[1].bytes, listed);
 
   // The same list copied again (another file manager, only one target) is
   // the same entry: the same fingerprint, not announced twice in a row.
