@@ -12,8 +12,8 @@ interface ItemRowProps {
   item: HoveredItem;
   /** The row's position in its list. */
   index: number;
-  /** Chooses the row; `withShift`: copy only, no paste. */
-  onActivate: (withShift: boolean) => void;
+  /** Chooses the row; `withShift`: copy only, no paste; `textAlone`: Ctrl+Shift+Enter, the text without its formats. */
+  onActivate: (withShift: boolean, textAlone?: boolean) => void;
   /** This is the list's current row: drawn highlighted, acted on by every key. */
   current?: boolean;
   /** Shown always. */
@@ -61,7 +61,10 @@ export function ItemRow({ item, index, onActivate, children, actions, idle, curr
   // Keys aimed at the row's buttons are theirs, not the row's.
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.target !== event.currentTarget) return;
-    if (event.key === 'Enter' || event.key === ' ') {
+    if (event.key === 'Enter' && event.ctrlKey && event.shiftKey) {
+      event.preventDefault();
+      onActivate(false, true);
+    } else if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
       onActivate(event.shiftKey);
     }

@@ -149,6 +149,7 @@ export const pasteSetting = {
 export const commands = {
   copyText: vi.fn(async (_text: string) => undefined),
   copyImage: vi.fn(async (_content: string, _width: number, _height: number) => undefined),
+  copyWithFormats: vi.fn(async (_content: string, _contentType: string, _formats: Record<string, string>) => undefined),
   hidePanel: vi.fn(async () => undefined),
   pasteIntoPreviousWindow: vi.fn(async () => undefined),
 };

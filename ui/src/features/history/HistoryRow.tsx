@@ -103,7 +103,9 @@ export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets, inde
       item={{ type: 'clipboard', entry }}
       index={index}
       current={current}
-      onActivate={(withShift) => detach(copyEntryBack(entry, { paste: !withShift }))}
+      onActivate={(withShift, textAlone = false) =>
+        detach(copyEntryBack(entry, { paste: !withShift, plainText: textAlone }))
+      }
       actions={actions}
     >
       {pinned && <PinFilledIcon size={9} className="row-pin-mark" />}
