@@ -20,6 +20,23 @@ void answer_on_clipboard_lane(shell::Invocation& invocation, const CommandBodies
   }
 }
 
+// The optional `formats` of copy_to_clipboard: an object from target to
+// text; absent or null means none.
+Result<commands::OfferedFormats> formats_argument(const nlohmann::json& args, std::string_view command) {
+  commands::OfferedFormats formats;
+  const auto found = args.find("formats");
+  if (found == args.end() || found->is_null()) return formats;
+  const auto refused = [&] {
+    return fail("invalid args `formats` for command `" + std::string(command) + "`: expected an object of strings");
+  };
+  if (!found->is_object()) return refused();
+  for (const auto& [target, bytes] : found->items()) {
+    if (!bytes.is_string()) return refused();
+    formats.emplace_back(target, bytes.get<std::string>());
+  }
+  return formats;
+}
+
 }  // namespace
 
 CommandBodies default_command_bodies(const clipboard::CaptureFlagsHandle& flags) {
@@ -31,6 +48,11 @@ CommandBodies default_command_bodies(const clipboard::CaptureFlagsHandle& flags)
       .copy_image = [flags](
                         const std::string& content, uint64_t width,
                         uint64_t height) { return commands::copy_image_to_clipboard(flags, content, width, height); },
+      .copy_with_formats =
+          [flags](const std::string& content, const std::string& content_type,
+                  const commands::OfferedFormats& formats) {
+            return commands::copy_to_clipboard(flags, content, content_type, formats);
+          },
       .hide_window = [](const shell::AppHandle& app) { panel::hide_window(app); },
       .toggle_main_window = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
       .run_clipboard_work = [](std::function<void()> task) { commands::ClipboardLane::shared().run(std::move(task)); },
@@ -68,6 +90,19 @@ bool dispatch_command(shell::Invocation& invocation, const CommandBodies& bodies
     auto content_type = content ? string_argument(args, "contentType", name) : content;
     if (!content || !content_type) {
       invocation.reply(fail(content ? content_type.error() : content.error()));
+      return true;
+    }
+    auto formats = formats_argument(args, name);
+    if (!formats) {
+      invocation.reply(fail(formats.error()));
+      return true;
+    }
+    const bool rich = !formats->empty() || *content_type == "files";
+    if (rich && bodies.copy_with_formats) {
+      answer_on_clipboard_lane(
+          invocation, bodies,
+          [content = std::move(*content), content_type = std::move(*content_type), formats = std::move(*formats),
+           &bodies] { return bodies.copy_with_formats(content, content_type, formats); });
       return true;
     }
     answer_on_clipboard_lane(invocation, bodies,

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "clipboard/capture_flags.h"
 #include "shell/command.h"
@@ -15,6 +17,11 @@ namespace orvane::app {
 struct CommandBodies {
   std::function<Status(const std::string& content, const std::string& content_type)> copy_text;
   std::function<Status(const std::string& content, uint64_t width, uint64_t height)> copy_image;
+  // copy_to_clipboard with `formats` beside the text, or of a "files"
+  // entry; unset, those go to copy_text without their formats.
+  std::function<Status(const std::string& content, const std::string& content_type,
+                       const std::vector<std::pair<std::string, std::string>>& formats)>
+      copy_with_formats;
   std::function<void(const shell::AppHandle&)> hide_window;
   std::function<void(const shell::AppHandle&)> toggle_main_window;
   // Where the copy bodies run. They may wait on the clipboard for long, so

@@ -13,6 +13,7 @@
 #include "app/command_dispatcher.h"
 #include "app/desktop_commands.h"
 #include "app/facilities.h"
+#include "app/file_commands.h"
 #include "app/global_shortcut.h"
 #include "app/permissions.h"
 #include "app/process_state.h"
@@ -77,7 +78,7 @@ shell::ShellSetup assemble() {
           [bodies = default_command_bodies(state->capture()),
            desktop_bodies = default_desktop_command_bodies(state->desktop()), sync](shell::Invocation& invocation) {
             return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies) ||
-                   dispatch_sync_command(invocation, sync);
+                   dispatch_file_command(invocation) || dispatch_sync_command(invocation, sync);
           },
       .setup = [shortcut, state, sync](const shell::AppHandle& app) -> Status {
         if (auto ok = setup(app, *state); !ok) return ok;
@@ -90,6 +91,8 @@ shell::ShellSetup assemble() {
       .on_toggle_request = [](const shell::AppHandle& app) { panel::toggle_main_window(app); },
       .copy_entry = [flags = state->capture()](const std::string& content_type, const std::string& content) -> Status {
         if (content_type == "image") return commands::copy_image_to_clipboard(flags, content, 0, 0);
+        if (content_type == "files")
+          return commands::copy_to_clipboard(flags, content, content_type, commands::OfferedFormats{});
         return commands::copy_to_clipboard(flags, content, content_type);
       },
       .set_capture_paused =

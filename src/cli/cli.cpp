@@ -23,6 +23,8 @@
 #include "cli/text_input.h"
 #include "cli/usage.h"
 #include "clipboard/base64.h"
+#include "clipboard/file_list.h"
+#include "clipboard/rich_formats.h"
 #include "history/history_rules.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_store.h"
@@ -151,9 +153,13 @@ int finished() {
   return kNoSuchEntry;
 }
 
-nlohmann::json entry_json(const ListedEntry& entry) {
+// `kind` says what the entry is ("text", "image" or "files") for scripts
+// that do not know every content type; `html` is there only for a
+// formatted text.
+nlohmann::json entry_json(const ListedEntry& entry, const std::optional<std::string>& html) {
   nlohmann::json object{{"id", entry.id},
                         {"content_type", entry.content_type},
+                        {"kind", entry.content_type},
                         {"preview", entry.preview ? nlohmann::json(*entry.preview) : nlohmann::json(nullptr)},
                         {"content_hash", entry.content_hash},
                         {"is_pinned", entry.is_pinned},
@@ -166,6 +172,7 @@ nlohmann::json entry_json(const ListedEntry& entry) {
   } else {
     object["content"] = entry.head;
   }
+  if (html) object["html"] = *html;
   return object;
 }
 
@@ -174,6 +181,12 @@ std::string entry_line(const ListedEntry& entry) {
     const auto size = png_size_from_base64(entry.head);
     return size ? fmt::format("{}\t[image {}×{}]\n", entry.id, size->first, size->second)
                 : fmt::format("{}\t[image]\n", entry.id);
+  }
+  if (entry.content_type == clipboard::kFilesContentType) {
+    // The names, which a files entry's preview holds one a line.
+    std::string names = entry.preview.value_or("");
+    for (size_t at = names.find('\n'); at != std::string::npos; at = names.find('\n', at)) names.replace(at, 1, ", ");
+    return fmt::format("{}\t[files] {}\n", entry.id, one_line(names));
   }
   return fmt::format("{}\t{}\n", entry.id, one_line(entry.head));
 }
@@ -203,7 +216,11 @@ int list(Arguments& args) {
   }
   if (json) {
     nlohmann::json array = nlohmann::json::array();
-    for (const ListedEntry& entry : entries) array.push_back(entry_json(entry));
+    for (const ListedEntry& entry : entries) {
+      std::optional<std::string> html;
+      if (entry.content_type == "text" && *db) html = entry_html(db->value().get(), entry.id);
+      array.push_back(entry_json(entry, html));
+    }
     write_out(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     write_out("\n");
     return finished();
@@ -221,8 +238,14 @@ Result<std::optional<FullEntry>> read_entry(int64_t id) {
   return find_entry(db->value().get(), id);
 }
 
-// The bytes `get` hands out: a text as stored, an image as its PNG.
+// The bytes `get` hands out: a text as stored, an image as its PNG, a copy
+// of files as its URIs, each on a line of its own.
 Result<std::string> entry_bytes(const FullEntry& entry) {
+  if (entry.content_type == clipboard::kFilesContentType) {
+    std::string uris;
+    for (const std::string& uri : clipboard::uris_of_content(entry.content)) uris += uri + "\n";
+    return uris;
+  }
   if (entry.content_type != "image") return entry.content;
   auto png = clipboard::base64_decode(entry.content);
   if (!png) return fail(fmt::format("entry {} holds a damaged image: {}", entry.id, png.error()));

@@ -118,4 +118,12 @@ Result<std::optional<FullEntry>> find_entry(sqlite3* db, int64_t id) {
                                             .content = column_text(statement->get(), 2)});
 }
 
+std::optional<std::string> entry_html(sqlite3* db, int64_t id) {
+  auto statement = prepare(db, "SELECT data FROM entry_formats WHERE entry_id = ?1 AND target = 'text/html'");
+  if (!statement) return std::nullopt;
+  sqlite3_bind_int64(statement->get(), 1, id);
+  if (sqlite3_step(statement->get()) != SQLITE_ROW) return std::nullopt;
+  return column_text(statement->get(), 0);
+}
+
 }  // namespace orvane::cli

@@ -50,4 +50,8 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
 
 Result<std::optional<FullEntry>> find_entry(sqlite3* db, int64_t id);
 
+// The HTML kept beside a formatted text; nothing when it has none (or the
+// database predates the formats table).
+std::optional<std::string> entry_html(sqlite3* db, int64_t id);
+
 }  // namespace orvane::cli

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard/rich_formats.h"
 #include "shell/geometry.h"
 #include "shell/result.h"
 
@@ -41,7 +42,22 @@ class Clipboard {
   // pixels, so a capture can store it instead of encoding them again.
   virtual std::shared_ptr<const std::vector<uint8_t>> offered_png() { return nullptr; }
 
+  // The bytes the owner offers under `target` ("text/html", a file list),
+  // as they are; nothing when it does not offer that target (or its answer
+  // is not of that type). An error only when the read failed in a way that
+  // asking again may mend; read_report() then says so too.
+  virtual Result<std::optional<std::string>> get_format(const std::string& /*target*/) {
+    return std::optional<std::string>();
+  }
+
   virtual Status set_text(const std::string& text) = 0;
+  // The text and, beside it, each format under its own target, offered
+  // together (formatted text, a copy of files). A clipboard that knows no
+  // other targets offers the text alone. Taken by value: the services keep it.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
+  virtual Status set_text_with_formats(const std::string& text, std::vector<NamedFormat> /*formats*/) {
+    return set_text(text);
+  }
   virtual Status set_image(const RgbaImage& image) = 0;
 
   // A number that changes whenever the clipboard's content may have changed
@@ -91,6 +107,8 @@ class Clipboard {
   struct KeptContent {
     std::shared_ptr<const std::string> text;
     std::shared_ptr<const std::vector<uint8_t>> png;
+    // Offered beside the text (HTML, a file list's targets).
+    std::vector<NamedFormat> formats;
   };
   // Taken by value: the services keep it.
   // NOLINTNEXTLINE(performance-unnecessary-value-param)

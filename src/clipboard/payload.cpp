@@ -14,6 +14,22 @@ Capture Capture::text(std::shared_ptr<const std::string> text, std::string conte
   return {std::move(fields), std::move(text)};
 }
 
+Capture Capture::rich(std::shared_ptr<const std::string> text, std::string content_hash, std::string_view content_type,
+                      std::optional<std::string> preview, const std::vector<NamedFormat>& formats) {
+  shell::Json fields = shell::Json::object();
+  fields["preview"] = preview ? shell::Json(std::move(*preview)) : shell::Json(nullptr);
+  fields["content_type"] = std::string(content_type);
+  fields["content_hash"] = std::move(content_hash);
+  if (!formats.empty()) {
+    shell::Json by_target = shell::Json::object();
+    for (const NamedFormat& format : formats) {
+      if (format.bytes) by_target[format.target] = *format.bytes;
+    }
+    fields["formats"] = std::move(by_target);
+  }
+  return {std::move(fields), std::move(text)};
+}
+
 Capture Capture::image(std::shared_ptr<const std::string> png_base64, std::optional<std::string> thumbnail_base64,
                        std::string content_hash, uint64_t width, uint64_t height) {
   shell::Json fields = shell::Json::object();

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "clipboard/rich_formats.h"
 #include "shell/app.h"
 
 namespace orvane::clipboard {
@@ -26,6 +28,12 @@ class Capture {
   // Exactly content, content_hash, content_type ("text") and preview. `text`
   // must be valid UTF-8.
   static Capture text(std::shared_ptr<const std::string> text, std::string content_hash);
+  // A text with other targets beside it (its HTML), or a copy of files
+  // (`content_type` "files", the URI list as its content, the names as its
+  // preview). The formats travel under "formats", an object from target to
+  // the bytes as text; left out when there are none.
+  static Capture rich(std::shared_ptr<const std::string> text, std::string content_hash, std::string_view content_type,
+                      std::optional<std::string> preview, const std::vector<NamedFormat>& formats);
   // The text keys plus width and height; preview is null without a
   // thumbnail.
   static Capture image(std::shared_ptr<const std::string> png_base64, std::optional<std::string> thumbnail_base64,

@@ -54,6 +54,10 @@ std::vector<Capture> ClipboardPoller::poll(Clipboard& clipboard) {
   PollDecision decision = decide_poll(gate.next, reading.facts);
   std::vector<Capture> captures = carry_out(clipboard, reading, decision);
   memory_ = std::move(decision.next);
+  if (!captures.empty()) {
+    notes_.insert(notes_.end(), std::make_move_iterator(reading.rich.notes.begin()),
+                  std::make_move_iterator(reading.rich.notes.end()));
+  }
   notes_.insert(notes_.end(), std::make_move_iterator(decision.notes.begin()),
                 std::make_move_iterator(decision.notes.end()));
   settled_ = decision.outcome != PollOutcome::Discarded && reading.facts.settled;
@@ -84,6 +88,18 @@ ClipboardPoller::Reading ClipboardPoller::read(Clipboard& clipboard, uint64_t se
     facts.text_size = valid.size();
     reading.text = std::move(valid);
   }
+  // Skipped content is not read any further.
+  if (!facts.marked_secret && !copied_during_pause) {
+    reading.rich = read_rich(clipboard, reading.text.has_value());
+    if (reading.rich.content) {
+      // A copy of files: the list is the entry, and its fingerprint.
+      facts.text_hash = base::sha256_hex(*reading.rich.content);
+      facts.text_has_nul = false;
+      facts.text_size = reading.rich.content->size();
+      reading.text = std::move(*reading.rich.content);
+      reading.rich.content.reset();
+    }
+  }
   if (Result<RgbaImage> image = clipboard.get_image()) {
     facts.image_hash = compute_image_hash(image->pixels, image->width, image->height);
     reading.image = std::move(*image);
@@ -102,6 +118,9 @@ std::vector<Capture> ClipboardPoller::carry_out(Clipboard& clipboard, Reading& r
   if (decision.outcome == PollOutcome::Discarded) return captures;
   const ReadFacts& facts = reading.facts;
   std::optional<Clipboard::KeptContent> keep;
+  // The text announced: the one copy shared with what is kept, for plain
+  // text (it can run to a hundred megabytes).
+  std::shared_ptr<const std::string> announced;
   std::optional<std::string> keep_hash;
   bool keep_is_text = false;
   switch (decision.keep) {
@@ -112,7 +131,10 @@ std::vector<Capture> ClipboardPoller::carry_out(Clipboard& clipboard, Reading& r
       break;
     case KeepChoice::Text:
       // One copy of the text serves the announcement and what is kept.
-      keep = Clipboard::KeptContent{std::make_shared<const std::string>(std::move(*reading.text)), nullptr};
+      announced = std::make_shared<const std::string>(std::move(*reading.text));
+      reading.text.reset();
+      keep = Clipboard::KeptContent{reading.rich.offered_text ? reading.rich.offered_text : announced, nullptr,
+                                    reading.rich.formats};
       keep_hash = facts.text_hash;
       keep_is_text = true;
       break;
@@ -120,7 +142,16 @@ std::vector<Capture> ClipboardPoller::carry_out(Clipboard& clipboard, Reading& r
   }
   if (decision.announce_text) {
     // Announced text is always kept (KeepChoice Text or Kept).
-    captures.push_back(Capture::text(keep->text, *facts.text_hash));
+    if (!announced)
+      announced = reading.text ? std::make_shared<const std::string>(std::move(*reading.text)) : keep->text;
+    if (reading.rich.is_plain_text()) {
+      captures.push_back(Capture::text(announced, *facts.text_hash));
+    } else {
+      std::optional<std::string> preview = reading.rich.preview;
+      if (!preview) preview = base::code_point_prefix_if_longer(*announced, kTextPreviewCodePoints);
+      captures.push_back(Capture::rich(announced, *facts.text_hash, reading.rich.content_type, std::move(preview),
+                                       reading.rich.formats));
+    }
   }
   if (decision.announce_image) {
     // An image that cannot be encoded is still remembered, so the encoder is

@@ -14,6 +14,7 @@
 #include "clipboard/clipboard.h"
 #include "clipboard/payload.h"
 #include "clipboard/poll_decision.h"
+#include "clipboard/rich_reading.h"
 #include "shell/app.h"
 
 namespace orvane::clipboard {
@@ -52,6 +53,8 @@ class ClipboardPoller {
     ReadFacts facts;
     std::optional<std::string> text;
     std::optional<RgbaImage> image;
+    // A copy of files in place of the text, or the HTML beside it.
+    RichReading rich;
   };
   Reading read(Clipboard& clipboard, uint64_t serial, bool copied_during_pause);
   std::vector<Capture> carry_out(Clipboard& clipboard, Reading& reading, PollDecision& decision);

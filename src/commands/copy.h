@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "clipboard/capture_flags.h"
 #include "clipboard/clipboard.h"
@@ -28,6 +30,20 @@ Status copy_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::
                          const std::string& content_type);
 Status copy_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::string& content,
                          const std::string& content_type, const ClipboardOpener& open_clipboard);
+
+// The optional `formats` argument: target to the bytes to offer beside the
+// text (only the targets the history keeps: HTML and the file-list ones).
+using OfferedFormats = std::vector<std::pair<std::string, std::string>>;
+
+// The same with formats: "text" offers `formats` beside the text (a
+// formatted text's HTML); "files" takes `content` as a URI list, offers the
+// local paths as the text and `formats` (the owner's file-list bytes), or
+// both file-list targets made from the list when none were given.
+Status copy_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::string& content,
+                         const std::string& content_type, const OfferedFormats& formats);
+Status copy_to_clipboard(const clipboard::CaptureFlagsHandle& flags, const std::string& content,
+                         const std::string& content_type, const OfferedFormats& formats,
+                         const ClipboardOpener& open_clipboard);
 
 // `content` is base64 of a PNG; the image goes on the clipboard at its own
 // decoded size. `width` and `height` are accepted and not used: the page

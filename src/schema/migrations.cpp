@@ -85,6 +85,24 @@ END;
 INSERT OR IGNORE INTO settings (key, value) VALUES ('find_text_in_images', 'true');
 )sql";
 
+// What an entry offered beside its content, to be offered again when it is
+// chosen: the HTML of formatted text, a copy of files' own bytes under each
+// file-list target. One row per target, leaving with its entry; a table of
+// its own for the same reason as image_text (a column would come after
+// `content`).
+constexpr const char* kEntryFormats = R"sql(
+CREATE TABLE IF NOT EXISTS entry_formats (
+    entry_id INTEGER NOT NULL,
+    target TEXT NOT NULL,
+    data TEXT NOT NULL,
+    PRIMARY KEY (entry_id, target)
+);
+CREATE TRIGGER IF NOT EXISTS entry_formats_leave_with_entry AFTER DELETE ON clipboard_history
+BEGIN
+    DELETE FROM entry_formats WHERE entry_id = old.id;
+END;
+)sql";
+
 // Sync's bookkeeping. Triggers record every change to the history and the
 // snippets in an outbox, whoever made it (the page through the bridge, the
 // command line, a capture), while a sync folder is set; the sync worker
@@ -192,6 +210,7 @@ sql::MigrationList migrations() {
            {{1, "create initial tables", kCreateInitialTables},
             {2, "content last, listing indexes", kContentLast},
             {3, "text read from images", kImageText},
+            {4, "formats offered beside an entry", kEntryFormats},
             {6, "sync bookkeeping", kSyncBookkeeping}}}};
 }
 

@@ -11,16 +11,17 @@
 
 namespace orvane::search {
 
-// The text an entry is searched by: a text entry's content, an image's text
-// read from it (NULL until read, or when it holds none). The image's own
+// The text an entry is searched by: a text entry's content, a files entry's
+// names (its preview), an image's text read from it (NULL until read, or when it holds none). The image's own
 // content is never read.
 inline constexpr std::string_view kSearchedText =
-    "CASE WHEN content_type = 'text' THEN content"
+    "CASE WHEN content_type = 'text' THEN content WHEN content_type = 'files' THEN preview"
     " ELSE (SELECT text FROM image_text WHERE image_text.entry_id = clipboard_history.id) END";
 
 // The same before the images' text table exists (a database the panel has
 // not opened since an update, read by the command line).
-inline constexpr std::string_view kSearchedTextWithoutImages = "CASE WHEN content_type = 'text' THEN content END";
+inline constexpr std::string_view kSearchedTextWithoutImages =
+    "CASE WHEN content_type = 'text' THEN content WHEN content_type = 'files' THEN preview END";
 
 // A search of clipboard_history on `db` returning `columns` (of
 // clipboard_history), its query bound at `query_parameter` and its limit at

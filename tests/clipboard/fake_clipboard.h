@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -29,9 +30,29 @@ class FakeClipboard : public clipboard::Clipboard {
     text_ = std::move(text);
     image_ = std::move(image);
     png_.reset();
+    formats_.clear();
     secret_ = secret;
     ++serial_;
     changed_.notify_all();
+  }
+
+  // Other targets the current owner offers beside its text.
+  void offer_format(std::string target, std::string bytes) {
+    std::lock_guard lock(mutex_);
+    formats_[std::move(target)] = std::move(bytes);
+  }
+
+  Result<std::optional<std::string>> get_format(const std::string& target) override {
+    std::lock_guard lock(mutex_);
+    const auto found = formats_.find(target);
+    if (found == formats_.end()) return std::optional<std::string>();
+    return std::optional<std::string>(found->second);
+  }
+
+  Status set_text_with_formats(const std::string& text, std::vector<clipboard::NamedFormat> formats) override {
+    if (auto written = set_text(text); !written) return written;
+    for (const auto& format : formats) offer_format(format.target, *format.bytes);
+    return {};
   }
 
   // The PNG file the owner offers alongside the current image.
@@ -207,6 +228,7 @@ class FakeClipboard : public clipboard::Clipboard {
   std::optional<std::string> text_;
   std::optional<RgbaImage> image_;
   std::shared_ptr<const std::vector<uint8_t>> png_;
+  std::map<std::string, std::string> formats_;
   bool secret_ = false;
   uint64_t serial_ = 1;
   int text_reads_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -76,6 +78,83 @@ TEST_F(CommandsCopy, TextIsWrittenWithTheFlagRaisedAroundIt) {
   EXPECT_EQ(clipboard->text(), "chosen entry");
   expect_flag_raised_then_dropped();
 }
+
+// What a copy with formats offers: the text, and each kept target's bytes.
+struct FormatsCase {
+  const char* name;
+  const char* content_type;
+  std::string content;
+  OfferedFormats formats;
+  std::optional<std::string> error;  // the copy is refused with this
+  std::string text;                  // offered as text
+  std::map<std::string, std::string> offered;
+};
+void PrintTo(const FormatsCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandsCopyFormats : public CommandsCopy, public ::testing::WithParamInterface<FormatsCase> {};
+
+TEST_P(CommandsCopyFormats, OfferTheTextAndTheKeptTargets) {
+  const FormatsCase& c = GetParam();
+  const Status status = copy_to_clipboard(flags, c.content, c.content_type, c.formats, opener());
+  EXPECT_EQ(flag_when_opened, true);
+  if (c.error) {
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error(), *c.error);
+    EXPECT_EQ(clipboard->text(), "before");
+    return;
+  }
+  ASSERT_TRUE(status.has_value()) << status.error();
+  EXPECT_EQ(clipboard->text(), c.text);
+  for (const std::string target : {"text/html", "text/uri-list", "x-special/gnome-copied-files", "text/x-evil"}) {
+    const auto found = c.offered.find(target);
+    const std::optional<std::string> expected =
+        found == c.offered.end() ? std::nullopt : std::optional<std::string>(found->second);
+    EXPECT_EQ(clipboard->get_format(target).value_or("read failed"), expected) << target;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandsCopyFormats,
+    ::testing::Values(
+        FormatsCase{"text_with_its_html",
+                    "text",
+                    "bold",
+                    {{"text/html", "<b>bold</b>"}},
+                    std::nullopt,
+                    "bold",
+                    {{"text/html", "<b>bold</b>"}}},
+        FormatsCase{"targets_a_text_does_not_keep_are_dropped",
+                    "text",
+                    "bold",
+                    {{"text/html", "<b>bold</b>"}, {"text/x-evil", "x"}, {"text/uri-list", "file:///a\r\n"}},
+                    std::nullopt,
+                    "bold",
+                    {{"text/html", "<b>bold</b>"}}},
+        FormatsCase{"files_with_the_owners_bytes",
+                    "files",
+                    "file:///a%20b\nfile:///c",
+                    {{"x-special/gnome-copied-files", "cut\nfile:///a%20b\nfile:///c\n"}, {"text/html", "<b>x</b>"}},
+                    std::nullopt,
+                    "/a b\n/c",
+                    {{"x-special/gnome-copied-files", "cut\nfile:///a%20b\nfile:///c\n"}}},
+        FormatsCase{"files_without_kept_bytes_offer_both_lists",
+                    "files",
+                    "file:///a%20b\nfile:///c",
+                    {},
+                    std::nullopt,
+                    "/a b\n/c",
+                    {{"x-special/gnome-copied-files", "copy\nfile:///a%20b\nfile:///c"},
+                     {"text/uri-list", "file:///a%20b\r\nfile:///c\r\n"}}},
+        FormatsCase{"files_that_list_nothing", "files", "no uris", {}, "The entry lists no files", "", {}},
+        FormatsCase{"an_image_still_goes_its_own_way",
+                    "image",
+                    "x",
+                    {{"text/html", "<b>x</b>"}},
+                    "Use copy_image_to_clipboard for images",
+                    "",
+                    {}},
+        FormatsCase{"an_unknown_type", "Files", "file:///a", {}, "Unknown content type", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandsCopy, AnEmptyTextIsWritten) {
   ASSERT_TRUE(copy_to_clipboard(flags, "", "text", opener()).has_value());

@@ -67,9 +67,26 @@ describe('without Orvane running', () => {
     assert.equal((await listed(env, ['--limit', '2'])).length, 2);
     const json = JSON.parse((await runCli(env, ['list', '--json', '--limit=1'])).stdout);
     assert.deepEqual(Object.keys(json[0]).sort(),
-      ['content', 'content_hash', 'content_type', 'created_at', 'id', 'is_pinned', 'preview']);
+      ['content', 'content_hash', 'content_type', 'created_at', 'id', 'is_pinned', 'kind', 'preview']);
+    assert.equal(json[0].kind, 'text');
     assert.equal(json[0].content, 'gamma ALPHA');
     assert.match(json[0].content_hash, /^[0-9a-f]{64}$/);
+  });
+
+  test('a copy of files lists by its names and gets its URIs; a formatted text carries its HTML', async () => {
+    fresh();
+    const text = await add(env, 'bold words');
+    const uris = 'file:///home/me/a%20b.txt\nfile:///home/me/c';
+    await sqlite(env, `INSERT INTO clipboard_history (content, content_type, preview, content_hash)
+      VALUES ('${uris}', 'files', 'a b.txt' || char(10) || 'c', 'files-hash');
+      INSERT INTO entry_formats (entry_id, target, data) VALUES (${text}, 'text/html', '<b>bold</b> words')`);
+    const files = Number(await sqlite(env, "SELECT id FROM clipboard_history WHERE content_type = 'files'"));
+    assert.deepEqual(await listed(env), [[files, '[files] a b.txt, c'], [text, 'bold words']]);
+    assert.equal((await runCli(env, ['get', String(files)])).stdout.toString('utf8'),
+      'file:///home/me/a%20b.txt\nfile:///home/me/c\n');
+    const json = JSON.parse((await runCli(env, ['list', '--json'])).stdout);
+    assert.deepEqual(json.map((row) => [row.kind, row.html]), [['files', undefined], ['text', '<b>bold</b> words']]);
+    assert.equal(json[0].content, uris);
   });
 
   test('an image goes in as PNG, lists with its size and comes out as PNG', async () => {
@@ -195,6 +212,18 @@ describe('with Orvane running', () => {
     assert.equal(run.code, 0, run.stderr);
     await waitFor(async () => (await clipboard.read()) === 'copied by id', { what: 'the clipboard to hold it' });
     await waitFor(async () => (await listed(desktop.env))[0]?.[0] === id, { what: 'the entry to move to the top' });
+  });
+
+  test('copy of a files entry offers both file-list targets, so a file manager pastes the files', async () => {
+    await sqlite(desktop.env, `INSERT INTO clipboard_history (content, content_type, preview, content_hash)
+      VALUES ('file:///tmp/x%20y' || char(10) || 'file:///tmp/z', 'files', 'x y' || char(10) || 'z', 'cli-files-hash')`);
+    const id = Number(await sqlite(desktop.env, "SELECT id FROM clipboard_history WHERE content_hash = 'cli-files-hash'"));
+    const run = await runCli(desktop.env, ['copy', String(id)]);
+    assert.equal(run.code, 0, run.stderr);
+    await waitFor(async () => (await clipboard.readBytes('text/uri-list').catch(() => '')).toString() === 'file:///tmp/x%20y\r\nfile:///tmp/z\r\n',
+      { what: 'the URI list on the clipboard' });
+    assert.equal((await clipboard.readBytes('x-special/gnome-copied-files')).toString(), 'copy\nfile:///tmp/x%20y\nfile:///tmp/z');
+    assert.equal(await clipboard.read(), '/tmp/x y\n/tmp/z');
   });
 
   test('toggle shows the panel', async () => {

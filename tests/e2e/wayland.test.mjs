@@ -6,6 +6,7 @@ import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
+import { writeFileSync } from 'node:fs';
 import {
   startDesktop, startSession, stopProcess, sqlSelect, invoke, waitFor, deadline, repoRoot,
   testWithin, solidPng,
@@ -124,4 +125,67 @@ testWithin('a copy marked secret is not stored', async () => {
   await storedRow('content = $1', ['after the secret']);
   const secrets = await sqlSelect(session.driver, "SELECT id FROM clipboard_history WHERE content LIKE '%hunter2%'");
   assert.deepEqual(secrets, []);
+});
+
+// An owner offering several types at once (each value through a file, as
+// they hold line ends), stopped by its pid at the end.
+function offerTypes(types) {
+  const args = Object.entries(types).map(([type, value], i) => {
+    const file = join(desktop.dir, `offer-${process.pid}-${i}-${Date.now()}`);
+    writeFileSync(file, value);
+    return `${type}:@${file}`;
+  });
+  const owner = spawn(join(repoRoot, 'build', 'tests', 'platform', 'wayland_clipboard', 'wayland_test_owner'), args,
+    { env: desktop.env, stdio: ['ignore', 'pipe', 'ignore'] });
+  owner.exited = new Promise((r) => owner.on('exit', r));
+  owners.add(owner);
+  return owner;
+}
+
+async function formatsOf(id) {
+  const rows = await sqlSelect(session.driver, 'SELECT target, data FROM entry_formats WHERE entry_id = $1', [id]);
+  return Object.fromEntries(rows.map((r) => [r.target, r.data]));
+}
+
+testWithin('formatted text and a copy of files keep their types and are offered again byte for byte', async () => {
+  const cases = [
+    {
+      types: { 'text/html': '<b>wayland</b> rich', 'text/plain;charset=utf-8': 'wayland rich' },
+      stored: ['wayland rich', 'text'],
+      formats: { 'text/html': '<b>wayland</b> rich' },
+      pasted: { 'text/html': '<b>wayland</b> rich', 'text/plain;charset=utf-8': 'wayland rich' },
+    },
+    {
+      types: {
+        'x-special/gnome-copied-files': 'copy\nfile:///tmp/way%20land\nfile:///tmp/two',
+        'text/uri-list': 'file:///tmp/way%20land\r\nfile:///tmp/two\r\n',
+        'text/plain;charset=utf-8': '/tmp/way land\n/tmp/two',
+      },
+      stored: ['file:///tmp/way%20land\nfile:///tmp/two', 'files'],
+      formats: {
+        'x-special/gnome-copied-files': 'copy\nfile:///tmp/way%20land\nfile:///tmp/two',
+        'text/uri-list': 'file:///tmp/way%20land\r\nfile:///tmp/two\r\n',
+      },
+      pasted: {
+        'x-special/gnome-copied-files': 'copy\nfile:///tmp/way%20land\nfile:///tmp/two',
+        'text/uri-list': 'file:///tmp/way%20land\r\nfile:///tmp/two\r\n',
+        'text/plain;charset=utf-8': '/tmp/way land\n/tmp/two',
+      },
+    },
+  ];
+  for (const c of cases) {
+    const owner = offerTypes(c.types);
+    const row = await storedRow('content = $1 AND content_type = $2', c.stored);
+    await waitFor(async () => Object.keys(await formatsOf(row.id)).length > 0, { what: 'its formats stored' });
+    assert.deepEqual(await formatsOf(row.id), c.formats);
+    await kill(owner);
+    // Chosen as the page chooses it: the content with its stored formats.
+    const answer = await invoke(session.driver, 'copy_to_clipboard', {
+      content: row.content, contentType: row.content_type, formats: await formatsOf(row.id),
+    });
+    assert.deepEqual(answer, { ok: null });
+    for (const [type, bytes] of Object.entries(c.pasted)) {
+      assert.equal((await paste(type)).toString(), bytes, type);
+    }
+  }
 });

@@ -40,7 +40,9 @@ TEST(SchemaRegistrationTest, ThreeMigrationsForTheDatabaseUrl) {
   ASSERT_EQ(list.size(), 1u);
   ASSERT_TRUE(list.contains("sqlite:orvane.db"));
   const auto& registered = list.at("sqlite:orvane.db");
-  ASSERT_EQ(registered.size(), 4u);
+  // Later versions are appended after these; each has its own test.
+  ASSERT_GE(registered.size(), 3u);
+  for (size_t i = 0; i < registered.size(); ++i) EXPECT_EQ(registered[i].version, static_cast<int64_t>(i + 1));
   EXPECT_EQ(registered[0].version, 1);
   EXPECT_EQ(registered[0].description, "create initial tables");
   EXPECT_EQ(statement_count(registered[0].sql), 9);
@@ -76,12 +78,14 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"index", "idx_history_listing", "clipboard_history"},
                       {"index", "idx_history_text", "clipboard_history"},
                       {"index", "sqlite_autoindex__orvane_migrations_1", "_orvane_migrations"},
+                      {"index", "sqlite_autoindex_entry_formats_1", "entry_formats"},
                       {"index", "sqlite_autoindex_settings_1", "settings"},
                       {"index", "sqlite_autoindex_snippet_sync_ids_1", "snippet_sync_ids"},
                       {"index", "sqlite_autoindex_sync_devices_1", "sync_devices"},
                       {"index", "sqlite_autoindex_sync_local_1", "sync_local"},
                       {"table", "_orvane_migrations", "_orvane_migrations"},
                       {"table", "clipboard_history", "clipboard_history"},
+                      {"table", "entry_formats", "entry_formats"},
                       {"table", "image_text", "image_text"},
                       {"table", "settings", "settings"},
                       {"table", "snippet_sync_ids", "snippet_sync_ids"},
@@ -93,6 +97,7 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"table", "sync_local", "sync_local"},
                       {"table", "sync_outbox", "sync_outbox"},
                       {"table", "sync_snippets", "sync_snippets"},
+                      {"trigger", "entry_formats_leave_with_entry", "clipboard_history"},
                       {"trigger", "image_text_leaves_with_entry", "clipboard_history"},
                       {"trigger", "sync_entry_added", "clipboard_history"},
                       {"trigger", "sync_entry_deleted", "clipboard_history"},
@@ -135,7 +140,14 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"global_shortcut", "CmdOrCtrl+Shift+V"},
                       {"history_limit", "500"},
                       {"launch_at_login", "false"}}));
+  TextRows every_migration;
+  const sql::MigrationList registered = migrations();
+  for (const auto& migration : registered.at(kUrl)) {
+    every_migration.push_back({std::to_string(migration.version), migration.description, "1"});
+  }
   EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations ORDER BY version"),
+            every_migration);
+  EXPECT_EQ(TextRows(every_migration.begin(), every_migration.begin() + 3),
             (TextRows{{"1", "create initial tables", "1"},
                       {"2", "content last, listing indexes", "1"},
                       {"3", "text read from images", "1"},

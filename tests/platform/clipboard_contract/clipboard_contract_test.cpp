@@ -234,6 +234,21 @@ TEST_P(ClipboardContract, APngDeclaringAHugeSizeIsRefusedFromItsHeader) {
   EXPECT_NE(report.refusals[0].find("23170x23170"), std::string::npos) << report.refusals[0];
 }
 
+TEST_P(ClipboardContract, OtherTargetsAreReadAsOfferedAndOnlyWhenOffered) {
+  // HTML in UTF-16 with its byte-order mark, as some browsers offer it; a
+  // file list with its CRLF line ends.
+  const std::string html("\xFF\xFE<\0b\0>\0", 8);
+  const std::string uris = "file:///tmp/a%20b\r\nfile:///tmp/c\r\n";
+  auto owner = own({{{text_type(GetParam()), "a b"}, {"text/html", html}, {"text/uri-list", uris}}});
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(clipboard_->get_format("text/html").value_or(std::nullopt), std::optional(html));
+  EXPECT_EQ(clipboard_->get_format("text/uri-list").value_or(std::nullopt), std::optional(uris));
+  auto absent = clipboard_->get_format("x-special/gnome-copied-files");
+  ASSERT_TRUE(absent) << absent.error();
+  EXPECT_EQ(*absent, std::nullopt);
+  EXPECT_TRUE(clipboard_->read_report(clipboard_->change_serial()).settled);
+}
+
 TEST_P(ClipboardContract, AnOwnerThatQuitsTakesItsContentAlong) {
   auto owner = own({{{text_type(GetParam()), "gone with its owner"}}});
   ASSERT_TRUE(owner);

@@ -157,6 +157,20 @@ TEST_F(WaylandClipboard, WrittenTextAndImagesAreWhatOthersPaste) {
   EXPECT_EQ(decoded->pixels, image.pixels);
 }
 
+TEST_F(WaylandClipboard, WrittenFormatsAreOfferedBesideTheTextByteForByte) {
+  const std::string html = "<b>bold</b> \xC3\xA9";
+  const std::string uris = "file:///tmp/a%20b\r\nfile:///tmp/c\r\n";
+  ASSERT_TRUE(clipboard_->set_text_with_formats("/tmp/a b\n/tmp/c",
+                                                {{"text/html", std::make_shared<const std::string>(html)},
+                                                 {"text/uri-list", std::make_shared<const std::string>(uris)}}));
+  EXPECT_EQ(wl_paste("text/html").value_or("<none>"), html);
+  EXPECT_EQ(wl_paste("text/uri-list").value_or("<none>"), uris);
+  EXPECT_EQ(wl_paste().value_or("<none>"), "/tmp/a b\n/tmp/c");
+  // Reading back what we own comes from memory.
+  EXPECT_EQ(clipboard_->get_format("text/html").value_or(std::nullopt), std::optional(html));
+  EXPECT_EQ(clipboard_->get_format("image/png").value_or(std::string("read failed")), std::nullopt);
+}
+
 TEST_F(WaylandClipboard, ALargeImageCrossesWhole) {
   const auto image = make_test_image(1920, 1080, /*noisy=*/true);
   ASSERT_TRUE(clipboard_->set_image(image));

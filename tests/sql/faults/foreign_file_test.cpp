@@ -161,8 +161,10 @@ TEST(ForeignFileTest, AnEmptyFileIsOursToLayTheSchemaInto) {
   write_bytes(dir.path() / "orvane.db", "");
   Bridge bridge(dir.path(), schema::migrations());
   EXPECT_EQ(call_ok(bridge, "load", {{"db", kUrl}}), kUrl);
+  // Every registered migration ran (later ones are appended as they land).
+  const auto registered = schema::migrations();
   EXPECT_EQ(raw_query(dir.path() / "orvane.db", "SELECT count(*) FROM _orvane_migrations"),
-            TextRows{{std::to_string(schema::migrations().begin()->second.size())}});
+            TextRows{{std::to_string(registered.at(kUrl).size())}});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The keys of the current row: the arrows and page keys move it (also from
 // the search field, which keeps the focus and its text), Home and End
-// outside text fields and from an empty search field, Enter chooses it (Shift+Enter only copies), Alt+1 …
+// outside text fields and from an empty search field, Enter chooses it (Shift+Enter only copies,
+// Ctrl+Shift+Enter pastes the text alone), Alt+1 …
 // Alt+9 choose the first to ninth row in view. Enter chooses from the search
 // field only (a focused row chooses itself); on a focused button it is the
 // button's. Keys pressed while the list for the typed search is on its way
@@ -57,6 +58,14 @@ export function handleSelectionKey(event: KeyboardEvent, typing: boolean): boole
   if (step) {
     event.preventDefault();
     whenListed(state.searchQuery, () => move(step));
+    return true;
+  }
+  // Ctrl+Shift+Enter pastes the text alone: a formatted text without its
+  // formatting, a copy of files as their paths.
+  if (event.key === 'Enter' && event.ctrlKey && event.shiftKey && !event.altKey && !event.metaKey) {
+    if (!isSearchField(event.target)) return false;
+    event.preventDefault();
+    whenListed(state.searchQuery, () => chooseRow(useSelectionStore.getState().index, true, true));
     return true;
   }
   if (event.key === 'Enter' && !event.altKey && !event.ctrlKey && !event.metaKey) {

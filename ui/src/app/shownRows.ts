@@ -50,12 +50,19 @@ export function followWithCard(index: number): void {
   requestAnimationFrame(() => requestAnimationFrame(place));
 }
 
-/** Chooses the row at `index` exactly as a click does (`paste` false: as a Shift+click). */
-export function chooseRow(index: number, paste: boolean): boolean {
+/**
+ * Chooses the row at `index` exactly as a click does (`paste` false: as a
+ * Shift+click); `plainText` offers the text alone, without its formatting.
+ */
+export function chooseRow(index: number, paste: boolean, plainText = false): boolean {
   const item = itemAt(index);
   if (!item) return false;
   useSelectionStore.getState().select(index);
-  detach(item.type === 'clipboard' ? copyEntryBack(item.entry, { paste }) : copyTextBack(item.snippet.content, { paste }));
+  detach(
+    item.type === 'clipboard'
+      ? copyEntryBack(item.entry, { paste, plainText })
+      : copyTextBack(item.snippet.content, { paste }),
+  );
   return true;
 }
 

@@ -13,8 +13,8 @@ interface ItemRowProps {
   item: HoveredItem;
   /** The row's position in its list. */
   index: number;
-  /** Chooses the row; `withShift`: copy only, no paste. */
-  onActivate: (withShift: boolean) => void;
+  /** Chooses the row; `withShift`: copy only, no paste; `textAlone`: Ctrl+Shift+Enter, the text without its formats. */
+  onActivate: (withShift: boolean, textAlone?: boolean) => void;
   /** This is the list's current row: drawn highlighted, acted on by every key. */
   current?: boolean;
   /** Shown always. */
@@ -66,6 +66,11 @@ export function ItemRow({ item, index, onActivate, children, actions, idle, curr
     if (isStackKey(event)) {
       event.preventDefault();
       toggleStackedRow(item);
+      return;
+    }
+    if (event.key === 'Enter' && event.ctrlKey && event.shiftKey) {
+      event.preventDefault();
+      onActivate(false, true);
       return;
     }
     // While a stack exists Enter pastes it: the window's keys do that.

@@ -78,6 +78,14 @@ export const GearIcon = lineIcon(
   </>,
 );
 
+export const FileIcon = lineIcon(
+  <>
+    <path d="M7 3.5h6.5l4.5 4.5v11.5a1 1 0 0 1-1 1H7a1 1 0 0 1-1-1v-15a1 1 0 0 1 1-1Z" />
+    <path d="M13.5 3.5V8H18" />
+  </>,
+  1.7,
+);
+
 export const CrossIcon = lineIcon(<path d="M6 6l12 12M18 6 6 18" />, 2);
 
 export const CheckIcon = lineIcon(<path d="m5 12.5 4.5 4.5L19 7.5" />, 2.4);

@@ -2,7 +2,8 @@
 // is_pinned; records the page builds itself carry booleans. Both are only
 // ever tested for truthiness.
 
-export type ContentType = 'text' | 'image';
+// "files": a copy of files; its content is the URI list, its preview the names.
+export type ContentType = 'text' | 'image' | 'files';
 
 /** The history's filter by kind: Links are texts that are one URL. */
 export type EntryKind = 'all' | 'text' | 'image' | 'link';
@@ -44,4 +45,7 @@ export interface CapturePayload {
   content_hash: string;
   width?: number;
   height?: number;
+  // What the owner offered beside the content, by target: the HTML of
+  // formatted text, a copy of files' own bytes. Absent when nothing.
+  formats?: Record<string, string>;
 }

@@ -155,6 +155,7 @@ export const stackSeparator = {
 export const commands = {
   copyText: vi.fn(async (_text: string) => undefined),
   copyImage: vi.fn(async (_content: string, _width: number, _height: number) => undefined),
+  copyWithFormats: vi.fn(async (_content: string, _contentType: string, _formats: Record<string, string>) => undefined),
   hidePanel: vi.fn(async () => undefined),
   pasteIntoPreviousWindow: vi.fn(async () => undefined),
 };

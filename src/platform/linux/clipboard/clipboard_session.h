@@ -69,6 +69,9 @@ class ClipboardSession final : public EventPump {
   ReadResult<shell::RgbaImage> image(const TargetList& t, const ImageDecoder& decode) {
     return read_image(*connection_, reader_, t, decode);
   }
+  ReadResult<std::optional<std::string>> named(const TargetList& t, const std::string& target) {
+    return read_named(*connection_, reader_, t, target);
+  }
   ReadResult<bool> secret_mark(const TargetList& t) { return read_secret_mark(*connection_, reader_, t); }
 
  private:

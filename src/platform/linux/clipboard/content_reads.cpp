@@ -102,6 +102,19 @@ ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader
   return std::unexpected(last);
 }
 
+ReadResult<std::optional<std::string>> read_named(XConnection& connection, SelectionReader& reader,
+                                                  const TargetList& targets, const std::string& target) {
+  if (!targets.known) return std::optional<std::string>();
+  const Atom atom = connection.intern(target);
+  if (atom == None || !targets.offers(atom)) return std::optional<std::string>();
+  auto property = read_exactly(connection, reader, atom);
+  if (!property) {
+    if (must_stop(property.error())) return std::unexpected(property.error());
+    return std::optional<std::string>();
+  }
+  return std::optional<std::string>(std::move(property->bytes));
+}
+
 ReadResult<bool> read_secret_mark(XConnection& connection, SelectionReader& reader, const TargetList& targets) {
   const Atoms& a = connection.atoms();
   if (!targets.known) return false;

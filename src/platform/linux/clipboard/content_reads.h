@@ -7,6 +7,7 @@
 #include "platform/linux/clipboard/xlib.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ using ImageDecoder = std::function<ReadResult<shell::RgbaImage>(std::span<const 
 // image/png, else a bitmap, decoded to 8-bit RGBA by `decode`.
 ReadResult<shell::RgbaImage> read_image(XConnection& connection, SelectionReader& reader, const TargetList& targets,
                                         const ImageDecoder& decode);
+
+// The bytes offered under `target`, as they are; nothing when the owner does
+// not list it (owners that cannot list TARGETS are not asked: a guess would
+// take any answer for HTML) or answers it with another type.
+ReadResult<std::optional<std::string>> read_named(XConnection& connection, SelectionReader& reader,
+                                                  const TargetList& targets, const std::string& target);
 
 // True when the owner offers a password-manager hint whose value is
 // "secret", or offers one and does not give it.

@@ -52,6 +52,9 @@ std::vector<Atom> SelectionOwner::offered_targets() const {
   const Atoms& a = connection_.atoms();
   std::vector<Atom> targets = {a.targets, a.timestamp};
   if (owned_->content.is_text()) {
+    // The richer targets first: requestors that take the first they know
+    // then paste the formatting or the files.
+    for (const auto& format : owned_->content.formats) targets.push_back(connection_.intern(format.target));
     targets.insert(targets.end(), {a.utf8_string, a.text_plain_utf8, a.string, a.text});
   } else {
     targets.push_back(a.image_png);
@@ -104,6 +107,12 @@ bool SelectionOwner::answer(const XSelectionRequestEvent& request, Atom property
   }
   const OfferedContent& content = owned_->content;
   if (content.is_text()) {
+    for (const auto& format : content.formats) {
+      if (format.bytes && target == connection_.intern(format.target)) {
+        send(request.requestor, property, target, bytes_of(format.bytes));
+        return true;
+      }
+    }
     if (target == a.utf8_string || target == a.text_plain_utf8) {
       send(request.requestor, property, target, bytes_of(content.text));
       return true;

@@ -109,6 +109,24 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     return loop_.call<void>([this, content]() mutable { return own(std::move(content)); });
   }
 
+  Status set_text_with_formats(const std::string& text, std::vector<clipboard::NamedFormat> formats) override {
+    OfferedContent content;
+    content.text = std::make_shared<const std::string>(base::to_valid_utf8(text));
+    for (auto& format : formats) {
+      if (format.bytes) content.formats.push_back(std::move(format));
+    }
+    WriteWaiting waiting(*this);
+    return loop_.call<void>([this, content]() mutable { return own(std::move(content)); });
+  }
+
+  Result<std::optional<std::string>> get_format(const std::string& target) override {
+    return loop_.call<std::optional<std::string>>([this, target]() -> Result<std::optional<std::string>> {
+      auto bytes = read_format(target);
+      if (!bytes) return fail(bytes.error().message);
+      return std::move(*bytes);
+    });
+  }
+
   Status set_image(const RgbaImage& image) override {
     // Encoded here, on the caller's thread, so the service keeps answering
     // meanwhile and a paste never waits for the encoder.
@@ -212,6 +230,7 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     OfferedContent content;
     if (kept->text) {
       content.text = kept->text;
+      content.formats = kept->formats;
     } else {
       content.png = kept->png;
     }
@@ -314,6 +333,24 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     if (tracking_) cache_.store_image(*serial, serial_.load(), image);
     note(*serial, image);
     return image;
+  }
+
+  // Not cached: the poller asks once per change, and only for the few
+  // targets it keeps.
+  ReadResult<std::optional<std::string>> read_format(const std::string& target) {
+    auto serial = prepare_read();
+    if (!serial) return std::unexpected(serial.error());
+    ReadResult<std::optional<std::string>> bytes = std::optional<std::string>();
+    if (const OfferedContent* owned = session_->owned()) {
+      if (auto offered = owned->format(target)) bytes = std::optional<std::string>(*offered);
+    } else if (auto targets = read_targets(*serial); !targets) {
+      // Nothing on the clipboard is not a failure: there is no format then.
+      if (is_transient(targets.error().kind)) bytes = std::unexpected(targets.error());
+    } else {
+      bytes = session_->named(*targets, target);
+    }
+    note(*serial, bytes);
+    return bytes;
   }
 
   ReadResult<bool> read_secret() {

@@ -170,4 +170,11 @@ Result<Property> XConnection::read_property(Window window, Atom property, bool r
   }
 }
 
+Atom XConnection::intern(const std::string& name) {
+  if (auto found = interned_.find(name); found != interned_.end()) return found->second;
+  const Atom atom = XInternAtom(display_, name.c_str(), False);
+  if (atom != None && !broken()) interned_.emplace(name, atom);
+  return atom;
+}
+
 }  // namespace orvane::x11_clipboard

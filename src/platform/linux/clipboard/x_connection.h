@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,6 +68,10 @@ class XConnection {
 
   std::string atom_name(Atom atom) const;
 
+  // The atom named `name` (a target such as "text/html"), interned once
+  // and remembered for the life of the connection.
+  Atom intern(const std::string& name);
+
   // Reads a whole property in pieces; refuses one larger than `limit` bytes
   // (deleting it, so the sender does not wait on us).
   Result<Property> read_property(Window window, Atom property, bool remove, size_t limit);
@@ -77,6 +82,7 @@ class XConnection {
   Display* display_ = nullptr;
   Window window_ = None;
   Atoms atoms_{};
+  std::map<std::string, Atom, std::less<>> interned_;
   int xfixes_event_base_ = -1;
   size_t max_property_bytes_ = 0;
   // Heap-held because Xlib keeps a pointer to it in the exit handler.

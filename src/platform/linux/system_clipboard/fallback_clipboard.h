@@ -31,6 +31,12 @@ class FallbackClipboard final : public clipboard::Clipboard {
   std::shared_ptr<const std::vector<uint8_t>> offered_png() override { return active()->offered_png(); }
   Status set_text(const std::string& text) override { return active()->set_text(text); }
   Status set_image(const shell::RgbaImage& image) override { return active()->set_image(image); }
+  Result<std::optional<std::string>> get_format(const std::string& target) override {
+    return active()->get_format(target);
+  }
+  Status set_text_with_formats(const std::string& text, std::vector<clipboard::NamedFormat> formats) override {
+    return active()->set_text_with_formats(text, std::move(formats));
+  }
   bool reports_changes() override { return active()->reports_changes(); }
 
   // The sum of both serials: it moves whenever either moves.

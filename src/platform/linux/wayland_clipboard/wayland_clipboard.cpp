@@ -155,6 +155,23 @@ class WaylandClipboard final : public WaylandClipboardService, private ServiceLo
     return loop_.call<void>([this, content] { return own(content); });
   }
 
+  Status set_text_with_formats(const std::string& text, std::vector<clipboard::NamedFormat> formats) override {
+    auto content = std::make_shared<OfferedContent>();
+    add_formats(*content, formats);
+    Bytes bytes = shared_bytes(base::to_valid_utf8(text));
+    for (const auto& type : text_mime_types()) content->types.emplace_back(type, bytes);
+    WriteWaiting waiting(*this);
+    return loop_.call<void>([this, content] { return own(content); });
+  }
+
+  Result<std::optional<std::string>> get_format(const std::string& target) override {
+    return loop_.call<std::optional<std::string>>([this, target]() -> Result<std::optional<std::string>> {
+      auto bytes = read_format(target);
+      if (!bytes) return fail(bytes.error().message);
+      return std::move(*bytes);
+    });
+  }
+
   Status set_image(const RgbaImage& image) override {
     // Encoded on the caller's thread so the service keeps answering meanwhile.
     auto png = image::encode_png(image);
@@ -287,6 +304,7 @@ class WaylandClipboard final : public WaylandClipboardService, private ServiceLo
     if (!session_ || !kept) return;
     auto offered = std::make_shared<OfferedContent>();
     if (kept->text) {
+      add_formats(*offered, kept->formats);
       Bytes text = shared_bytes(*kept->text);
       for (const auto& type : text_mime_types()) offered->types.emplace_back(type, text);
     }
@@ -404,6 +422,35 @@ class WaylandClipboard final : public WaylandClipboardService, private ServiceLo
     cache_.store_text(serial, serial_.load(), text);
     reports_.note(serial, text, serial_.load() != serial);
     return text;
+  }
+
+  // The richer targets first, each byte for byte.
+  static void add_formats(OfferedContent& content, const std::vector<clipboard::NamedFormat>& formats) {
+    for (const auto& format : formats) {
+      if (format.bytes) content.types.emplace_back(format.target, shared_bytes(*format.bytes));
+    }
+  }
+
+  // Not cached: the poller asks once per change, for the few targets it keeps.
+  ReadResult<std::optional<std::string>> read_format(const std::string& target) {
+    if (!session_) return read_failure(ReadError::Kind::ConnectionLost, "the Wayland clipboard is not connected");
+    if (const OfferedContent* owned = session_->owned()) {
+      Bytes bytes = owned->bytes_for(target);
+      if (!bytes) return std::optional<std::string>();
+      return std::optional<std::string>(std::string(bytes->begin(), bytes->end()));
+    }
+    const uint64_t serial = serial_.load();
+    ReadResult<std::optional<std::string>> result = std::optional<std::string>();
+    if (offers(session_->selection_types(), target)) {
+      auto bytes = receive(target);
+      if (bytes) {
+        result = std::optional<std::string>(std::move(*bytes));
+      } else if (clipboard_core::is_transient(bytes.error().kind)) {
+        result = std::unexpected(bytes.error());
+      }
+    }
+    reports_.note(serial, result, serial_.load() != serial);
+    return result;
   }
 
   ReadResult<ReadCache::Image> read_image() {

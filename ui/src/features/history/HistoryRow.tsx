@@ -1,5 +1,5 @@
 import { memo } from 'react';
-import { BinIcon, BookmarkIcon, PinFilledIcon, PinOutlineIcon } from '../../components/icons';
+import { BinIcon, BookmarkIcon, FileIcon, PinFilledIcon, PinOutlineIcon } from '../../components/icons';
 import { ItemRow, RowAction } from '../../components/ItemRow';
 import { detach } from '../../lib/flow';
 import { showToast } from '../../lib/toast';
@@ -48,6 +48,18 @@ function Label({ entry }: { entry: ClipboardEntry }) {
       </span>
     );
   }
+  if (entry.content_type === 'files') {
+    // The names, which the preview holds one a line (in an excerpt a line
+    // end becomes one space, so the marks keep their places).
+    const names = (entry.preview ?? '').split('\n').filter((name) => name !== '');
+    return (
+      <span className="row-label row-label-text row-label-files">
+        <FileIcon size={13} className="row-label-icon" />
+        {excerpt ? <Highlighted text={excerpt.text.replace(/\n/g, '\u2002')} marks={excerpt.marks} /> : names.join(', ')}
+        {names.length > 1 && <span className="row-label-size">{`${names.length} files`}</span>}
+      </span>
+    );
+  }
   if (excerpt) {
     return (
       <span className="row-label row-label-text">
@@ -91,7 +103,9 @@ export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets, inde
       item={{ type: 'clipboard', entry }}
       index={index}
       current={current}
-      onActivate={(withShift) => detach(copyEntryBack(entry, { paste: !withShift }))}
+      onActivate={(withShift, textAlone = false) =>
+        detach(copyEntryBack(entry, { paste: !withShift, plainText: textAlone }))
+      }
       actions={actions}
     >
       {pinned && <PinFilledIcon size={9} className="row-pin-mark" />}

@@ -15,6 +15,15 @@ import { pointerOnto } from '../../test/pointer';
 vi.mock('./api', async () => (await import('../../test/fakeData')).history);
 vi.mock('../../lib/commands', async () => (await import('../../test/fakeData')).commands);
 vi.mock('../../lib/pasteSetting', async () => (await import('../../test/fakeData')).pasteSetting);
+// The formats kept beside entries, by id.
+const storedFormats = vi.hoisted(() => new Map<number, Record<string, string>>());
+vi.mock('../formats/entryFormats', () => ({
+  HTML_TARGET: 'text/html',
+  readEntryFormats: async (id: number) => storedFormats.get(id) ?? {},
+  readEntryHtml: async (id: number) => storedFormats.get(id)?.['text/html'] ?? null,
+  saveEntryFormats: async () => undefined,
+  pathsExist: async (paths: string[]) => paths.map(() => true),
+}));
 
 const saveToSnippets = (content: string) => snippets.createSnippet('', content);
 
@@ -431,3 +440,30 @@ describe('every entry in reach', () => {
     expect(usePanelStore.getState().clipboardHistory.at(-1)!.content).toBe('entry 0');
   });
 });
+
+describe('choosing a formatted text or a copy of files', () => {
+  beforeEach(() => {
+    storedFormats.clear();
+    commands.copyText.mockClear();
+    commands.copyWithFormats.mockClear();
+  });
+
+  it.each([
+    ['Enter offers the formatting', false, 'text', 'copyWithFormats', ['bold words', 'text', { 'text/html': '<b>bold</b> words' }]],
+    ['Ctrl+Shift+Enter offers the text alone', true, 'text', 'copyText', ['bold words']],
+    ['Enter offers the files', false, 'files', 'copyWithFormats', ['file:///tmp/a%20b\nfile:///tmp/c', 'files', {}]],
+    ['Ctrl+Shift+Enter offers their paths as text', true, 'files', 'copyText', ['/tmp/a b\n/tmp/c']],
+  ] as const)('%s', async (_name, textAlone, kind, command, args) => {
+    const entry =
+      kind === 'text'
+        ? fakeDb.addEntry({ content: 'bold words' })
+        : fakeDb.addEntry({ content: 'file:///tmp/a%20b\nfile:///tmp/c', content_type: 'files', preview: 'a b\nc' });
+    if (kind === 'text') storedFormats.set(entry.id, { 'text/html': '<b>bold</b> words' });
+    await renderHost();
+    fireEvent.keyDown(rows()[0]!, { key: 'Enter', ctrlKey: textAlone, shiftKey: textAlone });
+    await act(settle);
+    expect(commands[command]).toHaveBeenCalledWith(...args);
+    expect(commands[command === 'copyText' ? 'copyWithFormats' : 'copyText']).not.toHaveBeenCalled();
+  });
+});
+

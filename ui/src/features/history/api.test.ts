@@ -9,10 +9,14 @@ import {
   getClipboardHistory,
   getClipboardListing,
   readFullContent,
+  readStoredEntry,
+  restoreClipboardEntry,
   toggleClipboardPin,
   rowsTheNextTrimTakes,
   upsertClipboardEntry,
 } from './api';
+
+import { readEntryFormats, readEntryHtml, saveEntryFormats } from '../formats/entryFormats';
 
 vi.mock('../../lib/ipc', async () => (await import('../../test/sqlDriver')).driverIpc);
 
@@ -258,6 +262,31 @@ describe('history data against the real SQL bridge', () => {
       expect(await countHistory('is_pinned = 1')).toBe(1);
       await toggleClipboardPin(id);
       expect(await countHistory('is_pinned = 1')).toBe(0);
+    });
+
+    it('keeps the formats of the latest copy that had any, and they leave and come back with the row', async () => {
+      const { id } = await upsertClipboardEntry('bold', 'text', null, 'bold-hash');
+      await saveEntryFormats(id, { 'text/html': '<b>bold</b>' });
+      await saveEntryFormats(id, undefined);
+      await saveEntryFormats(id, {});
+      expect(await readEntryFormats(id)).toEqual({ 'text/html': '<b>bold</b>' });
+      await saveEntryFormats(id, { 'text/html': '<i>bold</i>' });
+      expect(await readEntryHtml(id)).toBe('<i>bold</i>');
+
+      const row = await readStoredEntry(id);
+      await deleteClipboardEntry(id);
+      expect(await sql('SELECT * FROM entry_formats')).toEqual([]);
+      expect(await restoreClipboardEntry(row!)).toBe(true);
+      expect(await readEntryFormats(id)).toEqual({ 'text/html': '<i>bold</i>' });
+    });
+
+    it('stores a files entry by its list, found by its names', async () => {
+      const list = 'file:///home/me/Quarterly%20report.pdf\nfile:///home/me/notes.txt';
+      const { id } = await upsertClipboardEntry(list, 'files', 'Quarterly report.pdf\nnotes.txt', 'files-hash');
+      const listing = await getClipboardListing('quarterly report');
+      expect(listing.map((row) => [row.id, row.content_type, row.content_omitted ? 1 : 0])).toEqual([[id, 'files', 1]]);
+      expect(await getClipboardListing('', 100, 'text')).toEqual([]);
+      expect((await getClipboardListing('', 100, 'all')).map((row) => row.id)).toEqual([id]);
     });
 
     it('clears unpinned rows only', async () => {

@@ -2,6 +2,7 @@
 import { DatabaseClient, getDatabase, HELD_CAPTURE_MISSING, type SqlValue } from '../../lib/database';
 import { parseLeadingInteger } from '../../lib/leadingInteger';
 import type { ClipboardEntry, EntryKind } from '../../lib/types';
+import { readEntryFormats, saveEntryFormats, type EntryFormats } from '../formats/entryFormats';
 import { kindCondition } from '../search/kindFilter';
 import { searchExcerpt, searchStatement } from '../search/searchSql';
 
@@ -227,8 +228,10 @@ export async function clearUnpinnedHistory(): Promise<void> {
   await db.execute('DELETE FROM clipboard_history WHERE is_pinned = 0');
 }
 
-/** A history row with every column, as a delete keeps it for Undo. */
+/** A history row with every column and its formats, as a delete keeps it for Undo. */
 export interface StoredEntry {
+  /** What it offered beside its content (they leave with the row). */
+  formats?: EntryFormats;
   id: number;
   content_type: string;
   preview: string | null;
@@ -244,7 +247,9 @@ export async function readStoredEntry(id: number): Promise<StoredEntry | null> {
     'SELECT id, content_type, preview, content_hash, is_pinned, created_at, content FROM clipboard_history WHERE id = $1',
     [id],
   );
-  return rows[0] ?? null;
+  const row = rows[0];
+  if (!row) return null;
+  return { ...row, formats: await readEntryFormats(id) };
 }
 
 /**
@@ -263,5 +268,6 @@ export async function restoreClipboardEntry(row: StoredEntry): Promise<boolean> 
     'INSERT INTO clipboard_history (id, content_type, preview, content_hash, is_pinned, created_at, content) VALUES ($1, $2, $3, $4, $5, $6, $7)',
     [row.id, row.content_type, row.preview, row.content_hash, row.is_pinned, row.created_at, row.content],
   );
+  await saveEntryFormats(row.id, row.formats);
   return true;
 }

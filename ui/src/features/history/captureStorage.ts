@@ -11,6 +11,7 @@
 import { useEffect } from 'react';
 import { noteAnnouncedCapture, rowsTheNextTrimTakes, upsertClipboardEntry } from './api';
 import { keepContent, keepRowsTheTrimTakes } from './keptContent';
+import { saveEntryFormats } from '../formats/entryFormats';
 import { listen } from '../../lib/ipc';
 import { isOwnWrite } from '../../lib/ownWrites';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
@@ -48,6 +49,8 @@ async function keepWhatTheTrimTakes(): Promise<void> {
 async function storeNow(capture: CapturePayload): Promise<void> {
   await keepWhatTheTrimTakes();
   const stored = await upsertClipboardEntry(capture.content, capture.content_type, capture.preview, capture.content_hash);
+  // The latest copy with formats decides what is offered again.
+  await saveEntryFormats(stored.id, capture.formats);
   // The size is never stored: it lives only on records built from events.
   // A picture or a long text is stored, and the list leaves it there as it
   // does for the rows it loads.

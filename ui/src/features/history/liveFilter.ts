@@ -13,5 +13,7 @@ export function matchesLiveFilter(capture: CapturePayload, searchQuery: string, 
   if (kind === 'link' && (capture.content_type !== 'text' || !looksLikeSingleLink(capture.content))) return false;
   const filter = searchQuery.trim().toLowerCase();
   if (filter === '') return true;
+  // A files entry is searched by its names (its preview), as in the database.
+  if (capture.content_type === 'files') return (capture.preview ?? '').toLowerCase().includes(filter);
   return capture.content_type === 'text' && capture.content.toLowerCase().includes(filter);
 }

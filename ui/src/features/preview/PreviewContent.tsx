@@ -6,6 +6,8 @@ import { usePanelStore, type HoveredItem } from '../../store/panelStore';
 import { Highlighted } from '../search/Highlighted';
 import { ImageTextSection } from '../search/MatchPreview';
 import { useMatchDetails } from '../search/useMatchDetails';
+import { FilesPreview, HtmlPreview, useEntryHtml } from '../formats/FormatPreviews';
+import { urisOf } from '../formats/fileList';
 import { formatTimestamp } from './formatTimestamp';
 import { MetaRow } from './MetaRow';
 
@@ -45,9 +47,12 @@ function useFullContent(entry: ClipboardEntry, readFullContent: ContentReader): 
 
 export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEntry; readFullContent: ContentReader }) {
   const image = entry.content_type === 'image';
+  const files = entry.content_type === 'files';
   const sized = entry.width !== undefined && entry.height !== undefined;
   const content = useFullContent(entry, readFullContent);
   const details = useMatchDetails(entry, usePanelStore((s) => s.searchQuery));
+  const html = useEntryHtml(entry.id, entry.content_type === 'text');
+  const kind = image ? 'Image' : files ? 'Files' : html !== null ? 'Formatted text' : 'Text';
   return (
     <>
       <div className="preview-body">
@@ -55,6 +60,10 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
           <div className="preview-image-box">
             {content !== null && <img src={`data:image/png;base64,${content}`} alt="clipboard image" />}
           </div>
+        ) : files ? (
+          content !== null && <FilesPreview content={content} />
+        ) : html !== null ? (
+          <HtmlPreview html={html} />
         ) : (
           <p className="preview-text">
             <Highlighted text={content ?? entry.preview ?? ''} marks={content !== null ? (details?.marks ?? []) : []} />
@@ -63,9 +72,10 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
         {image && <ImageTextSection details={details} />}
       </div>
       <div className="preview-facts">
-        <MetaRow label="Type" value={image ? 'Image' : 'Text'} />
+        <MetaRow label="Type" value={kind} />
         {image && sized && <MetaRow label="Size" value={`${entry.width} × ${entry.height}`} />}
-        {!image && content !== null && <MetaRow label="Length" value={characterCount(content)} />}
+        {files && content !== null && <MetaRow label="Count" value={`${urisOf(content).length.toLocaleString()} files`} />}
+        {!image && !files && content !== null && <MetaRow label="Length" value={characterCount(content)} />}
         <MetaRow label="Copied" value={formatTimestamp(entry.created_at)} />
       </div>
       <div className="preview-hints">
@@ -75,6 +85,11 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
         <p>
           Press <Key>{keyHint(altKeyLabel, 'P')}</Key> to {entry.is_pinned ? 'unpin' : 'pin'}.
         </p>
+        {(files || html !== null) && (
+          <p>
+            Press <Key>Ctrl+Shift+Enter</Key> to paste {files ? 'the paths as text' : 'the text alone'}.
+          </p>
+        )}
       </div>
     </>
   );

@@ -3,9 +3,9 @@
 // `orvane list --query` find the same entries in the same order; the
 // statement's shape is the one src/search/history_search.cpp builds.
 
-/** A text entry's content; an image's text once the core has read it. */
+/** A text entry's content; a files entry's names; an image's text once the core has read it. */
 export const SEARCHED_TEXT =
-  "CASE WHEN content_type = 'text' THEN content ELSE (SELECT text FROM image_text WHERE image_text.entry_id = clipboard_history.id) END";
+  "CASE WHEN content_type = 'text' THEN content WHEN content_type = 'files' THEN preview ELSE (SELECT text FROM image_text WHERE image_text.entry_id = clipboard_history.id) END";
 
 /**
  * A search of clipboard_history returning `columns` (of clipboard_history,
