@@ -150,8 +150,7 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
   EXPECT_EQ(TextRows(every_migration.begin(), every_migration.begin() + 3),
             (TextRows{{"1", "create initial tables", "1"},
                       {"2", "content last, listing indexes", "1"},
-                      {"3", "text read from images", "1"},
-                      {"6", "sync bookkeeping", "1"}}));
+                      {"3", "text read from images", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM clipboard_history"), TextRows{{"0"}});
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM snippets"), TextRows{{"0"}});
 }

@@ -74,7 +74,7 @@ describe('stacking rows', () => {
     ['Ctrl+Enter on a focused row button is the button\'s', {}, { key: 'Enter', ctrlKey: true }, rowButton, false, []],
     ['Ctrl+Enter in another text field is left to it', {}, { key: 'Enter', ctrlKey: true }, otherField, false, []],
     ['Ctrl+Enter with the settings open is left to them', { showSettings: true }, { key: 'Enter', ctrlKey: true }, searchField, false, []],
-    ['Ctrl+Shift+Enter does not stack', {}, { key: 'Enter', ctrlKey: true, shiftKey: true }, searchField, false, []],
+    ['Ctrl+Shift+Enter does not stack (it chooses the text alone)', {}, { key: 'Enter', ctrlKey: true, shiftKey: true }, searchField, true, []],
     ['Ctrl+Alt+Enter does not stack', {}, { key: 'Enter', ctrlKey: true, altKey: true }, searchField, false, []],
   ];
   it.each(table)('%s', (_name, state, init, target, suppressed, after) => {
