@@ -14,6 +14,7 @@
 #include "app/desktop_commands.h"
 #include "app/facilities.h"
 #include "app/global_shortcut.h"
+#include "app/keep_commands.h"
 #include "app/permissions.h"
 #include "app/process_state.h"
 #include "app/setup_step.h"
@@ -24,6 +25,7 @@
 #include "diagnostics/debug_log.h"
 #include "panel/panel.h"
 #include "shell/shell.h"
+#include "sql/config_dir.h"
 
 namespace orvane::app {
 namespace {
@@ -68,15 +70,19 @@ shell::ShellSetup assemble() {
   auto shortcut = make_shortcut_registration();
   // Lives as long as the handlers below, which the shell keeps to the end.
   auto state = std::make_shared<ProcessState>();
+  auto keep = make_keep_state(state->capture());
   return {
       .config = make_app_config(),
       .plugins = facilities_with(global_shortcut_plugin(shortcut)),
       .dispatcher =
           [bodies = default_command_bodies(state->capture()),
-           desktop_bodies = default_desktop_command_bodies(state->desktop())](shell::Invocation& invocation) {
-            return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies);
+           desktop_bodies = default_desktop_command_bodies(state->desktop()),
+           keep](shell::Invocation& invocation) {
+            return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies) ||
+                   dispatch_keep_command(invocation, keep);
           },
-      .setup = [shortcut, state](const shell::AppHandle& app) -> Status {
+      .setup = [shortcut, state, keep](const shell::AppHandle& app) -> Status {
+        start_keeping(app, *keep);
         if (auto ok = setup(app, *state); !ok) return ok;
         start_desktop_keys(app, *shortcut);
         return {};

@@ -31,6 +31,9 @@ class Capture {
   static Capture image(std::shared_ptr<const std::string> png_base64, std::optional<std::string> thumbnail_base64,
                        std::string content_hash, uint64_t width, uint64_t height);
 
+  // The application it was copied from (`source_app`); absent when not known.
+  void set_source_app(std::string name) { fields_["source_app"] = std::move(name); }
+
   const std::shared_ptr<const std::string>& content() const { return content_; }
   const std::string& content_hash() const { return fields_.at("content_hash").get_ref<const std::string&>(); }
 

@@ -52,6 +52,7 @@ class ClipboardPoller {
     ReadFacts facts;
     std::optional<std::string> text;
     std::optional<RgbaImage> image;
+    std::optional<OwnerApp> owner;
   };
   Reading read(Clipboard& clipboard, uint64_t serial, bool copied_during_pause);
   std::vector<Capture> carry_out(Clipboard& clipboard, Reading& reading, PollDecision& decision);

@@ -85,13 +85,29 @@ END;
 INSERT OR IGNORE INTO settings (key, value) VALUES ('find_text_in_images', 'true');
 )sql";
 
+// The application each entry was copied from, where the desktop says (the
+// X11 selection owner's window class or process name; Wayland's data
+// control does not tell). A side table keyed by entry id rather than a
+// column after `content`, and it leaves with its entry, as image_text does.
+constexpr const char* kSourceApp = R"sql(
+CREATE TABLE IF NOT EXISTS entry_source (
+    entry_id INTEGER PRIMARY KEY,
+    app TEXT NOT NULL
+);
+CREATE TRIGGER IF NOT EXISTS entry_source_leaves_with_entry AFTER DELETE ON clipboard_history
+BEGIN
+    DELETE FROM entry_source WHERE entry_id = old.id;
+END;
+)sql";
+
 }  // namespace
 
 sql::MigrationList migrations() {
   return {{kDatabaseUrl,
            {{1, "create initial tables", kCreateInitialTables},
             {2, "content last, listing indexes", kContentLast},
-            {3, "text read from images", kImageText}}}};
+            {3, "text read from images", kImageText},
+            {5, "source application", kSourceApp}}}};
 }
 
 }  // namespace orvane::schema

@@ -12,6 +12,8 @@ constexpr std::array kSettings{
     SettingKey{kHistoryLimit, "500", Owner::Page},        SettingKey{kGlobalShortcut, std::nullopt, Owner::Page},
     SettingKey{kPasteAfterChoosing, "true", Owner::Page}, SettingKey{kLaunchAtLogin, "false", Owner::Core},
     SettingKey{kLaunchAtLoginProblem, "", Owner::Core},   SettingKey{kCapturePaused, "false", Owner::Core},
+    SettingKey{kKeepHistoryFor, "forever", Owner::Core},  SettingKey{kKeepSelectedText, "false", Owner::Core},
+    SettingKey{kIgnoredApps, "[]", Owner::Core},
 };
 
 }  // namespace

@@ -31,6 +31,13 @@ inline constexpr std::string_view kLaunchAtLogin = "launch_at_login";
 inline constexpr std::string_view kLaunchAtLoginProblem = "launch_at_login_problem";
 inline constexpr std::string_view kCapturePaused = "capture_paused";
 inline constexpr std::string_view kPasteAfterChoosing = "paste_after_choosing";
+// What the history keeps (core-owned: the core applies them as they change).
+// "forever" or a number of days.
+inline constexpr std::string_view kKeepHistoryFor = "keep_history_for";
+// "true" to capture the primary selection (selected text) too.
+inline constexpr std::string_view kKeepSelectedText = "keep_selected_text";
+// A JSON array of application names whose copies are never read.
+inline constexpr std::string_view kIgnoredApps = "ignored_apps";
 
 // All of them, in no particular order.
 std::span<const SettingKey> known_settings();
