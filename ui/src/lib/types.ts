@@ -25,6 +25,8 @@ export interface ClipboardEntry {
   // Rows of a search: JSON {"text", "marks"} from the core's search_excerpt,
   // the part of the entry (or of an image's text) around its first match.
   match_excerpt?: string | null;
+  // The application it was copied from, where the desktop tells.
+  source_app?: string | null;
 }
 
 export interface Snippet {
@@ -44,4 +46,5 @@ export interface CapturePayload {
   content_hash: string;
   width?: number;
   height?: number;
+  source_app?: string;
 }

@@ -11,6 +11,7 @@
 import { useEffect } from 'react';
 import { noteAnnouncedCapture, rowsTheNextTrimTakes, upsertClipboardEntry } from './api';
 import { keepContent, keepRowsTheTrimTakes } from './keptContent';
+import { recordSourceApp } from '../keep/keepApi';
 import { listen } from '../../lib/ipc';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
 import { panelActions, usePanelStore } from '../../store/panelStore';
@@ -57,6 +58,10 @@ async function storeNow(capture: CapturePayload): Promise<void> {
   if (record.content_omitted) keepContent(record, stored.content);
   if (capture.width !== undefined) record.width = capture.width;
   if (capture.height !== undefined) record.height = capture.height;
+  if (capture.source_app !== undefined) {
+    await recordSourceApp(stored.id, capture.source_app);
+    record.source_app = capture.source_app;
+  }
   for (const listener of [...storedListeners]) listener(record, capture);
 }
 

@@ -8,6 +8,7 @@ import { ImageTextSection } from '../search/MatchPreview';
 import { useMatchDetails } from '../search/useMatchDetails';
 import { formatTimestamp } from './formatTimestamp';
 import { MetaRow } from './MetaRow';
+import { IgnoreAppButton } from '../keep/IgnoreAppButton';
 
 /** Reads back the whole content of a history row that the listing left out. */
 export type ContentReader = (entry: ClipboardEntry) => Promise<string>;
@@ -67,6 +68,8 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
         {image && sized && <MetaRow label="Size" value={`${entry.width} × ${entry.height}`} />}
         {!image && content !== null && <MetaRow label="Length" value={characterCount(content)} />}
         <MetaRow label="Copied" value={formatTimestamp(entry.created_at)} />
+        {entry.source_app && <MetaRow label="From" value={entry.source_app} />}
+        {entry.source_app && <IgnoreAppButton app={entry.source_app} />}
       </div>
       <div className="preview-hints">
         <p>
