@@ -35,12 +35,14 @@ int statement_count(const std::string& script) {
   return count;
 }
 
-TEST(SchemaRegistrationTest, ThreeMigrationsForTheDatabaseUrl) {
+TEST(SchemaRegistrationTest, TheShippedMigrationsComeFirstAndVersionsOnlyGrow) {
   const auto list = migrations();
   ASSERT_EQ(list.size(), 1u);
   ASSERT_TRUE(list.contains("sqlite:orvane.db"));
   const auto& registered = list.at("sqlite:orvane.db");
-  ASSERT_EQ(registered.size(), 3u);
+  // Later changes append; the shipped three stay as they are.
+  ASSERT_GE(registered.size(), 3u);
+  for (size_t i = 1; i < registered.size(); ++i) EXPECT_LT(registered[i - 1].version, registered[i].version);
   EXPECT_EQ(registered[0].version, 1);
   EXPECT_EQ(registered[0].description, "create initial tables");
   EXPECT_EQ(statement_count(registered[0].sql), 9);
@@ -78,10 +80,12 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"index", "sqlite_autoindex_settings_1", "settings"},
                       {"table", "_orvane_migrations", "_orvane_migrations"},
                       {"table", "clipboard_history", "clipboard_history"},
+                      {"table", "entry_source", "entry_source"},
                       {"table", "image_text", "image_text"},
                       {"table", "settings", "settings"},
                       {"table", "snippets", "snippets"},
                       {"table", "sqlite_sequence", "sqlite_sequence"},
+                      {"trigger", "entry_source_leaves_with_entry", "clipboard_history"},
                       {"trigger", "image_text_leaves_with_entry", "clipboard_history"}}));
   // name, type, not null, default, primary key
   const auto columns = [&](const char* table) {
@@ -105,6 +109,8 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                                              {"text", "TEXT", "0", "NULL", "0"},
                                              {"failure", "TEXT", "0", "NULL", "0"},
                                              {"read_at", "TEXT", "1", "datetime('now', 'localtime')", "0"}}));
+  EXPECT_EQ(columns("entry_source"),
+            (TextRows{{"entry_id", "INTEGER", "0", "NULL", "1"}, {"app", "TEXT", "1", "NULL", "0"}}));
   EXPECT_EQ(columns("settings"), (TextRows{{"key", "TEXT", "0", "NULL", "1"}, {"value", "TEXT", "1", "NULL", "0"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_listing') WHERE key"),
             (TextRows{{"is_pinned", "1"}, {"created_at", "1"}, {"id", "1"}}));
@@ -116,10 +122,13 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"global_shortcut", "CmdOrCtrl+Shift+V"},
                       {"history_limit", "500"},
                       {"launch_at_login", "false"}}));
+  TextRows every_migration;
+  const auto all = migrations();
+  for (const auto& migration : all.at(kUrl)) {
+    every_migration.push_back({std::to_string(migration.version), migration.description, "1"});
+  }
   EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations ORDER BY version"),
-            (TextRows{{"1", "create initial tables", "1"},
-                      {"2", "content last, listing indexes", "1"},
-                      {"3", "text read from images", "1"}}));
+            every_migration);
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM clipboard_history"), TextRows{{"0"}});
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM snippets"), TextRows{{"0"}});
 }

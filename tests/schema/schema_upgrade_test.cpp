@@ -71,8 +71,10 @@ TEST_F(SchemaUpgradeTest, KeepsEveryRowIdValueSettingAndTheListingOrder) {
   EXPECT_EQ(raw_query(file(), "SELECT value FROM settings WHERE key = 'history_limit'"), TextRows{{"321"}});
   EXPECT_EQ(raw_query(file(), "SELECT name FROM pragma_table_info('clipboard_history') ORDER BY cid DESC LIMIT 1"),
             TextRows{{"content"}});
-  EXPECT_EQ(raw_query(file(), "SELECT version, success FROM _orvane_migrations ORDER BY version"),
-            (TextRows{{"1", "1"}, {"2", "1"}, {"3", "1"}}));
+  TextRows every_migration;
+  const auto all = migrations();
+  for (const auto& migration : all.at(kUrl)) every_migration.push_back({std::to_string(migration.version), "1"});
+  EXPECT_EQ(raw_query(file(), "SELECT version, success FROM _orvane_migrations ORDER BY version"), every_migration);
   EXPECT_EQ(raw_query(file(), "PRAGMA integrity_check"), TextRows{{"ok"}});
   // The deleted newest id stays used.
   EXPECT_EQ(call_ok(v2, "execute", {{"db", kUrl}, {"query", "INSERT INTO clipboard_history (content) VALUES ('new')"}}),
