@@ -63,13 +63,15 @@ KeepStateHandle make_keep_state(clipboard::CaptureFlagsHandle flags) {
   const std::filesystem::path dir = sql::default_config_dir();
   return std::make_shared<KeepState>(KeepState{
       .config_dir = dir,
-      .flags = std::move(flags),
+      .flags = flags,
       .expiry = std::make_shared<HistoryExpiry>(sql::database_file(dir), report_keeping),
+      .selection = std::make_shared<SelectionKeeping>(flags),
   });
 }
 
 void start_keeping(const shell::AppHandle& app, KeepState& state) {
   restore_keep_settings(state, report_keeping);
+  state.selection->apply(app, state.flags->keep_selected_text.load());
   state.expiry->start([app](int64_t removed) {
     diagnostics::debug_log(fmt::format("removed {} entries older than the kept period", removed));
     app->emit(shell::kHistoryChangedEvent, shell::Json::object());
@@ -99,9 +101,10 @@ bool dispatch_keep_command(shell::Invocation& invocation, const KeepStateHandle&
       invocation.reply(fail(enabled.error()));
       return true;
     }
-    answer_on_worker(invocation, [state, enabled = *enabled]() -> Status {
+    answer_on_worker(invocation, [state, app = invocation.app, enabled = *enabled]() -> Status {
       if (auto stored = store(*state, settings::kKeepSelectedText, enabled ? "true" : "false"); !stored) return stored;
       state->flags->keep_selected_text.store(enabled);
+      state->selection->apply(app, enabled);
       return {};
     });
     return true;

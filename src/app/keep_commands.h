@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/history_expiry.h"
+#include "app/selection_keeping.h"
 #include "clipboard/capture_flags.h"
 #include "shell/command.h"
 
@@ -19,7 +20,8 @@ namespace orvane::app {
 struct KeepState {
   std::filesystem::path config_dir;
   clipboard::CaptureFlagsHandle flags;
-  std::shared_ptr<HistoryExpiry> expiry;  // null until setup starts it
+  std::shared_ptr<HistoryExpiry> expiry;  // started by start_keeping
+  std::shared_ptr<SelectionKeeping> selection;
 };
 
 using KeepStateHandle = std::shared_ptr<KeepState>;

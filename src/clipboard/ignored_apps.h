@@ -22,6 +22,9 @@ struct OwnerApp {
   // Other names it goes by (the window's instance name, the process name),
   // so a list entry written either way matches.
   std::vector<std::string> aliases;
+  // Its process, where the desktop says (0: not known): tells our own
+  // windows from others'.
+  long pid = 0;
 };
 
 // Whether `app` is one of `listed`, letter case of ASCII ignored; blank

@@ -47,4 +47,8 @@ export interface CapturePayload {
   width?: number;
   height?: number;
   source_app?: string;
+  // Read from the primary selection ("primary"); `replaces` is the hash of
+  // the entry this selection grows or shrinks, dropped as this one is stored.
+  selection?: string;
+  replaces?: string;
 }

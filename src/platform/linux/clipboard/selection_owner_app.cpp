@@ -116,6 +116,7 @@ std::optional<clipboard::OwnerApp> selection_owner_app(Display* display, Window 
     }
   }
   clipboard::OwnerApp app;
+  app.pid = search.pid ? static_cast<long>(*search.pid) : 0;
   const std::string process = search.pid ? process_name(*search.pid) : std::string();
   if (search.klass) {
     app.name = search.klass->klass.empty() ? search.klass->instance : search.klass->klass;

@@ -11,7 +11,7 @@
 import { useEffect } from 'react';
 import { noteAnnouncedCapture, rowsTheNextTrimTakes, upsertClipboardEntry } from './api';
 import { keepContent, keepRowsTheTrimTakes } from './keptContent';
-import { recordSourceApp } from '../keep/keepApi';
+import { dropReplacedSelection, recordSourceApp } from '../keep/keepApi';
 import { listen } from '../../lib/ipc';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
 import { panelActions, usePanelStore } from '../../store/panelStore';
@@ -46,6 +46,10 @@ async function keepWhatTheTrimTakes(): Promise<void> {
 }
 
 async function storeNow(capture: CapturePayload): Promise<void> {
+  if (capture.replaces !== undefined) {
+    const dropped = await dropReplacedSelection(capture.replaces, capture.content_hash);
+    if (dropped !== null) panelActions().removeClipboardEntry(dropped);
+  }
   await keepWhatTheTrimTakes();
   const stored = await upsertClipboardEntry(capture.content, capture.content_type, capture.preview, capture.content_hash);
   // The size is never stored: it lives only on records built from events.

@@ -63,6 +63,23 @@ export async function ignoreApp(name: string): Promise<string[]> {
   return next;
 }
 
+/**
+ * Drops the entry a growing or shrinking selection replaces: only while it
+ * is unpinned, and never the entry being stored. Answers the id dropped.
+ */
+export async function dropReplacedSelection(replacedHash: string, newHash: string): Promise<number | null> {
+  if (replacedHash === newHash) return null;
+  const db = await getDatabase();
+  const rows = await db.select<{ id: number }>(
+    'SELECT id FROM clipboard_history WHERE content_hash = $1 AND is_pinned = 0 LIMIT 1',
+    [replacedHash],
+  );
+  const row = rows[0];
+  if (!row) return null;
+  await db.execute('DELETE FROM clipboard_history WHERE id = $1', [row.id]);
+  return row.id;
+}
+
 /** Records which application an entry came from (kept with the entry). */
 export async function recordSourceApp(entryId: number, app: string): Promise<void> {
   const db = await getDatabase();

@@ -1,6 +1,7 @@
 // @vitest-environment node
-// The source application of a capture, stored beside its entry through the
-// real SQL bridge: listed with the row, gone with it, never a guess.
+// What a capture carries besides its content, stored through the real SQL
+// bridge: the source application (listed with the row, gone with it), and
+// the selection entry a growing selection replaces.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { run, sql, useBridgeDatabase } from '../../test/bridgeDatabase';
 import { deleteClipboardEntry, getClipboardHistory, getClipboardListing } from '../history/api';
@@ -16,8 +17,11 @@ const capture = (content: string, source_app?: string) => ({
   ...(source_app === undefined ? {} : { source_app }),
 });
 
-describe('the source application beside an entry', () => {
+describe('what a capture carries besides its content', () => {
+  // One driver for the file: the page keeps one database handle.
   useBridgeDatabase();
+
+describe('the source application beside an entry', () => {
   beforeEach(async () => {
     await run('DELETE FROM clipboard_history');
   });
@@ -46,4 +50,39 @@ describe('the source application beside an entry', () => {
     await deleteClipboardEntry(row!.id);
     expect(await sql('SELECT * FROM entry_source')).toEqual([]);
   });
+});
+
+describe('a selection that grows the one before', () => {
+  beforeEach(async () => {
+    await run('DELETE FROM clipboard_history');
+  });
+
+  const selection = (content: string, replaces?: string) => ({
+    ...capture(content),
+    selection: 'primary',
+    ...(replaces === undefined ? {} : { replaces: `hash-${replaces}` }),
+  });
+
+  it('replaces its entry, so a drag over fifty steps leaves one', async () => {
+    const words = Array.from({ length: 50 }, (_, i) => `w${i}`);
+    await storeCapture(selection(words[0]!));
+    for (let i = 1; i < words.length; ++i) {
+      await storeCapture(selection(words.slice(0, i + 1).join(' '), words.slice(0, i).join(' ')));
+    }
+    expect(await sql('SELECT content FROM clipboard_history')).toEqual([{ content: words.join(' ') }]);
+  });
+
+  it('leaves a pinned entry, and an entry holding the same text, where they are', async () => {
+    await storeCapture(selection('pinned'));
+    await run("UPDATE clipboard_history SET is_pinned = 1 WHERE content = 'pinned'");
+    await storeCapture(selection('pinned and more', 'pinned'));
+    await storeCapture(selection('same'));
+    await storeCapture({ ...selection('same'), replaces: 'hash-same' });
+    expect((await sql<{ content: string }>('SELECT content FROM clipboard_history ORDER BY id')).map((r) => r.content)).toEqual([
+      'pinned',
+      'pinned and more',
+      'same',
+    ]);
+  });
+});
 });
