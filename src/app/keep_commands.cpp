@@ -1,7 +1,7 @@
 #include "app/keep_commands.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 #include <fmt/format.h>
 
@@ -112,8 +112,8 @@ bool dispatch_keep_command(shell::Invocation& invocation, const KeepStateHandle&
   if (name == "set_keep_history_for") {
     auto period = string_argument(invocation.args, "period", name);
     if (period && std::ranges::find(kPeriods, *period) == kPeriods.end()) {
-      period = fail(fmt::format("invalid args `period` for command `set_keep_history_for`: unknown period \"{}\"",
-                                *period));
+      period =
+          fail(fmt::format("invalid args `period` for command `set_keep_history_for`: unknown period \"{}\"", *period));
     }
     if (!period) {
       invocation.reply(fail(period.error()));

@@ -76,8 +76,7 @@ shell::ShellSetup assemble() {
       .plugins = facilities_with(global_shortcut_plugin(shortcut)),
       .dispatcher =
           [bodies = default_command_bodies(state->capture()),
-           desktop_bodies = default_desktop_command_bodies(state->desktop()),
-           keep](shell::Invocation& invocation) {
+           desktop_bodies = default_desktop_command_bodies(state->desktop()), keep](shell::Invocation& invocation) {
             return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies) ||
                    dispatch_keep_command(invocation, keep);
           },

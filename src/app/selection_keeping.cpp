@@ -41,8 +41,8 @@ void SelectionKeeping::apply(const shell::AppHandle& app, bool on) {
             if (!capture) return;
             if (owner) capture->set_source_app(owner->name);
             const bool replaces = capture->replaces_an_entry();
-            diagnostics::debug_log(fmt::format("selection read: 1 new capture{}",
-                                               replaces ? ", replacing the selection before it" : ""));
+            diagnostics::debug_log(
+                fmt::format("selection read: 1 new capture{}", replaces ? ", replacing the selection before it" : ""));
             hold_announced_capture(*capture);
             app->emit_payload(clipboard::kClipboardChangedEvent, capture->event_payload());
           },

@@ -87,9 +87,8 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
       "id, content_type, CASE WHEN content_type = 'image' THEN substr(content, 1, 32) ELSE {} END, preview, "
       "content_hash, is_pinned, created_at, {}",
       head,
-      has_entry_source_table(db)
-          ? "(SELECT app FROM entry_source WHERE entry_source.entry_id = clipboard_history.id)"
-          : "NULL");
+      has_entry_source_table(db) ? "(SELECT app FROM entry_source WHERE entry_source.entry_id = clipboard_history.id)"
+                                 : "NULL");
   // A query searches as the panel does (search/history_search.h).
   const std::string text =
       query.empty() ? fmt::format("SELECT {} FROM clipboard_history {} LIMIT ?1", columns, history::kListingOrder)

@@ -84,11 +84,11 @@ struct ReadFacts {
 };
 
 enum class PollOutcome {
-  Discarded,      // the owner changed mid-read; read again next poll
-  SkippedSecret,  // marked secret by its owner
-  SkippedPaused,  // copied while capture was paused
-  SkippedIgnored, // copied from an application the user ignores
-  Read,           // read; the announcements say what was new
+  Discarded,       // the owner changed mid-read; read again next poll
+  SkippedSecret,   // marked secret by its owner
+  SkippedPaused,   // copied while capture was paused
+  SkippedIgnored,  // copied from an application the user ignores
+  Read,            // read; the announcements say what was new
 };
 
 // What to ask the clipboard to keep for when its owner quits.

@@ -19,7 +19,8 @@ std::optional<Capture> SelectionCapture::take(std::string text, Clock::time_poin
   // cut short when stored.
   if (text.empty() || text.find('\0') != std::string::npos || text == last_text_) return std::nullopt;
   std::string hash = base::sha256_hex(text);
-  const bool replaces = !last_text_.empty() && now - last_at_ < kSelectionJoinWindow && grows_or_shrinks(last_text_, text);
+  const bool replaces =
+      !last_text_.empty() && now - last_at_ < kSelectionJoinWindow && grows_or_shrinks(last_text_, text);
   auto shared = std::make_shared<const std::string>(text);
   Capture capture = Capture::text(std::move(shared), hash);
   capture.set_selection(replaces ? std::optional<std::string>(last_hash_) : std::nullopt);

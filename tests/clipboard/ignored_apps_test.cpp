@@ -20,10 +20,16 @@ TEST(IgnoredAppsTest, AnOwnerMatchesByItsNameOrAnyAliasLetterCaseAside) {
     std::vector<std::string> listed;
     bool matches;
   } cases[] = {
-      {{"KeePassXC"}, true},       {{"keepassxc"}, true},      {{"KEEPASSXC-BIN"}, true},
-      {{"  KeePassXC  "}, true},   {{"Gedit", "keepassxc"}, true},
-      {{"KeePass"}, false},        {{"KeePassXC2"}, false},    {{""}, false},
-      {{"   "}, false},            {{}, false},
+      {{"KeePassXC"}, true},
+      {{"keepassxc"}, true},
+      {{"KEEPASSXC-BIN"}, true},
+      {{"  KeePassXC  "}, true},
+      {{"Gedit", "keepassxc"}, true},
+      {{"KeePass"}, false},
+      {{"KeePassXC2"}, false},
+      {{""}, false},
+      {{"   "}, false},
+      {{}, false},
   };
   for (const auto& one : cases) {
     EXPECT_EQ(is_listed(keepass, one.listed), one.matches) << (one.listed.empty() ? "(none)" : one.listed[0]);

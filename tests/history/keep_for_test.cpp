@@ -21,8 +21,17 @@ TEST(KeepForTest, StoredPeriodsAreReadAsDaysAndAnythingElseKeepsEverything) {
     const char* stored;
     std::optional<int64_t> days;
   } cases[] = {
-      {"forever", std::nullopt}, {"1", 1},  {"7", 7},  {"30", 30}, {"90", 90}, {"", std::nullopt}, {"0", std::nullopt},
-      {"-7", std::nullopt},      {"7d", std::nullopt}, {" 7", std::nullopt}, {"week", std::nullopt},
+      {"forever", std::nullopt},
+      {"1", 1},
+      {"7", 7},
+      {"30", 30},
+      {"90", 90},
+      {"", std::nullopt},
+      {"0", std::nullopt},
+      {"-7", std::nullopt},
+      {"7d", std::nullopt},
+      {" 7", std::nullopt},
+      {"week", std::nullopt},
   };
   for (const auto& one : cases) EXPECT_EQ(parse_keep_for_days(one.stored), one.days) << one.stored;
 }
@@ -62,7 +71,8 @@ class KeepForFile : public ::testing::Test {
               SQLITE_OK);
     sql::StatementHandle statement(raw);
     std::vector<std::string> values;
-    while (sqlite3_step(raw) == SQLITE_ROW) values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+    while (sqlite3_step(raw) == SQLITE_ROW)
+      values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
     return values;
   }
   void keep_for(const char* period) {
@@ -107,16 +117,17 @@ TEST_F(KeepForFile, ForeverWithoutARowOrWithAnUnreadableOneRemovesNothing) {
 }
 
 TEST_F(KeepForFile, TheTextReadFromAnExpiredImageAndItsSourceLeaveWithIt) {
-  exec("INSERT INTO image_text (entry_id, text) SELECT id, 'words' FROM clipboard_history;"
-       "INSERT INTO entry_source (entry_id, app) SELECT id, 'Gedit' FROM clipboard_history;");
+  exec(
+      "INSERT INTO image_text (entry_id, text) SELECT id, 'words' FROM clipboard_history;"
+      "INSERT INTO entry_source (entry_id, app) SELECT id, 'Gedit' FROM clipboard_history;");
   keep_for("7");
   ASSERT_TRUE(remove_expired(db_.get()));
   const auto left = contents();
   sqlite3_stmt* raw = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db_.get(),
-                               "SELECT (SELECT count(*) FROM image_text), (SELECT count(*) FROM entry_source)", -1, &raw,
-                               nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db_.get(), "SELECT (SELECT count(*) FROM image_text), (SELECT count(*) FROM entry_source)", -1,
+                         &raw, nullptr),
+      SQLITE_OK);
   sql::StatementHandle statement(raw);
   ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int64(raw, 0), static_cast<int64_t>(left.size()));

@@ -42,17 +42,15 @@ class OwnerAppTest : public ::testing::Test {
     asker_.reset(XOpenDisplay(nullptr));
     ASSERT_TRUE(app_ && asker_);
   }
-  Window window() {
-    return XCreateSimpleWindow(app_.get(), DefaultRootWindow(app_.get()), 0, 0, 10, 10, 0, 0, 0);
-  }
+  Window window() { return XCreateSimpleWindow(app_.get(), DefaultRootWindow(app_.get()), 0, 0, 10, 10, 0, 0, 0); }
   void set_class(Window window, const char* instance, const char* klass) {
     XClassHint hint{const_cast<char*>(instance), const_cast<char*>(klass)};
     XSetClassHint(app_.get(), window, &hint);
   }
   void set_pid(Window window) {
     const long pid = ::getpid();
-    XChangeProperty(app_.get(), window, XInternAtom(app_.get(), "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XChangeProperty(app_.get(), window, XInternAtom(app_.get(), "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
   }
   void set_leader(Window window, Window leader) {
     XChangeProperty(app_.get(), window, XInternAtom(app_.get(), "WM_CLIENT_LEADER", False), XA_WINDOW, 32,

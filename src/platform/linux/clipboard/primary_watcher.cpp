@@ -11,10 +11,10 @@
 
 #include "platform/linux/clipboard/content_reads.h"
 #include "platform/linux/clipboard/event_pump.h"
-#include "platform/linux/clipboard_core/read_limits.h"
 #include "platform/linux/clipboard/selection_owner_app.h"
 #include "platform/linux/clipboard/selection_reader.h"
 #include "platform/linux/clipboard/x_connection.h"
+#include "platform/linux/clipboard_core/read_limits.h"
 
 namespace orvane::x11_clipboard {
 namespace {
@@ -29,8 +29,8 @@ class PrimaryWatcher final : public clipboard::SelectionWatch, private EventPump
       : connection_(std::move(connection)),
         hooks_(std::move(hooks)),
         wake_fd_(wake_fd),
-        reader_(*connection_, *this, clipboard_core::kStallTimeout, clipboard_core::kReadDeadline,
-                kSelectionReadLimit, [this] { return stopping_.load(); }) {
+        reader_(*connection_, *this, clipboard_core::kStallTimeout, clipboard_core::kReadDeadline, kSelectionReadLimit,
+                [this] { return stopping_.load(); }) {
     reader_.read_from(XA_PRIMARY);
     XFixesSelectSelectionInput(connection_->display(), connection_->window(), XA_PRIMARY,
                                XFixesSetSelectionOwnerNotifyMask);
@@ -150,7 +150,7 @@ class PrimaryWatcher final : public clipboard::SelectionWatch, private EventPump
 }  // namespace
 
 Result<std::unique_ptr<clipboard::SelectionWatch>> watch_x11_primary(const std::string& display_name,
-                                                                    clipboard::SelectionWatchHooks hooks) {
+                                                                     clipboard::SelectionWatchHooks hooks) {
   auto connection = XConnection::open(display_name, true);
   if (!connection) return std::unexpected(connection.error());
   if (!(*connection)->has_xfixes()) return fail("the X server does not report selection changes (no XFixes)");

@@ -19,6 +19,6 @@ inline constexpr std::chrono::milliseconds kSelectionSettle{300};
 // An error without XFixes: the selection could then only be polled, and a
 // drag would be read mid-way again and again.
 Result<std::unique_ptr<clipboard::SelectionWatch>> watch_x11_primary(const std::string& display_name,
-                                                                    clipboard::SelectionWatchHooks hooks);
+                                                                     clipboard::SelectionWatchHooks hooks);
 
 }  // namespace orvane::x11_clipboard
