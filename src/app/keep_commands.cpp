@@ -59,7 +59,7 @@ void restore_keep_settings(KeepState& state, const HistoryExpiry::Report& report
   }
 }
 
-KeepStateHandle make_keep_state(clipboard::CaptureFlagsHandle flags) {
+KeepStateHandle make_keep_state(const clipboard::CaptureFlagsHandle& flags) {
   const std::filesystem::path dir = sql::default_config_dir();
   return std::make_shared<KeepState>(KeepState{
       .config_dir = dir,

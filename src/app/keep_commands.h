@@ -31,7 +31,7 @@ using KeepStateHandle = std::shared_ptr<KeepState>;
 void restore_keep_settings(KeepState& state, const HistoryExpiry::Report& report);
 
 // The state for this process's settings, its expiry not started yet.
-KeepStateHandle make_keep_state(clipboard::CaptureFlagsHandle flags);
+KeepStateHandle make_keep_state(const clipboard::CaptureFlagsHandle& flags);
 
 // Restores the choices and starts the hourly expiry (which tells the page
 // to list the history again when it removed entries). Before the
