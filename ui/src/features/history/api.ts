@@ -239,12 +239,13 @@ export interface StoredEntry {
   is_pinned: number;
   created_at: string;
   content: string;
+  source_app?: string | null;
 }
 
 export async function readStoredEntry(id: number): Promise<StoredEntry | null> {
   const db = await getDatabase();
   const rows = await db.select<StoredEntry>(
-    'SELECT id, content_type, preview, content_hash, is_pinned, created_at, content FROM clipboard_history WHERE id = $1',
+    `SELECT id, content_type, preview, content_hash, is_pinned, created_at, content, ${SOURCE_APP} FROM clipboard_history WHERE id = $1`,
     [id],
   );
   return rows[0] ?? null;
@@ -266,5 +267,9 @@ export async function restoreClipboardEntry(row: StoredEntry): Promise<boolean> 
     'INSERT INTO clipboard_history (id, content_type, preview, content_hash, is_pinned, created_at, content) VALUES ($1, $2, $3, $4, $5, $6, $7)',
     [row.id, row.content_type, row.preview, row.content_hash, row.is_pinned, row.created_at, row.content],
   );
+  // The source left with the row; it comes back with it.
+  if (row.source_app) {
+    await db.execute('INSERT OR REPLACE INTO entry_source (entry_id, app) VALUES ($1, $2)', [row.id, row.source_app]);
+  }
   return true;
 }

@@ -4,7 +4,13 @@
 // the selection entry a growing selection replaces.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { run, sql, useBridgeDatabase } from '../../test/bridgeDatabase';
-import { deleteClipboardEntry, getClipboardHistory, getClipboardListing } from '../history/api';
+import {
+  deleteClipboardEntry,
+  getClipboardHistory,
+  getClipboardListing,
+  readStoredEntry,
+  restoreClipboardEntry,
+} from '../history/api';
 import { storeCapture } from '../history/captureStorage';
 
 vi.mock('../../lib/ipc', async () => (await import('../../test/sqlDriver')).driverIpc);
@@ -42,6 +48,15 @@ describe('the source application beside an entry', () => {
     await storeCapture(capture('shared', 'XTerm'));
     await storeCapture(capture('shared'));
     expect(await sql('SELECT app FROM entry_source')).toEqual([{ app: 'XTerm' }]);
+  });
+
+  it('comes back with its entry when a delete is undone', async () => {
+    await storeCapture(capture('undone', 'Gedit'));
+    const [row] = await getClipboardListing('', 10);
+    const kept = await readStoredEntry(row!.id);
+    await deleteClipboardEntry(row!.id);
+    expect(await restoreClipboardEntry(kept!)).toBe(true);
+    expect((await getClipboardListing('', 10)).map((r) => r.source_app)).toEqual(['Gedit']);
   });
 
   it('leaves with its entry', async () => {
