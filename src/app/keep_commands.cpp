@@ -71,7 +71,8 @@ KeepStateHandle make_keep_state(const clipboard::CaptureFlagsHandle& flags) {
 
 void start_keeping(const shell::AppHandle& app, KeepState& state) {
   restore_keep_settings(state, report_keeping);
-  state.selection->apply(app, state.flags->keep_selected_text.load());
+  // A watch that cannot start is reported; the setting stays for the next start.
+  (void)state.selection->apply(app, state.flags->keep_selected_text.load());
   state.expiry->start([app](int64_t removed) {
     diagnostics::debug_log(fmt::format("removed {} entries older than the kept period", removed));
     app->emit(shell::kHistoryChangedEvent, shell::Json::object());
@@ -102,9 +103,13 @@ bool dispatch_keep_command(shell::Invocation& invocation, const KeepStateHandle&
       return true;
     }
     answer_on_worker(invocation, [state, app = invocation.app, enabled = *enabled]() -> Status {
-      if (auto stored = store(*state, settings::kKeepSelectedText, enabled ? "true" : "false"); !stored) return stored;
+      // Started first: a watch that cannot start leaves the setting as it was.
+      if (auto applied = state->selection->apply(app, enabled); !applied) return applied;
+      if (auto stored = store(*state, settings::kKeepSelectedText, enabled ? "true" : "false"); !stored) {
+        (void)state->selection->apply(app, !enabled);
+        return stored;
+      }
       state->flags->keep_selected_text.store(enabled);
-      state->selection->apply(app, enabled);
       return {};
     });
     return true;

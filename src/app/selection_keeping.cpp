@@ -18,13 +18,13 @@ void report(const std::string& line) {
 
 }  // namespace
 
-void SelectionKeeping::apply(const shell::AppHandle& app, bool on) {
+Status SelectionKeeping::apply(const shell::AppHandle& app, bool on) {
   const std::lock_guard lock(mutex_);
   if (!on) {
     watch_.reset();
-    return;
+    return {};
   }
-  if (watch_) return;
+  if (watch_) return {};
   // What was announced last is forgotten with the watch: a selection made
   // after the setting came back on is an entry of its own.
   auto shared = std::make_shared<Shared>();
@@ -51,10 +51,11 @@ void SelectionKeeping::apply(const shell::AppHandle& app, bool on) {
   auto started = clipboard::watch_primary_selection(std::move(hooks));
   if (!started) {
     report("selected text is not kept: " + started.error());
-    return;
+    return fail("Selected text cannot be kept here: " + started.error());
   }
   watch_ = std::move(*started);
   diagnostics::debug_log("selected text: watching the primary selection");
+  return {};
 }
 
 }  // namespace orvane::app

@@ -17,8 +17,9 @@ class SelectionKeeping {
  public:
   explicit SelectionKeeping(clipboard::CaptureFlagsHandle flags) : flags_(std::move(flags)) {}
 
-  // Starts or stops the watch to match `on`. Any thread.
-  void apply(const shell::AppHandle& app, bool on);
+  // Starts or stops the watch to match `on`. Any thread. An error when the
+  // watch cannot start (no X display, no XFixes); it is reported too.
+  Status apply(const shell::AppHandle& app, bool on);
 
  private:
   struct Shared {
