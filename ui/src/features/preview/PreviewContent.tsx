@@ -8,7 +8,6 @@ import { ImageTextSection } from '../search/MatchPreview';
 import { useMatchDetails } from '../search/useMatchDetails';
 import { formatTimestamp } from './formatTimestamp';
 import { MetaRow } from './MetaRow';
-import { IgnoreAppButton } from '../keep/IgnoreAppButton';
 
 /** Reads back the whole content of a history row that the listing left out. */
 export type ContentReader = (entry: ClipboardEntry) => Promise<string>;
@@ -69,7 +68,6 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
         {!image && content !== null && <MetaRow label="Length" value={characterCount(content)} />}
         <MetaRow label="Copied" value={formatTimestamp(entry.created_at)} />
         {entry.source_app && <MetaRow label="From" value={entry.source_app} />}
-        {entry.source_app && <IgnoreAppButton app={entry.source_app} />}
       </div>
       <div className="preview-hints">
         <p>
@@ -78,6 +76,11 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
         <p>
           Press <Key>{keyHint(altKeyLabel, 'P')}</Key> to {entry.is_pinned ? 'unpin' : 'pin'}.
         </p>
+        {entry.source_app && (
+          <p>
+            Press <Key>{keyHint(altKeyLabel, 'I')}</Key> to ignore this application ({entry.source_app}).
+          </p>
+        )}
       </div>
     </>
   );
