@@ -78,7 +78,7 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
         </p>
         {entry.source_app && (
           <p>
-            Press <Key>{keyHint(altKeyLabel, 'I')}</Key> to ignore this application ({entry.source_app}).
+            Ignore this application ({entry.source_app}): press <Key>{keyHint(altKeyLabel, 'I')}</Key>.
           </p>
         )}
       </div>
