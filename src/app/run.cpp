@@ -15,6 +15,7 @@
 #include "app/facilities.h"
 #include "app/file_commands.h"
 #include "app/global_shortcut.h"
+#include "app/keep_commands.h"
 #include "app/permissions.h"
 #include "app/process_state.h"
 #include "app/setup_step.h"
@@ -26,6 +27,7 @@
 #include "diagnostics/debug_log.h"
 #include "panel/panel.h"
 #include "shell/shell.h"
+#include "sql/config_dir.h"
 
 namespace orvane::app {
 namespace {
@@ -71,16 +73,20 @@ shell::ShellSetup assemble() {
   // Lives as long as the handlers below, which the shell keeps to the end.
   auto state = std::make_shared<ProcessState>();
   auto sync = std::make_shared<SyncHolder>();
+  auto keep = make_keep_state(state->capture());
   return {
       .config = make_app_config(),
       .plugins = facilities_with(global_shortcut_plugin(shortcut)),
       .dispatcher =
           [bodies = default_command_bodies(state->capture()),
-           desktop_bodies = default_desktop_command_bodies(state->desktop()), sync](shell::Invocation& invocation) {
+           desktop_bodies = default_desktop_command_bodies(state->desktop()), sync,
+           keep](shell::Invocation& invocation) {
             return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies) ||
-                   dispatch_file_command(invocation) || dispatch_sync_command(invocation, sync);
+                   dispatch_file_command(invocation) || dispatch_sync_command(invocation, sync) ||
+                   dispatch_keep_command(invocation, keep);
           },
-      .setup = [shortcut, state, sync](const shell::AppHandle& app) -> Status {
+      .setup = [shortcut, state, sync, keep](const shell::AppHandle& app) -> Status {
+        start_keeping(app, *keep);
         if (auto ok = setup(app, *state); !ok) return ok;
         start_desktop_keys(app, *shortcut);
         sync->start(app);

@@ -26,6 +26,7 @@
 #include "clipboard/file_list.h"
 #include "clipboard/rich_formats.h"
 #include "history/history_rules.h"
+#include "history/keep_for.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_store.h"
 #include "sql/config_dir.h"
@@ -163,7 +164,8 @@ nlohmann::json entry_json(const ListedEntry& entry, const std::optional<std::str
                         {"preview", entry.preview ? nlohmann::json(*entry.preview) : nlohmann::json(nullptr)},
                         {"content_hash", entry.content_hash},
                         {"is_pinned", entry.is_pinned},
-                        {"created_at", entry.created_at}};
+                        {"created_at", entry.created_at},
+                        {"source_app", entry.source_app ? nlohmann::json(*entry.source_app) : nlohmann::json(nullptr)}};
   if (entry.content_type == "image") {
     if (auto size = png_size_from_base64(entry.head)) {
       object["width"] = size->first;
@@ -338,6 +340,11 @@ int add(Arguments& args, const LinkFactory& link, const sync::KeyringOpener& key
   if (!db) return failure(fmt::format("cannot open the history in {}: {}", database_path().string(), db.error()));
   auto ids = history::store_entries(db->get(), captures);
   if (!ids) return failure(fmt::format("cannot add to the history: {}", ids.error()));
+  // Beside the count limit, the age limit; an entry added now is never
+  // older than it, so this only tidies what the panel's hourly pass left.
+  if (auto expired = history::remove_expired(db->get()); !expired) {
+    return failure(fmt::format("cannot remove entries older than the kept period: {}", expired.error()));
+  }
   db->reset();
   tell_instance(link);
   sync_after_change(keyring);

@@ -52,6 +52,13 @@ std::string first_code_points(std::string bytes, size_t count) {
   return bytes;
 }
 
+// A file from before the source application was recorded has no table for
+// it; its entries list with none.
+bool has_entry_source_table(sqlite3* db) {
+  auto statement = prepare(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'entry_source'");
+  return statement && sqlite3_step(statement->get()) == SQLITE_ROW;
+}
+
 }  // namespace
 
 Result<std::optional<ConnectionHandle>> open_for_reading(const std::filesystem::path& file) {
@@ -78,8 +85,10 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
       whole_text ? "content" : fmt::format("substr(CAST(content AS BLOB), 1, {})", kListedCodePoints * 4);
   const std::string columns = fmt::format(
       "id, content_type, CASE WHEN content_type = 'image' THEN substr(content, 1, 32) ELSE {} END, preview, "
-      "content_hash, is_pinned, created_at",
-      head);
+      "content_hash, is_pinned, created_at, {}",
+      head,
+      has_entry_source_table(db) ? "(SELECT app FROM entry_source WHERE entry_source.entry_id = clipboard_history.id)"
+                                 : "NULL");
   // A query searches as the panel does (search/history_search.h).
   const std::string text =
       query.empty() ? fmt::format("SELECT {} FROM clipboard_history {} LIMIT ?1", columns, history::kListingOrder)
@@ -100,6 +109,7 @@ Result<std::vector<ListedEntry>> list_entries(sqlite3* db, const std::string& qu
         .content_hash = column_text(row, 4),
         .is_pinned = sqlite3_column_int64(row, 5),
         .created_at = column_text(row, 6),
+        .source_app = column_optional_text(row, 7),
     });
   }
   if (step != SQLITE_DONE) return fail(sql::last_error(db));

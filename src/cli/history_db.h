@@ -24,6 +24,8 @@ struct ListedEntry {
   std::string content_hash;
   int64_t is_pinned = 0;
   std::string created_at;
+  // The application it was copied from, where that is known.
+  std::optional<std::string> source_app;
 };
 
 struct FullEntry {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <memory>
 
+#include "clipboard/ignored_apps.h"
+
 namespace orvane::clipboard {
 
 struct CaptureFlags {
@@ -17,6 +19,11 @@ struct CaptureFlags {
   // moment after). Every access is sequentially consistent (the default),
   // which is all the synchronisation the monitor and the copy commands share.
   std::atomic<bool> self_write{false};
+  // "Never keep copies from": asked about the owner before any content is
+  // read. Restored from the `ignored_apps` setting at start.
+  IgnoredApps ignored_apps;
+  // "Also keep selected text": the primary selection is captured too.
+  std::atomic<bool> keep_selected_text{false};
 };
 
 // Shared, as a copy's reset outlives the command that raised the flag.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard/ignored_apps.h"
 #include "clipboard/rich_formats.h"
 #include "shell/geometry.h"
 #include "shell/result.h"
@@ -36,6 +37,12 @@ class Clipboard {
   // that target's value is "secret". Password managers do this so that
   // clipboard histories leave passwords out; false when nothing says so.
   virtual bool is_marked_secret() = 0;
+
+  // The application that owns the clipboard now, where the desktop tells
+  // (X11: the owner window's class or process); nothing where it does not
+  // (Wayland's data control) or when we own it ourselves. Asks for no
+  // content, so a copy from an ignored application is never read.
+  virtual std::optional<OwnerApp> owner_app() { return std::nullopt; }
 
   // The PNG file the owner offered for the image get_image() returned, when
   // the image came as PNG; null otherwise. It decodes to exactly those

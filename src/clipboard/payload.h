@@ -39,6 +39,17 @@ class Capture {
   static Capture image(std::shared_ptr<const std::string> png_base64, std::optional<std::string> thumbnail_base64,
                        std::string content_hash, uint64_t width, uint64_t height);
 
+  // The application it was copied from (`source_app`); absent when not known.
+  void set_source_app(std::string name) { fields_["source_app"] = std::move(name); }
+  // Read from the primary selection (`selection`: "primary"); `replaces`
+  // is the hash of the entry this one grows or shrinks, which the page
+  // drops as it stores this one.
+  bool replaces_an_entry() const { return fields_.contains("replaces"); }
+  void set_selection(std::optional<std::string> replaces) {
+    fields_["selection"] = "primary";
+    if (replaces) fields_["replaces"] = std::move(*replaces);
+  }
+
   const std::shared_ptr<const std::string>& content() const { return content_; }
   const std::string& content_hash() const { return fields_.at("content_hash").get_ref<const std::string&>(); }
 

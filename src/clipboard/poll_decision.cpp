@@ -37,7 +37,7 @@ PollDecision decide_poll(const PollMemory& memory, const ReadFacts& facts) {
     decision.outcome = PollOutcome::Discarded;
     return decision;
   }
-  const bool secret = facts.marked_secret || facts.copied_during_pause;
+  const bool secret = facts.marked_secret || facts.copied_during_pause || facts.ignored_app;
   bool skipped = secret;
   std::vector<std::string> notes;
 
@@ -82,6 +82,7 @@ PollDecision decide_poll(const PollMemory& memory, const ReadFacts& facts) {
   }
   decision.next.last_read_serial = facts.settled ? std::optional(facts.serial) : std::nullopt;
   decision.outcome = facts.copied_during_pause ? PollOutcome::SkippedPaused
+                     : facts.ignored_app       ? PollOutcome::SkippedIgnored
                      : facts.marked_secret     ? PollOutcome::SkippedSecret
                                                : PollOutcome::Read;
   return decision;
@@ -93,6 +94,7 @@ std::string describe(PollOutcome outcome, uint64_t serial, size_t announced) {
     case PollOutcome::Discarded: return line + "the owner changed while it was read; reading again";
     case PollOutcome::SkippedSecret: return line + "skipped as secret";
     case PollOutcome::SkippedPaused: return line + "skipped while paused";
+    case PollOutcome::SkippedIgnored: return line + "skipped: copied from an ignored application";
     case PollOutcome::Read: break;
   }
   return line + "read, " + std::to_string(announced) + (announced == 1 ? " new capture" : " new captures");

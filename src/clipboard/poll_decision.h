@@ -68,6 +68,9 @@ GateDecision decide_gate(const PollMemory& memory, const GateInput& input);
 struct ReadFacts {
   uint64_t serial = 0;
   bool marked_secret = false;
+  // Copied from an application the user listed under "Never keep copies
+  // from": nothing was read.
+  bool ignored_app = false;
   bool copied_during_pause = false;
   std::optional<std::string> text_hash;  // non-empty text was read
   bool text_has_nul = false;
@@ -81,10 +84,11 @@ struct ReadFacts {
 };
 
 enum class PollOutcome {
-  Discarded,      // the owner changed mid-read; read again next poll
-  SkippedSecret,  // marked secret by its owner
-  SkippedPaused,  // copied while capture was paused
-  Read,           // read; the announcements say what was new
+  Discarded,       // the owner changed mid-read; read again next poll
+  SkippedSecret,   // marked secret by its owner
+  SkippedPaused,   // copied while capture was paused
+  SkippedIgnored,  // copied from an application the user ignores
+  Read,            // read; the announcements say what was new
 };
 
 // What to ask the clipboard to keep for when its owner quits.

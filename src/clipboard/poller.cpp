@@ -74,6 +74,14 @@ ClipboardPoller::Reading ClipboardPoller::read(Clipboard& clipboard, uint64_t se
   ReadFacts& facts = reading.facts;
   facts.serial = serial;
   facts.copied_during_pause = copied_during_pause;
+  // Who owns it is asked first: a copy from an ignored application is not
+  // read at all, not even its secret mark.
+  reading.owner = copied_during_pause ? std::nullopt : clipboard.owner_app();
+  if (reading.owner && flags_->ignored_apps.ignores(*reading.owner)) {
+    facts.ignored_app = true;
+    facts.serial_moved = clipboard.change_serial() != serial;
+    return reading;
+  }
   // Asked before the content is read; should the owner change in between,
   // the serial check at the end discards this read.
   facts.marked_secret = !copied_during_pause && clipboard.is_marked_secret();
@@ -152,6 +160,7 @@ std::vector<Capture> ClipboardPoller::carry_out(Clipboard& clipboard, Reading& r
       captures.push_back(Capture::rich(announced, *facts.text_hash, reading.rich.content_type, std::move(preview),
                                        reading.rich.formats));
     }
+    if (reading.owner) captures.back().set_source_app(reading.owner->name);
   }
   if (decision.announce_image) {
     // An image that cannot be encoded is still remembered, so the encoder is
@@ -162,6 +171,7 @@ std::vector<Capture> ClipboardPoller::carry_out(Clipboard& clipboard, Reading& r
       std::optional<std::string> thumbnail = generate_thumbnail_base64(image.pixels, image.width, image.height);
       captures.push_back(Capture::image(std::make_shared<const std::string>(base64_encode(*png)), std::move(thumbnail),
                                         *facts.image_hash, image.width, image.height));
+      if (reading.owner) captures.back().set_source_app(reading.owner->name);
       if (decision.keep == KeepChoice::Image) {
         keep = Clipboard::KeptContent{nullptr, std::move(png)};
         keep_hash = facts.image_hash;

@@ -55,6 +55,7 @@ class ClipboardPoller {
     std::optional<RgbaImage> image;
     // A copy of files in place of the text, or the HTML beside it.
     RichReading rich;
+    std::optional<OwnerApp> owner;
   };
   Reading read(Clipboard& clipboard, uint64_t serial, bool copied_during_pause);
   std::vector<Capture> carry_out(Clipboard& clipboard, Reading& reading, PollDecision& decision);

@@ -103,15 +103,30 @@ BEGIN
 END;
 )sql";
 
+// The application each entry was copied from, where the desktop says (the
+// X11 selection owner's window class or process name; Wayland's data
+// control does not tell). A side table keyed by entry id rather than a
+// column after `content`, and it leaves with its entry, as image_text does.
+constexpr const char* kSourceApp = R"sql(
+CREATE TABLE IF NOT EXISTS entry_source (
+    entry_id INTEGER PRIMARY KEY,
+    app TEXT NOT NULL
+);
+CREATE TRIGGER IF NOT EXISTS entry_source_leaves_with_entry AFTER DELETE ON clipboard_history
+BEGIN
+    DELETE FROM entry_source WHERE entry_id = old.id;
+END;
+)sql";
+
 // Sync's bookkeeping. Triggers record every change to the history and the
 // snippets in an outbox, whoever made it (the page through the bridge, the
 // command line, a capture), while a sync folder is set; the sync worker
 // turns the outbox into this device's operations. Rows written while
 // applying other devices' operations (`sync_applying` holds a row inside
 // that transaction) are not recorded again. A delete of an unpinned row
-// beyond the history limit is the trim, which stays local: it is recorded
-// as 'trim', so the entry is not deleted elsewhere and not brought back
-// here. Snippets get a random sync id beside them, which leaves with them.
+// beyond the history limit, or older than "Keep history for", is the trim,
+// which stays local: it is recorded as 'trim', so the entry is not deleted
+// elsewhere and not brought back here. Snippets get a random sync id beside them, which leaves with them.
 constexpr const char* kSyncBookkeeping = R"sql(
 CREATE TABLE IF NOT EXISTS sync_outbox (
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -180,6 +195,9 @@ BEGIN
                            THEN CAST(value AS INTEGER) END
                FROM settings WHERE key = 'history_limit'),
               CASE WHEN EXISTS (SELECT 1 FROM settings WHERE key = 'history_limit') THEN NULL ELSE 500 END
+          ) OR old.is_pinned = 0 AND EXISTS (
+              SELECT 1 FROM settings WHERE key = 'keep_history_for' AND value GLOB '[1-9]*'
+              AND old.created_at < datetime('now', 'localtime', '-' || CAST(value AS INTEGER) || ' days')
           ) AS trimmed)
     WHERE trimmed OR NOT EXISTS (SELECT 1 FROM sync_applying);
 END;
@@ -211,6 +229,7 @@ sql::MigrationList migrations() {
             {2, "content last, listing indexes", kContentLast},
             {3, "text read from images", kImageText},
             {4, "formats offered beside an entry", kEntryFormats},
+            {5, "source application", kSourceApp},
             {6, "sync bookkeeping", kSyncBookkeeping}}}};
 }
 

@@ -17,6 +17,9 @@ constexpr std::array kSettings{
     SettingKey{kCapturePaused, "false", Owner::Core},
     SettingKey{kSyncFolder, "", Owner::Core},
     SettingKey{kSyncDeviceName, std::nullopt, Owner::Core},
+    SettingKey{kKeepHistoryFor, "forever", Owner::Core},
+    SettingKey{kKeepSelectedText, "false", Owner::Core},
+    SettingKey{kIgnoredApps, "[]", Owner::Core},
 };
 
 }  // namespace

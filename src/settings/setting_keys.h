@@ -34,6 +34,13 @@ inline constexpr std::string_view kPasteAfterChoosing = "paste_after_choosing";
 // The sync folder (empty: sync is off) and this device's name in it.
 inline constexpr std::string_view kSyncFolder = "sync_folder";
 inline constexpr std::string_view kSyncDeviceName = "sync_device_name";
+// What the history keeps (core-owned: the core applies them as they change).
+// "forever" or a number of days.
+inline constexpr std::string_view kKeepHistoryFor = "keep_history_for";
+// "true" to capture the primary selection (selected text) too.
+inline constexpr std::string_view kKeepSelectedText = "keep_selected_text";
+// A JSON array of application names whose copies are never read.
+inline constexpr std::string_view kIgnoredApps = "ignored_apps";
 
 // All of them, in no particular order.
 std::span<const SettingKey> known_settings();

@@ -165,7 +165,22 @@ class FakeClipboard : public clipboard::Clipboard {
 
   bool is_marked_secret() override {
     std::lock_guard lock(mutex_);
+    ++secret_reads_;
     return secret_;
+  }
+
+  // The application said to own what is offered from now on.
+  void owned_by(std::optional<clipboard::OwnerApp> owner) {
+    std::lock_guard lock(mutex_);
+    owner_ = std::move(owner);
+  }
+  std::optional<clipboard::OwnerApp> owner_app() override {
+    std::lock_guard lock(mutex_);
+    return owner_;
+  }
+  int secret_reads() const {
+    std::lock_guard lock(mutex_);
+    return secret_reads_;
   }
 
   Status set_text(const std::string& text) override {
@@ -230,6 +245,8 @@ class FakeClipboard : public clipboard::Clipboard {
   std::shared_ptr<const std::vector<uint8_t>> png_;
   std::map<std::string, std::string> formats_;
   bool secret_ = false;
+  int secret_reads_ = 0;
+  std::optional<clipboard::OwnerApp> owner_;
   uint64_t serial_ = 1;
   int text_reads_ = 0;
   int image_reads_ = 0;

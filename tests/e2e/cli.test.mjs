@@ -67,9 +67,11 @@ describe('without Orvane running', () => {
     assert.equal((await listed(env, ['--limit', '2'])).length, 2);
     const json = JSON.parse((await runCli(env, ['list', '--json', '--limit=1'])).stdout);
     assert.deepEqual(Object.keys(json[0]).sort(),
-      ['content', 'content_hash', 'content_type', 'created_at', 'id', 'is_pinned', 'kind', 'preview']);
+      ['content', 'content_hash', 'content_type', 'created_at', 'id', 'is_pinned', 'kind', 'preview', 'source_app']);
     assert.equal(json[0].kind, 'text');
     assert.equal(json[0].content, 'gamma ALPHA');
+    // Added from standard input: no application to name.
+    assert.equal(json[0].source_app, null);
     assert.match(json[0].content_hash, /^[0-9a-f]{64}$/);
   });
 

@@ -245,6 +245,9 @@ testWithin('clearing the history needs a second press and keeps pinned entries a
   // The overlay slides in from transparent; WebDriver reads no text until
   // it is visible.
   await waitFor(async () => (await danger.getText()) === 'Clear All History (keep pinned)', { what: 'the idle button' });
+  // The settings have grown taller than the panel: the button is scrolled to
+  // as a user would, before it is pressed.
+  await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", danger);
   await danger.click();
   await waitFor(async () => (await danger.getText()) === 'Click Again to Confirm', { what: 'the armed button' });
   // One press deletes nothing.

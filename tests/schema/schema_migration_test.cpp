@@ -35,7 +35,7 @@ int statement_count(const std::string& script) {
   return count;
 }
 
-TEST(SchemaRegistrationTest, ThreeMigrationsForTheDatabaseUrl) {
+TEST(SchemaRegistrationTest, TheShippedMigrationsComeFirstAndVersionsOnlyGrow) {
   const auto list = migrations();
   ASSERT_EQ(list.size(), 1u);
   ASSERT_TRUE(list.contains("sqlite:orvane.db"));
@@ -50,7 +50,10 @@ TEST(SchemaRegistrationTest, ThreeMigrationsForTheDatabaseUrl) {
   EXPECT_EQ(registered[1].description, "content last, listing indexes");
   EXPECT_EQ(registered[2].version, 3);
   EXPECT_EQ(registered[2].description, "text read from images");
-  EXPECT_EQ(registered[3].description, "sync bookkeeping");
+  ASSERT_GE(registered.size(), 6u);
+  EXPECT_EQ(registered[3].description, "formats offered beside an entry");
+  EXPECT_EQ(registered[4].description, "source application");
+  EXPECT_EQ(registered[5].description, "sync bookkeeping");
 }
 
 class SchemaTest : public ::testing::Test {
@@ -86,6 +89,7 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"table", "_orvane_migrations", "_orvane_migrations"},
                       {"table", "clipboard_history", "clipboard_history"},
                       {"table", "entry_formats", "entry_formats"},
+                      {"table", "entry_source", "entry_source"},
                       {"table", "image_text", "image_text"},
                       {"table", "settings", "settings"},
                       {"table", "snippet_sync_ids", "snippet_sync_ids"},
@@ -98,6 +102,7 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"table", "sync_outbox", "sync_outbox"},
                       {"table", "sync_snippets", "sync_snippets"},
                       {"trigger", "entry_formats_leave_with_entry", "clipboard_history"},
+                      {"trigger", "entry_source_leaves_with_entry", "clipboard_history"},
                       {"trigger", "image_text_leaves_with_entry", "clipboard_history"},
                       {"trigger", "sync_entry_added", "clipboard_history"},
                       {"trigger", "sync_entry_deleted", "clipboard_history"},
@@ -129,6 +134,8 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                                              {"text", "TEXT", "0", "NULL", "0"},
                                              {"failure", "TEXT", "0", "NULL", "0"},
                                              {"read_at", "TEXT", "1", "datetime('now', 'localtime')", "0"}}));
+  EXPECT_EQ(columns("entry_source"),
+            (TextRows{{"entry_id", "INTEGER", "0", "NULL", "1"}, {"app", "TEXT", "1", "NULL", "0"}}));
   EXPECT_EQ(columns("settings"), (TextRows{{"key", "TEXT", "0", "NULL", "1"}, {"value", "TEXT", "1", "NULL", "0"}}));
   EXPECT_EQ(raw_query(file(), "SELECT name, \"desc\" FROM pragma_index_xinfo('idx_history_listing') WHERE key"),
             (TextRows{{"is_pinned", "1"}, {"created_at", "1"}, {"id", "1"}}));

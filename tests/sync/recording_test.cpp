@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "history/history_rules.h"
+#include "history/keep_for.h"
 #include "sync_fixture.h"
 
 namespace orvane::sync::test {
@@ -57,6 +58,32 @@ TEST_F(Recording, NothingIsRecordedWhileSyncIsOffOrWhileApplying) {
   a.exec("DELETE FROM clipboard_history");
   a.exec("UPDATE snippets SET content = 'd'");
   EXPECT_TRUE(outbox(a).empty());
+}
+
+// "Keep history for" removes old rows on each device by itself: its
+// removals stay local like the trim's, so a device that keeps a week does
+// not empty the history of one that keeps everything.
+TEST_F(Recording, RowsOlderThanTheKeptPeriodLeaveAsATrim) {
+  TestDevice& a = add_device("alpha");
+  a.exec(
+      "INSERT INTO clipboard_history (content, content_type, content_hash, created_at) VALUES "
+      "('old', 'text', 'h-old', datetime('now', 'localtime', '-40 days')), "
+      "('recent', 'text', 'h-recent', datetime('now', 'localtime', '-2 days')), "
+      "('pinned', 'text', 'h-pinned', datetime('now', 'localtime', '-40 days'))");
+  a.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content = 'pinned'");
+  a.exec("INSERT OR REPLACE INTO settings (key, value) VALUES ('keep_history_for', '30')");
+  a.exec("DELETE FROM sync_outbox");
+  const auto removed = history::remove_expired(a.db.get());
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(*removed, 1);
+  EXPECT_EQ(outbox(a), (Rows{{"trim", "h-old"}}));
+  // Within the period a delete is the user's; kept forever, so is an old one.
+  a.exec("DELETE FROM sync_outbox");
+  a.exec("DELETE FROM clipboard_history WHERE content = 'recent'");
+  a.exec("UPDATE settings SET value = 'forever' WHERE key = 'keep_history_for'");
+  a.exec("UPDATE clipboard_history SET is_pinned = 0");
+  a.exec("DELETE FROM clipboard_history WHERE content = 'pinned'");
+  EXPECT_EQ(outbox(a), (Rows{{"delete", "h-recent"}, {"unpin", "h-pinned"}, {"delete", "h-pinned"}}));
 }
 
 // A delete of an unpinned row beyond the limit is the trim, whatever

@@ -8,6 +8,7 @@
 // text. Alt+P and Alt+E are read by the character the key types, so on any
 // layout the key marked P pins. Ctrl+Z undoes the last delete.
 import { toggleClipboardPin } from '../features/history/api';
+import { ignoreSourceApp } from '../features/keep/ignoreSource';
 import { hidePanel } from '../lib/commands';
 import { detach } from '../lib/flow';
 import { undoLastDelete } from '../lib/undo';
@@ -40,6 +41,15 @@ export function handleShellKey(event: KeyboardEvent, focusSearch: () => void): v
   }
   if (handleStackKey(event)) return;
   if (handleSelectionKey(event, typing)) return;
+  // Alt+I: never keep copies from the current row's application.
+  if (event.altKey && (key === 'i' || key === 'I') && (!typing || inSearch)) {
+    const current = selectedItem();
+    if (current?.type === 'clipboard' && current.entry.source_app) {
+      event.preventDefault();
+      ignoreSourceApp(current.entry.source_app);
+    }
+    return;
+  }
   const deleting = (key === 'Backspace' && !typing) || (key === 'Delete' && (!typing || inSearch));
   const pinning = (key === 'p' || key === 'P') && (!typing || inSearch);
   const editing = (key === 'e' || key === 'E') && (!typing || inSearch);

@@ -26,6 +26,8 @@ export interface ClipboardEntry {
   // Rows of a search: JSON {"text", "marks"} from the core's search_excerpt,
   // the part of the entry (or of an image's text) around its first match.
   match_excerpt?: string | null;
+  // The application it was copied from, where the desktop tells.
+  source_app?: string | null;
 }
 
 export interface Snippet {
@@ -48,4 +50,9 @@ export interface CapturePayload {
   // What the owner offered beside the content, by target: the HTML of
   // formatted text, a copy of files' own bytes. Absent when nothing.
   formats?: Record<string, string>;
+  source_app?: string;
+  // Read from the primary selection ("primary"); `replaces` is the hash of
+  // the entry this selection grows or shrinks, dropped as this one is stored.
+  selection?: string;
+  replaces?: string;
 }

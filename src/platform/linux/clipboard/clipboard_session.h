@@ -13,6 +13,7 @@
 #include "platform/linux/clipboard/event_pump.h"
 #include "platform/linux/clipboard/offered_content.h"
 #include "platform/linux/clipboard/selection_owner.h"
+#include "platform/linux/clipboard/selection_owner_app.h"
 #include "platform/linux/clipboard/selection_reader.h"
 #include "platform/linux/clipboard/x_connection.h"
 #include "shell/result.h"
@@ -73,6 +74,11 @@ class ClipboardSession final : public EventPump {
     return read_named(*connection_, reader_, t, target);
   }
   ReadResult<bool> secret_mark(const TargetList& t) { return read_secret_mark(*connection_, reader_, t); }
+  // The application owning CLIPBOARD (see selection_owner_app.h).
+  std::optional<clipboard::OwnerApp> owner_app() {
+    return selection_owner_app(connection_->display(),
+                               XGetSelectionOwner(connection_->display(), connection_->atoms().clipboard));
+  }
 
  private:
   ClipboardSession(std::unique_ptr<XConnection> connection, std::chrono::milliseconds stall_timeout,

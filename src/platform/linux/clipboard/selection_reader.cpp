@@ -46,12 +46,13 @@ ReadResult<Property> SelectionReader::read(Atom target) {
   notify_.reset();
   watched_property_ = property;
   new_value_ = false;
-  XConvertSelection(display, atoms.clipboard, target, property, window, CurrentTime);
+  const Atom selection = selection_ != None ? selection_ : atoms.clipboard;
+  XConvertSelection(display, selection, target, property, window, CurrentTime);
   XFlush(display);
 
   const auto give_up = Clock::now() + read_deadline_;
   const auto answered = [&] {
-    return notify_ && notify_->selection == atoms.clipboard && notify_->target == target &&
+    return notify_ && notify_->selection == selection && notify_->target == target &&
            (notify_->property == property || notify_->property == None);
   };
   if (!wait_for(answered, give_up)) {

@@ -23,6 +23,9 @@ class SelectionReader {
   SelectionReader(XConnection& connection, EventPump& pump, std::chrono::milliseconds stall_timeout,
                   std::chrono::milliseconds read_deadline, size_t size_limit, std::function<bool()> cancelled);
 
+  // Which selection the reads ask (CLIPBOARD unless told).
+  void read_from(Atom selection) { selection_ = selection; }
+
   // The owner's answer for `target`, whatever type the owner gave it.
   ReadResult<Property> read(Atom target);
 
@@ -45,6 +48,7 @@ class SelectionReader {
   size_t next_property_ = 0;
   std::optional<XSelectionEvent> notify_;
   Atom watched_property_ = None;
+  Atom selection_ = None;
   bool new_value_ = false;
 };
 

@@ -89,6 +89,18 @@ class X11Clipboard final : public clipboard::Clipboard, private ServiceLoop::Cli
     return marked.value_or(true);
   }
 
+  std::optional<clipboard::OwnerApp> owner_app() override {
+    using Owner = std::optional<clipboard::OwnerApp>;
+    auto owner = loop_.call<Owner>([this]() -> Result<Owner> {
+      auto serial = prepare_read();
+      if (!serial) return fail(serial.error().message);
+      // Our own copy is nobody else's.
+      if (session_->owned()) return Owner();
+      return session_->owner_app();
+    });
+    return owner.value_or(std::nullopt);
+  }
+
   ReadReport read_report(uint64_t serial) override {
     auto report = loop_.call<ReadReport>([this, serial]() -> Result<ReadReport> { return reports_.take(serial); });
     return report.value_or(ReadReport{false, {}});

@@ -28,6 +28,7 @@ class FallbackClipboard final : public clipboard::Clipboard {
   Result<std::string> get_text() override { return active()->get_text(); }
   Result<shell::RgbaImage> get_image() override { return active()->get_image(); }
   bool is_marked_secret() override { return active()->is_marked_secret(); }
+  std::optional<clipboard::OwnerApp> owner_app() override { return active()->owner_app(); }
   std::shared_ptr<const std::vector<uint8_t>> offered_png() override { return active()->offered_png(); }
   Status set_text(const std::string& text) override { return active()->set_text(text); }
   Status set_image(const shell::RgbaImage& image) override { return active()->set_image(image); }

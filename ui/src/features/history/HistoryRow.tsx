@@ -111,6 +111,7 @@ export const HistoryRow = memo(function HistoryRow({ entry, saveToSnippets, inde
       {pinned && <PinFilledIcon size={9} className="row-pin-mark" />}
       {entry.content_type === 'image' && <Thumbnail preview={entry.preview} />}
       <Label entry={entry} />
+      {entry.source_app && <span className="row-source">{entry.source_app}</span>}
     </ItemRow>
   );
 });

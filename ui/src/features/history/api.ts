@@ -8,6 +8,9 @@ import { searchExcerpt, searchStatement } from '../search/searchSql';
 
 const DEFAULT_HISTORY_LIMIT = 500;
 
+// The application an entry came from, kept beside it (null when unknown).
+const SOURCE_APP = '(SELECT app FROM entry_source WHERE entry_source.entry_id = clipboard_history.id) AS source_app';
+
 // Newest first within each group; ids break the ties of captures made in
 // the same second (created_at has one-second resolution), newest id first.
 const LISTING_ORDER = 'ORDER BY is_pinned DESC, created_at DESC, id DESC';
@@ -17,11 +20,11 @@ export async function getClipboardHistory(query = '', limit = 100, offset = 0): 
   const db = await getDatabase();
   if (query.trim() !== '') {
     return db.select<ClipboardEntry>(
-      searchStatement('clipboard_history.*', '$1', '$2 OFFSET $3'),
+      searchStatement(`clipboard_history.*, ${SOURCE_APP}`, '$1', '$2 OFFSET $3'),
       [query, limit, offset],
     );
   }
-  return db.select<ClipboardEntry>(`SELECT * FROM clipboard_history ${LISTING_ORDER} LIMIT $1 OFFSET $2`, [
+  return db.select<ClipboardEntry>(`SELECT *, ${SOURCE_APP} FROM clipboard_history ${LISTING_ORDER} LIMIT $1 OFFSET $2`, [
     limit,
     offset,
   ]);
@@ -31,7 +34,7 @@ export async function getClipboardHistory(query = '', limit = 100, offset = 0): 
 // characters) and every image come without their content, which stays in
 // the database until a copy, a save or the preview card asks for it.
 const LISTING_COLUMNS =
-  "id, CASE WHEN content_type = 'text' AND preview IS NULL THEN content ELSE '' END AS content, content_type, preview, content_hash, is_pinned, created_at, (content_type <> 'text' OR preview IS NOT NULL) AS content_omitted";
+  `id, CASE WHEN content_type = 'text' AND preview IS NULL THEN content ELSE '' END AS content, content_type, preview, content_hash, is_pinned, created_at, (content_type <> 'text' OR preview IS NOT NULL) AS content_omitted, ${SOURCE_APP}`;
 
 /**
  * What the history view lists: the rows of getClipboardHistory without their
@@ -239,12 +242,13 @@ export interface StoredEntry {
   is_pinned: number;
   created_at: string;
   content: string;
+  source_app?: string | null;
 }
 
 export async function readStoredEntry(id: number): Promise<StoredEntry | null> {
   const db = await getDatabase();
   const rows = await db.select<StoredEntry>(
-    'SELECT id, content_type, preview, content_hash, is_pinned, created_at, content FROM clipboard_history WHERE id = $1',
+    `SELECT id, content_type, preview, content_hash, is_pinned, created_at, content, ${SOURCE_APP} FROM clipboard_history WHERE id = $1`,
     [id],
   );
   const row = rows[0];
@@ -269,5 +273,9 @@ export async function restoreClipboardEntry(row: StoredEntry): Promise<boolean> 
     [row.id, row.content_type, row.preview, row.content_hash, row.is_pinned, row.created_at, row.content],
   );
   await saveEntryFormats(row.id, row.formats);
+  // The source left with the row; it comes back with it.
+  if (row.source_app) {
+    await db.execute('INSERT OR REPLACE INTO entry_source (entry_id, app) VALUES ($1, $2)', [row.id, row.source_app]);
+  }
   return true;
 }

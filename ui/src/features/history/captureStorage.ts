@@ -12,6 +12,7 @@ import { useEffect } from 'react';
 import { noteAnnouncedCapture, rowsTheNextTrimTakes, upsertClipboardEntry } from './api';
 import { keepContent, keepRowsTheTrimTakes } from './keptContent';
 import { saveEntryFormats } from '../formats/entryFormats';
+import { dropReplacedSelection, recordSourceApp } from '../keep/keepApi';
 import { listen } from '../../lib/ipc';
 import { isOwnWrite } from '../../lib/ownWrites';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
@@ -47,6 +48,10 @@ async function keepWhatTheTrimTakes(): Promise<void> {
 }
 
 async function storeNow(capture: CapturePayload): Promise<void> {
+  if (capture.replaces !== undefined) {
+    const dropped = await dropReplacedSelection(capture.replaces, capture.content_hash);
+    if (dropped !== null) panelActions().removeClipboardEntry(dropped);
+  }
   await keepWhatTheTrimTakes();
   const stored = await upsertClipboardEntry(capture.content, capture.content_type, capture.preview, capture.content_hash);
   // The latest copy with formats decides what is offered again.
@@ -61,6 +66,10 @@ async function storeNow(capture: CapturePayload): Promise<void> {
   if (record.content_omitted) keepContent(record, stored.content);
   if (capture.width !== undefined) record.width = capture.width;
   if (capture.height !== undefined) record.height = capture.height;
+  if (capture.source_app !== undefined) {
+    await recordSourceApp(stored.id, capture.source_app);
+    record.source_app = capture.source_app;
+  }
   for (const listener of [...storedListeners]) listener(record, capture);
 }
 

@@ -77,6 +77,7 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
         {files && content !== null && <MetaRow label="Count" value={`${urisOf(content).length.toLocaleString()} files`} />}
         {!image && !files && content !== null && <MetaRow label="Length" value={characterCount(content)} />}
         <MetaRow label="Copied" value={formatTimestamp(entry.created_at)} />
+        {entry.source_app && <MetaRow label="From" value={entry.source_app} />}
       </div>
       <div className="preview-hints">
         <p>
@@ -88,6 +89,11 @@ export function HistoryPreview({ entry, readFullContent }: { entry: ClipboardEnt
         {(files || html !== null) && (
           <p>
             Press <Key>Ctrl+Shift+Enter</Key> to paste {files ? 'the paths as text' : 'the text alone'}.
+          </p>
+        )}
+        {entry.source_app && (
+          <p>
+            Ignore this application ({entry.source_app}): press <Key>{keyHint(altKeyLabel, 'I')}</Key>.
           </p>
         )}
       </div>

@@ -47,6 +47,17 @@ describe('card contents', () => {
     expect(screen.getByText(/to unpin\./)).toBeTruthy();
   });
 
+  it('names the application an entry came from, with the key that ignores it, and nothing when unknown', () => {
+    const { unmount } = render(<HistoryPreview entry={entry(1, { source_app: 'Gedit' })} readFullContent={readFullContent} />);
+    expect(fact('From')).toBe('Gedit');
+    expect(screen.getByText(/Ignore this application \(Gedit\)/)).toBeTruthy();
+    expect(screen.getByText('Alt+I').className).toBe('kbd');
+    unmount();
+    render(<HistoryPreview entry={entry(1)} readFullContent={readFullContent} />);
+    expect(fact('From')).toBeUndefined();
+    expect(screen.queryByText('Alt+I')).toBeNull();
+  });
+
   it('keeps the line breaks of the text', () => {
     render(<HistoryPreview entry={entry(1, { content: 'a\n  b' })} readFullContent={readFullContent} />);
     expect(document.querySelector('.preview-text')!.textContent).toBe('a\n  b');

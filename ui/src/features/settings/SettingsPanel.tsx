@@ -9,6 +9,7 @@ import { PasteSetting } from './PasteSetting';
 import { FindTextInImagesSetting } from '../search/FindTextInImagesSetting';
 import { ShortcutSetting } from './ShortcutSetting';
 import { StackSeparatorSetting } from './StackSeparatorSetting';
+import { KeepSettings } from '../keep/KeepSettings';
 
 export const SAVED_INDICATOR_MS = 1500;
 export const CLEAR_CONFIRM_MS = 3000;
@@ -115,6 +116,7 @@ export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: Setting
         <ShortcutSetting />
         <PasteSetting />
         <FindTextInImagesSetting />
+        <KeepSettings />
         <ClipboardNotice />
         {desktopControls && (
           <section className="settings-section-divided">
