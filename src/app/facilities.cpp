@@ -33,6 +33,15 @@ const std::shared_ptr<sql::HeldCaptures>& held_captures() {
   return held;
 }
 
+}  // namespace
+
+const std::shared_ptr<image_text::NewImagesBell>& new_images_bell() {
+  static const auto bell = std::make_shared<image_text::NewImagesBell>();
+  return bell;
+}
+
+namespace {
+
 shell::Plugin sql_bridge() {
   auto failures = std::make_shared<StorageFailureLog>();
   auto bridge =
@@ -41,6 +50,10 @@ shell::Plugin sql_bridge() {
   return {.name = "sql", .handle = [bridge, failures](std::string_view command, const shell::Json& args) {
             auto answer = bridge->handle(command, args);
             if (answer && command == "load") mark_ready_once();
+            // A capture stored, the setting turned on, the list reloaded
+            // after `orvane add`: the image-text reader has a look (it does
+            // not poll the file).
+            if (answer && (command == "execute" || command == "select")) new_images_bell()->ring();
             if (!answer) failures->report(command, answer.error());
             return answer;
           }};

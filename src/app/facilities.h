@@ -1,9 +1,11 @@
 // The shell facilities Orvane installs, in installation order.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "clipboard/payload.h"
+#include "image_text/new_images_bell.h"
 #include "shell/shell.h"
 
 namespace orvane::app {
@@ -13,5 +15,9 @@ std::vector<shell::Plugin> install_facilities();
 // Holds each announced capture's content for the SQL bridge until the page's
 // upsert binds it (see sql/held_captures.h). For the clipboard monitor.
 void hold_announced_capture(const clipboard::Capture& capture);
+
+// Rung each time the page has read or written the history through the SQL
+// bridge; the idle image-text reader sleeps until then.
+const std::shared_ptr<image_text::NewImagesBell>& new_images_bell();
 
 }  // namespace orvane::app

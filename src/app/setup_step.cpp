@@ -41,7 +41,7 @@ Status setup(const shell::AppHandle& app, ProcessState& state) {
   } else {
     report_clipboard("clipboard monitor not started: " + started.error());
   }
-  image_text::start_image_text_reading(sql::default_config_dir() / "orvane.db", report_clipboard);
+  image_text::start_image_text_reading(sql::default_config_dir() / "orvane.db", report_clipboard, new_images_bell());
   app->set_accessory_activation_policy();
   return {};
 }

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "base/freed_memory.h"
 #include "clipboard/base64.h"
 #include "image/png.h"
 
@@ -22,9 +23,11 @@ extern "C" void omp_set_num_threads(int threads);
 namespace orvane::image_text {
 namespace {
 
-// How often an idle reader looks for new images, and how long it waits
-// after the file could not be read before it tries again.
-constexpr auto kIdlePoll = std::chrono::seconds(2);
+// An idle reader waits for the bell (rung as the page reads or writes the
+// history); it looks at the file this often all the same, for images another
+// process stored while the page did nothing. And how long it waits after the
+// file could not be read before it tries again.
+constexpr auto kIdleLook = std::chrono::minutes(10);
 constexpr auto kAfterStoreFailure = std::chrono::seconds(30);
 
 // SCHED_IDLE runs the thread only when a core would otherwise be idle, and
@@ -90,18 +93,19 @@ ImageTextReading::Outcome ImageTextReading::step() {
   return Outcome::Read;
 }
 
-void start_image_text_reading(std::filesystem::path file, Report report) {
-  std::thread([file = std::move(file), report = std::move(report)]() {
+void start_image_text_reading(std::filesystem::path file, Report report, std::shared_ptr<NewImagesBell> bell) {
+  std::thread([file = std::move(file), report = std::move(report), bell = std::move(bell)]() {
     try {
       lower_own_priority();
       // Tesseract's OpenMP loops would otherwise take a thread per core for
       // one image; this thread's setting is the one they follow.
       omp_set_num_threads(1);
       ImageTextReading reading(file, report);
+      bool read_since_rest = false;
       for (;;) {
         switch (reading.step()) {
           case ImageTextReading::Outcome::Read:
-          case ImageTextReading::Outcome::Failed: continue;
+          case ImageTextReading::Outcome::Failed: read_since_rest = true; continue;
           case ImageTextReading::Outcome::NoReader: return;
           case ImageTextReading::Outcome::StoreFailed:
             reading.rest();
@@ -110,7 +114,11 @@ void start_image_text_reading(std::filesystem::path file, Report report) {
           case ImageTextReading::Outcome::NothingToRead:
           case ImageTextReading::Outcome::Off:
             reading.rest();
-            std::this_thread::sleep_for(kIdlePoll);
+            // A read leaves the recogniser's many small blocks freed inside
+            // the heap, tens of MB that would stay with the process.
+            if (read_since_rest) base::release_freed_memory();
+            read_since_rest = false;
+            bell->wait(kIdleLook);
             continue;
         }
       }
