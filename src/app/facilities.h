@@ -12,6 +12,12 @@ namespace orvane::app {
 
 std::vector<shell::Plugin> install_facilities();
 
+// Opens (and if need be migrates) the history database on a worker, while
+// the web process is still starting, so the page's first load finds it
+// open. Call once the facilities are installed; the page's load stays the
+// one that reports a failure.
+void open_database_early(const shell::AppHandle& app);
+
 // Holds each announced capture's content for the SQL bridge until the page's
 // upsert binds it (see sql/held_captures.h). For the clipboard monitor.
 void hold_announced_capture(const clipboard::Capture& capture);
