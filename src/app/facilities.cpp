@@ -76,13 +76,8 @@ void open_database_early(const shell::AppHandle& app) {
   if (!bridge || !app) return;
   // What the page's own load will find done. Its failure is left for that
   // load to meet again and report: a failed load writes nothing.
-  app->spawn([bridge] {
-    try {
-      (void)bridge->handle("load", shell::Json{{"db", schema::kDatabaseUrl}});
-    } catch (...) {
-      // Out of memory: the page's load says so.
-    }
-  });
+  // (Only running out of memory throws; the worker's guard logs that.)
+  app->spawn([bridge] { (void)bridge->handle("load", shell::Json{{"db", schema::kDatabaseUrl}}); });
 }
 
 std::vector<shell::Plugin> install_facilities() {
