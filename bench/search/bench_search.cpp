@@ -1,15 +1,20 @@
 // bench_search: the history search, today's substring query against the
 // word search (any order, Unicode case folding, one-edit typos, images by
 // their text) side by side in one run, medians printed; then the reading of
-// one 1920x1080 screenshot's text, in CPU time of the reading thread.
+// one 1920x1080 screenshot's text, in CPU time of the process; then the
+// memory the background reading holds after a 4K screenshot.
 //
-//   ninja -C build bench_search && build/bench_search [directory [queries|reading]]
+//   ninja -C build bench_search && build/bench_search [directory [queries|reading|memory]]
+//
+// For a profiler: BENCH_SEARCH_ONLY=QUERY runs one query, BENCH_SEARCH_RUNS=N
+// repeats each N times, BENCH_SEARCH_KEEP=1 keeps the history file.
 //
 // The history: 5000 texts of about 2 KB (one in ten with non-ASCII words,
 // so the folding path is measured too) and 500 screenshots (200 KB of base64
 // each, never read by a search) with 600 characters of text read from each.
 // Every query goes through the SQL bridge as the page sends it, with the
 // listing's columns and a limit of 200.
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -19,12 +24,15 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
+#include "clipboard/base64.h"
 #include "image/png.h"
+#include "image_text/image_text_reading.h"
 #include "image_text/text_reader.h"
 #include "schema/migrations.h"
 #include "search/history_search.h"
@@ -34,6 +42,7 @@ namespace {
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
+using orvane::Result;
 namespace sql = orvane::sql;
 
 constexpr const char* kUrl = "sqlite:orvane.db";
@@ -146,9 +155,15 @@ void fill(sql::Bridge& bridge) {
 
 // CPU time of this thread (the bridge runs the statement on it): on a
 // loaded machine the wall clock says more about the neighbours.
+// BENCH_SEARCH_RUNS=N repeats each query N times (more samples for a profiler).
+int runs() {
+  const char* runs = std::getenv("BENCH_SEARCH_RUNS");
+  return runs && std::atoi(runs) > 0 ? std::atoi(runs) : 15;
+}
+
 double timed_query(sql::Bridge& bridge, const std::string& statement, const std::string& query, size_t* rows) {
   std::vector<double> samples;
-  for (int run = 0; run < 15; ++run) {
+  for (int run = 0; run < runs(); ++run) {
     const double start = thread_cpu_ms();
     const json answer = call(bridge, "select", request(statement, {query, 200}));
     samples.push_back(thread_cpu_ms() - start);
@@ -164,7 +179,7 @@ void bench_queries(const std::filesystem::path& dir) {
   fill(bridge);
   std::printf("history: %d texts of %zu B, %d screenshots with %zu B of text (filled in %.0f ms)\n\n", kTextRows,
               kTextBytes, kImageRows, kImageTextBytes, ms_since(fill_start));
-  std::printf("%-44s %14s %14s %8s\n", "query (CPU, median of 15, limit 200)", "today (ms)", "words (ms)", "goal");
+  std::printf("%-44s %14s %14s %8s\n", "query (CPU, median, limit 200)", "today (ms)", "words (ms)", "goal");
   const struct {
     const char* label;
     const char* query;
@@ -191,44 +206,109 @@ void bench_queries(const std::filesystem::path& dir) {
   }
 }
 
-void bench_reading(const std::filesystem::path& dir) {
-  // A screenshot-like picture: twenty lines of text across a 1920x1080 page.
+// A screenshot-like picture: lines of text across a page of this size.
+Result<std::vector<uint8_t>> screenshot_png(const std::filesystem::path& dir, int width, int height) {
   const auto png = dir / "screenshot.png";
-  std::string command = "convert -size 1920x1080 xc:'#f4f4f4' -font DejaVu-Sans -pointsize 22 -fill '#222222'";
+  std::string command = "convert -size " + std::to_string(width) + "x" + std::to_string(height) +
+                        " xc:'#f4f4f4' -font DejaVu-Sans -pointsize 22 -fill '#222222'";
   for (int line = 0; line < 20; ++line) {
     command += " -annotate +40+" + std::to_string(60 + line * 48) + " 'Line " + std::to_string(line) +
                ": the quarterly report lists every invoice and its due date for review'";
   }
   command += " png:'" + png.string() + "'";
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "ImageMagick failed: %s\n", command.c_str());
-    return;
-  }
+  if (std::system(command.c_str()) != 0) return orvane::fail("ImageMagick failed: " + command);
   std::vector<uint8_t> bytes(std::filesystem::file_size(png));
   FILE* file = std::fopen(png.c_str(), "rb");
-  if (!file || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::exit(1);
-  std::fclose(file);
-  auto image = orvane::image::decode_png(bytes);
-  auto reader = orvane::image_text::TextReader::open();
-  if (!image || !reader) {
-    std::fprintf(stderr, "cannot read: %s\n", image ? reader.error().c_str() : image.error().c_str());
+  const bool read = file && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file) std::fclose(file);
+  if (!read) return orvane::fail("cannot read " + png.string());
+  return bytes;
+}
+
+// CPU time of the whole process: Tesseract's helper threads (if any) count.
+double process_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+void bench_reading(const std::filesystem::path& dir) {
+  const auto png = screenshot_png(dir, 1920, 1080);
+  auto image = png ? orvane::image::decode_png(*png) : Result<orvane::shell::RgbaImage>(orvane::fail(png.error()));
+  if (!image) {
+    std::fprintf(stderr, "cannot make the screenshot: %s\n", image.error().c_str());
     return;
   }
-  std::vector<double> cpu, wall;
+  const double open_start = process_cpu_ms();
+  auto reader = orvane::image_text::TextReader::open();
+  const double open_cpu = process_cpu_ms() - open_start;
+  if (!reader) {
+    std::fprintf(stderr, "cannot read: %s\n", reader.error().c_str());
+    return;
+  }
+  std::vector<double> cpu, thread_cpu, wall;
   size_t characters = 0;
   for (int run = 0; run < 3; ++run) {
-    const double cpu_start = thread_cpu_ms();
+    const double cpu_start = process_cpu_ms(), thread_start = thread_cpu_ms();
     const auto start = Clock::now();
     auto text = reader->read(*image);
     wall.push_back(ms_since(start));
-    cpu.push_back(thread_cpu_ms() - cpu_start);
+    thread_cpu.push_back(thread_cpu_ms() - thread_start);
+    cpu.push_back(process_cpu_ms() - cpu_start);
     if (!text) std::exit(1);
     characters = text->size();
   }
   std::printf(
-      "\nreading a 1920x1080 screenshot (%s, median of 3): %.0f ms CPU, %.0f ms wall, %zu characters (goal: <= 1500 ms "
-      "of one core)\n",
-      reader->languages().c_str(), median(cpu), median(wall), characters);
+      "\nreading a 1920x1080 screenshot (%s, median of 3): %.0f ms CPU of the process (%.0f ms of the reading thread), "
+      "%.0f ms wall, %zu characters (goal: <= 1500 ms of one core); opening the reader: %.0f ms CPU\n",
+      reader->languages().c_str(), median(cpu), median(thread_cpu), median(wall), characters, open_cpu);
+}
+
+// Proportional set size of this process, from the kernel's summary.
+double pss_mib() {
+  FILE* file = std::fopen("/proc/self/smaps_rollup", "r");
+  if (!file) return 0;
+  char line[256];
+  double kib = 0;
+  while (std::fgets(line, sizeof line, file)) {
+    if (std::sscanf(line, "Pss: %lf kB", &kib) == 1) break;
+  }
+  std::fclose(file);
+  return kib / 1024;
+}
+
+// The background reading as the application runs it (on a thread of its
+// own, a real history file), with a 4K screenshot just captured: memory
+// before, while the reader is held, and once it has rested.
+void bench_memory(const std::filesystem::path& dir) {
+  const auto png = screenshot_png(dir, 3840, 2160);
+  if (!png) {
+    std::fprintf(stderr, "%s\n", png.error().c_str());
+    return;
+  }
+  {
+    sql::Bridge bridge(dir, orvane::schema::migrations());
+    call(bridge, "load", json{{"db", kUrl}});
+    call(bridge, "execute",
+         request("INSERT INTO clipboard_history (content, content_type, preview, content_hash) VALUES ($1, 'image', "
+                 "'thumb', 'shot')",
+                 {orvane::clipboard::base64_encode(*png)}));
+  }
+  double before = 0, held = 0, rested = 0;
+  std::thread([&] {
+    orvane::image_text::ImageTextReading reading(
+        dir / "orvane.db", [](const std::string& what) { std::fprintf(stderr, "%s\n", what.c_str()); });
+    before = pss_mib();
+    if (reading.step() != orvane::image_text::ImageTextReading::Outcome::Read) std::exit(1);
+    held = pss_mib();
+    reading.rest();
+    rested = pss_mib();
+  }).join();
+  std::printf(
+      "\nmemory reading a 3840x2160 screenshot (PSS): %.0f MiB before, %.0f MiB just read (reader held), %.0f MiB "
+      "once it rested\n",
+      before, held, rested);
 }
 
 }  // namespace
@@ -240,7 +320,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   const std::string only = argc > 2 ? argv[2] : "";
   if (only != "reading") bench_queries(dir);
-  if (only != "queries") bench_reading(dir);
-  std::filesystem::remove_all(dir);
+  if (only.empty() || only == "reading") bench_reading(dir);
+  if (only.empty() || only == "memory") bench_memory(dir);
+  if (!std::getenv("BENCH_SEARCH_KEEP")) std::filesystem::remove_all(dir);
   return 0;
 }

@@ -16,10 +16,6 @@
 #include "clipboard/base64.h"
 #include "image/png.h"
 
-// libgomp's, which Tesseract is built with; declared here rather than
-// through <omp.h>, which only GCC's own headers carry.
-extern "C" void omp_set_num_threads(int threads);
-
 namespace orvane::image_text {
 namespace {
 
@@ -48,6 +44,17 @@ Result<shell::RgbaImage> decode_stored_image(const std::string& content) {
 }
 
 }  // namespace
+
+void ImageTextReading::rest() {
+  if (!reader_) return;
+  reader_.reset();
+  TextReader::release_shared_caches();
+  // The engine, its line images and the decoded screenshot leave free
+  // blocks all over this thread's heap; glibc keeps them unless asked, and a
+  // 4K screenshot's reading left about 75 MiB held after it ended. (The
+  // trim also gives back the free end of this thread's own heap.)
+  base::release_freed_memory();
+}
 
 ImageTextReading::ImageTextReading(std::filesystem::path file, Report report)
     : file_(std::move(file)), report_(std::move(report)) {}
@@ -97,15 +104,11 @@ void start_image_text_reading(std::filesystem::path file, Report report, std::sh
   std::thread([file = std::move(file), report = std::move(report), bell = std::move(bell)]() {
     try {
       lower_own_priority();
-      // Tesseract's OpenMP loops would otherwise take a thread per core for
-      // one image; this thread's setting is the one they follow.
-      omp_set_num_threads(1);
       ImageTextReading reading(file, report);
-      bool read_since_rest = false;
       for (;;) {
         switch (reading.step()) {
           case ImageTextReading::Outcome::Read:
-          case ImageTextReading::Outcome::Failed: read_since_rest = true; continue;
+          case ImageTextReading::Outcome::Failed: continue;
           case ImageTextReading::Outcome::NoReader: return;
           case ImageTextReading::Outcome::StoreFailed:
             reading.rest();
@@ -114,10 +117,6 @@ void start_image_text_reading(std::filesystem::path file, Report report, std::sh
           case ImageTextReading::Outcome::NothingToRead:
           case ImageTextReading::Outcome::Off:
             reading.rest();
-            // A read leaves the recogniser's many small blocks freed inside
-            // the heap, tens of MB that would stay with the process.
-            if (read_since_rest) base::release_freed_memory();
-            read_since_rest = false;
             bell->wait(kIdleLook);
             continue;
         }

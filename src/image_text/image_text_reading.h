@@ -31,8 +31,10 @@ class ImageTextReading {
 
   ImageTextReading(std::filesystem::path file, Report report);
   Outcome step();
-  // Lets go of the recogniser's memory while there is nothing to read.
-  void rest() { reader_.reset(); }
+  // Lets go of the recogniser's memory while there is nothing to read, and
+  // gives the heap it used back to the system. The next image opens the
+  // recogniser again (a fraction of reading one).
+  void rest();
 
  private:
   Outcome fail_store(const std::string& what);

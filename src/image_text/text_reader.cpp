@@ -7,8 +7,24 @@
 #include <filesystem>
 #include <vector>
 
+// libgomp's, which Tesseract is built with; declared here rather than
+// through <omp.h>, which only GCC's own headers carry.
+extern "C" void omp_set_num_threads(int threads);
+extern "C" void omp_set_max_active_levels(int levels);
+
 namespace orvane::image_text {
 namespace {
+
+// Tesseract's recogniser asks OpenMP for a team of its own size in every
+// layer ("num_threads(n)" in the loop), which the calling thread's thread
+// count does not cap: a 1920x1080 screenshot then cost four times the CPU,
+// most of it helper threads spinning while they waited, on cores the panel
+// needs. No active parallel level means every loop runs on the caller alone.
+// The setting is the process's; nothing else in it uses OpenMP.
+void hold_openmp_to_the_calling_thread() {
+  omp_set_max_active_levels(0);
+  omp_set_num_threads(1);
+}
 
 // Where Debian's tesseract-ocr-* packages put their data; TESSDATA_PREFIX,
 // when set, wins (Tesseract reads it itself too).
@@ -52,6 +68,8 @@ std::string tidy(const char* raw) {
 
 }  // namespace
 
+void TextReader::release_shared_caches() { tesseract::TessBaseAPI::ClearPersistentCache(); }
+
 std::string installed_languages(const std::string& tessdata) {
   std::vector<std::string> others;
   std::error_code error;
@@ -75,6 +93,7 @@ TextReader::~TextReader() {
 }
 
 Result<TextReader> TextReader::open() {
+  hold_openmp_to_the_calling_thread();
   const std::string dir = tessdata_dir();
   const std::string languages = installed_languages(dir);
   auto api = std::make_unique<tesseract::TessBaseAPI>();

@@ -28,6 +28,10 @@ class TextReader {
 
   const std::string& languages() const { return languages_; }
 
+  // Tesseract keeps the dictionaries it loaded in a process-wide cache
+  // after every reader has ended; this drops them. Call with no reader open.
+  static void release_shared_caches();
+
  private:
   TextReader(std::unique_ptr<tesseract::TessBaseAPI> api, std::string languages);
   std::unique_ptr<tesseract::TessBaseAPI> api_;

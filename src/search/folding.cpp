@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 
 #include "base/utf8.h"
 
@@ -41,37 +42,100 @@ void append_folded(UChar32 code_point, std::string& out) {
 
 // Two-byte characters (Latin, Greek, Cyrillic, Hebrew, Arabic, ...) are
 // most of what is not ASCII in ordinary text: their foldings are worked out
-// once, on first use.
-const std::array<std::string, 0x800>& two_byte_foldings() {
-  static const std::array<std::string, 0x800> table = [] {
-    std::array<std::string, 0x800> built;
-    for (UChar32 c = 0x80; c < 0x800; ++c) append_folded(c, built[static_cast<size_t>(c)]);
+// once, on first use, and kept inline (the longest, "ΐ", is six bytes).
+struct ShortFolding {
+  uint8_t length = 0;
+  char bytes[11] = {};
+};
+
+const std::array<ShortFolding, 0x800>& two_byte_foldings() {
+  static const std::array<ShortFolding, 0x800> table = [] {
+    std::array<ShortFolding, 0x800> built;
+    for (UChar32 c = 0x80; c < 0x800; ++c) {
+      std::string folded;
+      append_folded(c, folded);
+      ShortFolding& entry = built[static_cast<size_t>(c)];
+      if (folded.size() > sizeof entry.bytes) {  // none in Unicode 15; kept as it was if one appears
+        folded.clear();
+        char bytes[4];
+        int32_t n = 0;
+        U8_APPEND_UNSAFE(bytes, n, c);
+        folded.assign(bytes, static_cast<size_t>(n));
+      }
+      entry.length = static_cast<uint8_t>(folded.size());
+      std::memcpy(entry.bytes, folded.data(), folded.size());
+    }
     return built;
   }();
   return table;
+}
+
+// Blocks with no letter that has case: CJK symbols, kana, CJK ideographs,
+// Yi, Hangul syllables, CJK compatibility ideographs, emoji and pictographs,
+// and the ideographs of the supplementary planes.
+constexpr bool without_case(UChar32 c) {
+  return (c >= 0x3000 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
 constexpr char lower_ascii(unsigned char byte) {
   return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight ASCII bytes with A-Z lowered at once: bit 7 of each byte of `ge_a`
+// is set where the byte is 'A' or above, of `gt_z` where above 'Z'.
+uint64_t lower_eight(uint64_t ascii) {
+  const uint64_t ge_a = ascii + (0x80 - 'A') * kOnes;
+  const uint64_t gt_z = ascii + (0x80 - 'Z' - 1) * kOnes;
+  return ascii | (((ge_a ^ gt_z) & kHighBits) >> 2);
+}
+
+// The length of the run of ASCII bytes at the start of `text`.
+size_t ascii_run(std::string_view text) {
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (word & kHighBits) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
+// Appends `run` (ASCII) lowered.
+void append_lowered(std::string_view run, std::string& out) {
+  const size_t before = out.size();
+  out.append(run);
+  char* to = out.data() + before;
+  size_t i = 0;
+  for (; i + 8 <= run.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, to + i, 8);
+    word = lower_eight(word);
+    std::memcpy(to + i, &word, 8);
+  }
+  for (; i < run.size(); ++i) to[i] = lower_ascii(static_cast<unsigned char>(to[i]));
+}
+
 template <bool kWithOrigins>
 void fold_into(std::string_view text, std::string& out, std::vector<size_t>* origin) {
-  out.reserve(text.size());
+  out.reserve(out.size() + text.size() + text.size() / 4);
   if constexpr (kWithOrigins) origin->reserve(text.size() + 1);
   size_t at = 0;
   while (at < text.size()) {
     // A run of ASCII at once.
-    size_t run_end = at;
-    while (run_end < text.size() && static_cast<unsigned char>(text[run_end]) < 0x80) ++run_end;
-    if (run_end > at) {
-      const size_t before = out.size();
-      out.resize(before + (run_end - at));
-      for (size_t i = at; i < run_end; ++i) out[before + (i - at)] = lower_ascii(static_cast<unsigned char>(text[i]));
+    const size_t run = ascii_run(text.substr(at));
+    if (run > 0) {
+      append_lowered(text.substr(at, run), out);
       if constexpr (kWithOrigins) {
-        for (size_t i = at; i < run_end; ++i) origin->push_back(i);
+        const size_t before = origin->size();
+        origin->resize(before + run);
+        std::iota(origin->begin() + static_cast<ptrdiff_t>(before), origin->end(), at);
       }
-      at = run_end;
+      at += run;
       if (at == text.size()) break;
     }
     const auto sequence = base::utf8_sequence_at(text, at);
@@ -79,12 +143,20 @@ void fold_into(std::string_view text, std::string& out, std::vector<size_t>* ori
     if (sequence.complete && sequence.length == 2) {
       const auto lead = static_cast<unsigned char>(text[at]);
       const auto trail = static_cast<unsigned char>(text[at + 1]);
-      out.append(two_byte_foldings()[(static_cast<size_t>(lead & 0x1F) << 6) | (trail & 0x3F)]);
+      const ShortFolding& folded = two_byte_foldings()[(static_cast<size_t>(lead & 0x1F) << 6) | (trail & 0x3F)];
+      out.append(folded.bytes, folded.length);
     } else if (sequence.complete) {
       UChar32 code_point;
       int32_t i = 0;
       U8_NEXT_UNSAFE(text.data() + at, i, code_point);
-      append_folded(code_point, out);
+      // Most longer characters (CJK, symbols, emoji) have no case at all;
+      // the scripts most text of that length is written in are known
+      // without asking ICU (whose answer goes through normalisation data).
+      if (!without_case(code_point) && u_hasBinaryProperty(code_point, UCHAR_CHANGES_WHEN_CASEFOLDED)) {
+        append_folded(code_point, out);
+      } else {
+        out.append(text.substr(at, sequence.length));
+      }
     } else {
       out.append(text.substr(at, sequence.length));
     }
@@ -97,16 +169,25 @@ void fold_into(std::string_view text, std::string& out, std::vector<size_t>* ori
 }  // namespace
 
 bool is_ascii(std::string_view text) {
-  // Eight bytes at a time: any high bit set means a non-ASCII byte.
+  // Sixty-four bytes at a time, as eight words ORed together (GCC's -O2
+  // does not vectorise the loop by itself): any high bit set means a
+  // non-ASCII byte.
+  using Lanes = uint64_t __attribute__((vector_size(16)));
   size_t at = 0;
-  uint64_t high = 0;
+  Lanes high{0, 0};
+  for (; at + 64 <= text.size(); at += 64) {
+    Lanes words[4];
+    std::memcpy(words, text.data() + at, 64);
+    high |= (words[0] | words[1]) | (words[2] | words[3]);
+  }
+  uint64_t rest = high[0] | high[1];
   for (; at + 8 <= text.size(); at += 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + at, 8);
-    high |= word;
+    rest |= word;
   }
-  for (; at < text.size(); ++at) high |= static_cast<unsigned char>(text[at]);
-  return (high & 0x8080808080808080ull) == 0;
+  for (; at < text.size(); ++at) rest |= static_cast<unsigned char>(text[at]);
+  return (rest & kHighBits) == 0;
 }
 
 FoldedText fold_with_origins(std::string_view text) {
@@ -119,6 +200,11 @@ std::string fold_case(std::string_view text) {
   std::string out;
   fold_into<false>(text, out, nullptr);
   return out;
+}
+
+void fold_case_into(std::string_view text, std::string& out) {
+  out.clear();
+  fold_into<false>(text, out, nullptr);
 }
 
 }  // namespace orvane::search

@@ -24,6 +24,10 @@ FoldedText fold_with_origins(std::string_view text);
 // The folded text alone (no origin table).
 std::string fold_case(std::string_view text);
 
+// The same into `out` (replacing what it held), so a caller folding many
+// texts reuses one buffer.
+void fold_case_into(std::string_view text, std::string& out);
+
 bool is_ascii(std::string_view text);
 
 }  // namespace orvane::search

@@ -33,7 +33,7 @@ std::string search_statement_text(std::string_view columns, std::string_view que
   const std::string_view searched = with_image_text ? kSearchedText : kSearchedTextWithoutImages;
   const std::string ranked = fmt::format(
       "SELECT id AS found_id, is_pinned AS found_pinned, created_at AS found_at, search_rank({}, {}) AS match_rank "
-      "FROM clipboard_history LIMIT -1",
+      "FROM clipboard_history ORDER BY id DESC LIMIT -1",
       searched, query_parameter);
   const std::string found = fmt::format(
       "SELECT found_id, match_rank FROM ({}) WHERE match_rank > 0 "

@@ -28,8 +28,11 @@ inline constexpr std::string_view kSearchedTextWithoutImages = "CASE WHEN conten
 // whole query as typed, then every word, then words with a typo), within a
 // group pinned first, then newest first, as the listing. The inner query
 // ranks every row once (LIMIT -1 keeps SQLite from copying the rank's
-// expression into both WHERE and ORDER BY) and keeps only ids, so the
-// columns are read for the rows within the limit only.
+// expression into both WHERE and ORDER BY), newest id first: the limited
+// sort then keeps most of the first rows it meets and drops each later match
+// with one comparison, where oldest first made every match replace one
+// (2 ms of 7 with 5000 matches). It keeps only ids, so the columns are read
+// for the rows within the limit only.
 std::string search_statement(sqlite3* db, std::string_view columns, std::string_view query_parameter,
                              std::string_view limit_parameter);
 

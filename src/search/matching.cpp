@@ -10,10 +10,43 @@
 namespace orvane::search {
 namespace {
 
+// The most a thread keeps of its folding buffer between rows.
+constexpr size_t kKeptFoldingBytes = 1 << 20;
+
 // Letters and digits make words; every byte of a non-ASCII character counts
 // as a letter (most are, in text), which keeps the walk to a byte table.
 bool is_word_byte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
+}
+
+// The word of `text` around `at`, where `part_bytes` of one half of a query
+// word occur (a half may hold bytes that are not letters).
+ByteRange word_around(std::string_view text, size_t at, size_t part_bytes) {
+  size_t begin = at, end = at;
+  while (begin > 0 && is_word_byte(static_cast<unsigned char>(text[begin - 1]))) --begin;
+  while (end < text.size() && is_word_byte(static_cast<unsigned char>(text[end]))) ++end;
+  return {begin, std::max(end, at + part_bytes)};
+}
+
+bool one_edit_away(std::string_view token, const QueryWord& word) {
+  // Reused by every row this thread ranks: no allocation per word looked at.
+  thread_local std::u32string scratch;
+  const size_t n = word.code_points.size();
+  const size_t bytes = token.size();
+  // Characters are at least one byte and at most four.
+  if (bytes + 1 < n || bytes > 4 * (n + 1)) return false;
+  if (is_ascii(token)) {
+    if (bytes > n + 1) return false;
+    // An ASCII text may be as stored (not folded): letters fold here.
+    scratch.resize(bytes);
+    for (size_t i = 0; i < bytes; ++i) {
+      const auto c = static_cast<unsigned char>(token[i]);
+      scratch[i] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    }
+  } else {
+    scratch = to_code_points(token);
+  }
+  return within_one_edit(word.code_points, scratch);
 }
 
 // Calls found(begin, end) for the words of `text` (folded, or ASCII as
@@ -23,52 +56,107 @@ bool is_word_byte(unsigned char c) {
 // substring search's speed rather than word by word.
 template <typename Found>
 void words_one_edit_away(std::string_view text, const QueryWord& word, Found&& found) {
-  const size_t n = word.code_points.size();
-  std::u32string scratch;
   size_t last_begin = std::string_view::npos;
   for (const Needle* part : {&word.left, &word.right}) {
     size_t at = part->find(text);
     while (at != std::string_view::npos) {
-      size_t begin = at, end = at;
-      while (begin > 0 && is_word_byte(static_cast<unsigned char>(text[begin - 1]))) --begin;
-      while (end < text.size() && is_word_byte(static_cast<unsigned char>(text[end]))) ++end;
-      end = std::max(end, at + part->size());
-      const size_t bytes = end - begin;
-      const std::string_view token = text.substr(begin, bytes);
-      // Characters are at least one byte and at most four.
-      const bool fits = bytes + 1 >= n && bytes <= 4 * (n + 1);
-      const bool ascii = fits && is_ascii(token);
-      if (begin != last_begin && fits && (!ascii || bytes <= n + 1)) {
-        last_begin = begin;
-        if (ascii) {
-          // An ASCII text may be as stored (not folded): letters fold here.
-          scratch.resize(bytes);
-          for (size_t i = 0; i < bytes; ++i) {
-            const auto c = static_cast<unsigned char>(token[i]);
-            scratch[i] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-          }
-        } else {
-          scratch = to_code_points(token);
+      const ByteRange around = word_around(text, at, part->size());
+      if (around.begin != last_begin) {
+        last_begin = around.begin;
+        if (one_edit_away(text.substr(around.begin, around.end - around.begin), word) &&
+            !found(around.begin, around.end)) {
+          return;
         }
-        if (within_one_edit(word.code_points, scratch) && !found(begin, end)) return;
       }
-      at = part->find(text, std::max(end, at + 1));
+      at = part->find(text, std::max(around.end, at + 1));
     }
   }
 }
 
-bool has_word_one_edit_away(std::string_view text, const QueryWord& word) {
-  bool any = false;
-  words_one_edit_away(text, word, [&](size_t, size_t) {
-    any = true;
-    return false;
-  });
-  return any;
+enum class WordFound { No, OneEditAway, Exactly };
+
+// Looks for a word of five letters or more, exactly and one edit away, in
+// one walk over the places where either half of it occurs: a word one edit
+// away holds one half whole, and every occurrence of the word begins with
+// its left half. The words around those places are looked at only once the
+// word itself is known to be missing (`exact_possible` false from the
+// start when the caller knows), so a text that holds the word costs no more
+// than a find. `text` is folded, or ASCII as stored.
+WordFound find_word(std::string_view text, const QueryWord& word, bool text_ascii, bool exact_possible) {
+  // In ASCII text a half holding anything else cannot occur.
+  const bool left_possible = !text_ascii || word.left_ascii;
+  const bool right_possible = !text_ascii || word.right_ascii;
+  if (!left_possible && !right_possible) return WordFound::No;
+  const auto part_bytes = [&](unsigned which) {
+    return std::max((which & 1) ? word.left.size() : 0, (which & 2) ? word.right.size() : 0);
+  };
+  // Places seen while the word itself may still turn up, looked at later.
+  constexpr size_t kKept = 64;
+  size_t kept_at[kKept];
+  unsigned kept_which[kKept];
+  size_t kept = 0;
+  bool more_than_kept = false;
+  size_t last_begin = std::string_view::npos;
+  const auto near = [&](size_t at, unsigned which) {
+    const ByteRange around = word_around(text, at, part_bytes(which));
+    if (around.begin == last_begin) return false;  // looked at already
+    last_begin = around.begin;
+    return one_edit_away(text.substr(around.begin, around.end - around.begin), word);
+  };
+  // A word one edit away begins with the left half or ends with the right
+  // one (the edit lies after the one or before the other), so a half in the
+  // middle of a word needs no closer look. Halves holding other bytes than
+  // letters make words of their own shape: those are always looked at.
+  const auto all_word_bytes = [](std::string_view part) {
+    return std::ranges::all_of(part, [](char c) { return is_word_byte(static_cast<unsigned char>(c)); });
+  };
+  const bool left_plain = all_word_bytes(word.left_part), right_plain = all_word_bytes(word.right_part);
+  const auto at_a_word_edge = [&](size_t at, unsigned which) {
+    unsigned edge = 0;
+    if ((which & 1) && (!left_plain || at == 0 || !is_word_byte(static_cast<unsigned char>(text[at - 1])))) edge |= 1;
+    const size_t right_end = at + word.right.size();
+    if ((which & 2) &&
+        (!right_plain || right_end >= text.size() || !is_word_byte(static_cast<unsigned char>(text[right_end])))) {
+      edge |= 2;
+    }
+    return edge;
+  };
+  // The walk itself skips halves inside longer words where it can: the
+  // left half only once the word itself is not looked for.
+  const NeedlePair both(word.left, !exact_possible && left_plain ? Edge::NoLetterBefore : Edge::Anywhere, word.right,
+                        right_plain ? Edge::NoLetterAfter : Edge::Anywhere);
+  const auto next = [&](size_t from, unsigned* which) {
+    if (left_possible && right_possible) return both.find(text, from, which);
+    *which = left_possible ? 1u : 2u;
+    return (left_possible ? word.left : word.right).find(text, from);
+  };
+  unsigned which = 0;
+  for (size_t at = next(0, &which); at != std::string_view::npos; at = next(at + 1, &which)) {
+    if (exact_possible && (which & 1) && word.exact.occurs_at(text, at)) return WordFound::Exactly;
+    which = at_a_word_edge(at, which);
+    if (which == 0) continue;
+    if (exact_possible) {
+      if (kept < kKept) {
+        kept_at[kept] = at;
+        kept_which[kept++] = which;
+      } else {
+        more_than_kept = true;
+      }
+      continue;
+    }
+    if (near(at, which)) return WordFound::OneEditAway;
+  }
+  if (!exact_possible) return WordFound::No;
+  for (size_t i = 0; i < kept; ++i) {
+    if (near(kept_at[i], kept_which[i])) return WordFound::OneEditAway;
+  }
+  // The word is missing: walk again, looking at every place.
+  return more_than_kept ? find_word(text, word, text_ascii, false) : WordFound::No;
 }
 
-void add_occurrences(std::string_view folded, std::string_view needle, std::vector<ByteRange>& out) {
-  if (needle.empty()) return;
-  for (size_t at = folded.find(needle); at != std::string_view::npos; at = folded.find(needle, at + needle.size())) {
+void add_occurrences(std::string_view text, const Needle& needle, std::vector<ByteRange>& out) {
+  if (needle.size() == 0) return;
+  for (size_t at = needle.find(text); at != std::string_view::npos; at = needle.find(text, at + needle.size())) {
     out.push_back({at, at + needle.size()});
   }
 }
@@ -108,54 +196,59 @@ MatchGroup match_group(std::string_view text, const Query& query) {
   // ASCII text (most of it) is searched as it is: contains_text already
   // compares ASCII letters without case, and a folded query word holding
   // anything else cannot occur in it.
-  std::string folded_storage;
+  // Reused by every row this thread ranks, unless a huge entry grew it:
+  // that much is not kept for the next search.
+  thread_local std::string folded_storage;
+  struct LetGoOfHugeBuffer {
+    ~LetGoOfHugeBuffer() {
+      if (folded_storage.capacity() > kKeptFoldingBytes) std::string().swap(folded_storage);
+    }
+  } let_go;
   std::string_view folded = text;
   const bool ascii = is_ascii(text);
   if (!ascii) {
-    folded_storage = fold_case(text);
+    fold_case_into(text, folded_storage);
     folded = folded_storage;
   }
-  std::vector<const QueryWord*> missing;
+  // One ASCII word typed alone is the whole query, already looked for.
+  const auto exact_possible = [&](const QueryWord& word) { return !ascii || (word.ascii && !query.whole_is_the_word); };
+  // Words without typos first: one missing settles it.
   for (const QueryWord& word : query.words) {
-    const bool looked_for = ascii && query.whole_is_the_word;
-    if (!looked_for && word.exact.in(folded)) continue;
-    if (!word.typo_allowed) return MatchGroup::NoMatch;
-    missing.push_back(&word);
+    if (!word.typo_allowed && (!exact_possible(word) || !word.exact.in(folded))) return MatchGroup::NoMatch;
   }
-  if (missing.empty()) return MatchGroup::AllWords;
-  for (const QueryWord* word : missing) {
-    if (!has_word_one_edit_away(folded, *word)) return MatchGroup::NoMatch;
-  }
-  return MatchGroup::WithTypos;
-}
-
-std::vector<ByteRange> match_ranges(std::string_view text, const Query& query) {
-  std::vector<ByteRange> folded_ranges;
-  if (query.empty()) return {};
-  const FoldedText folded = fold_with_origins(text);
-  const std::string whole = fold_case(trim_blanks(query.raw));
-  add_occurrences(folded.text, whole, folded_ranges);
-  if (folded_ranges.empty()) {
-    for (const QueryWord& word : query.words) {
-      const size_t before = folded_ranges.size();
-      add_occurrences(folded.text, word.folded, folded_ranges);
-      if (folded_ranges.size() == before && word.typo_allowed) {
-        words_one_edit_away(folded.text, word, [&](size_t begin, size_t end) {
-          folded_ranges.push_back({begin, end});
-          return true;
-        });
-      }
+  bool typo = false;
+  for (const QueryWord& word : query.words) {
+    if (!word.typo_allowed) continue;
+    switch (find_word(folded, word, ascii, exact_possible(word))) {
+      case WordFound::No: return MatchGroup::NoMatch;
+      case WordFound::OneEditAway: typo = true; break;
+      case WordFound::Exactly: break;
     }
   }
-  // Back to the original's bytes; a range that ends inside one character's
-  // folding (the first "s" of "ß") takes in the whole character.
+  return typo ? MatchGroup::WithTypos : MatchGroup::AllWords;
+}
+
+namespace {
+
+// The ranges to mark in `text` (folded, or ASCII as stored), unsorted.
+std::vector<ByteRange> ranges_in(std::string_view text, const Query& query) {
   std::vector<ByteRange> ranges;
-  for (const ByteRange& r : folded_ranges) {
-    const size_t begin = folded.origin[r.begin];
-    size_t end_at = r.end;
-    while (end_at < folded.text.size() && folded.origin[end_at] == folded.origin[end_at - 1]) ++end_at;
-    ranges.push_back({begin, folded.origin[end_at]});
+  add_occurrences(text, Needle(fold_case(trim_blanks(query.raw))), ranges);
+  if (!ranges.empty()) return ranges;
+  for (const QueryWord& word : query.words) {
+    const size_t before = ranges.size();
+    add_occurrences(text, word.exact, ranges);
+    if (ranges.size() == before && word.typo_allowed) {
+      words_one_edit_away(text, word, [&](size_t begin, size_t end) {
+        ranges.push_back({begin, end});
+        return true;
+      });
+    }
   }
+  return ranges;
+}
+
+std::vector<ByteRange> sorted_and_merged(std::vector<ByteRange> ranges) {
   std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
   std::vector<ByteRange> merged;
   for (const ByteRange& r : ranges) {
@@ -166,6 +259,25 @@ std::vector<ByteRange> match_ranges(std::string_view text, const Query& query) {
     }
   }
   return merged;
+}
+
+}  // namespace
+
+std::vector<ByteRange> match_ranges(std::string_view text, const Query& query) {
+  if (query.empty()) return {};
+  // ASCII text is marked where it stands: no folding, no table of origins.
+  if (is_ascii(text)) return sorted_and_merged(ranges_in(text, query));
+  const FoldedText folded = fold_with_origins(text);
+  // Back to the original's bytes; a range that ends inside one character's
+  // folding (the first "s" of "ß") takes in the whole character.
+  std::vector<ByteRange> ranges;
+  for (const ByteRange& r : ranges_in(folded.text, query)) {
+    const size_t begin = folded.origin[r.begin];
+    size_t end_at = r.end;
+    while (end_at < folded.text.size() && folded.origin[end_at] == folded.origin[end_at - 1]) ++end_at;
+    ranges.push_back({begin, folded.origin[end_at]});
+  }
+  return sorted_and_merged(std::move(ranges));
 }
 
 }  // namespace orvane::search

@@ -48,9 +48,12 @@ Query parse_query(std::string_view typed) {
       }
       word.left_part = word.folded.substr(0, left_end);
       word.right_part = word.folded.substr(right_begin);
+      word.left_ascii = is_ascii(word.left_part);
+      word.right_ascii = is_ascii(word.right_part);
       word.left = Needle(word.left_part);
       word.right = Needle(word.right_part);
     }
+    word.ascii = is_ascii(word.folded);
     word.exact = Needle(word.folded);
     query.words.push_back(std::move(word));
     word_start = std::string::npos;

@@ -18,11 +18,13 @@ struct QueryWord {
   std::string folded;
   std::u32string code_points;  // of `folded`, for the edit distance
   bool typo_allowed = false;
+  bool ascii = false;  // of `folded`: a word that is not cannot occur in ASCII text
   // A word one edit away holds at least one of these whole (the word's
   // first n/2 characters, or those after the next one): a quick test before
   // the text is taken apart into words.
   std::string left_part;
   std::string right_part;
+  bool left_ascii = false, right_ascii = false;
   // The same, prepared for the search.
   Needle exact{""};
   Needle left{""};

@@ -1,10 +1,15 @@
 #include "search/substring.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvane::search {
 namespace {
@@ -52,11 +57,18 @@ Block lanes_equal(const unsigned char* from, const Block& fold_bits, const Block
   return lanes;
 }
 
-bool any_lane(const Block& lanes) {
-  uint64_t low = 0, high = 0;
-  std::memcpy(&low, &lanes, 8);
-  std::memcpy(&high, reinterpret_cast<const unsigned char*>(&lanes) + 8, 8);
-  return (low | high) != 0;
+// One bit per lane that is set, lane 0 lowest: the lanes to look at are
+// then visited by counting zeros, not one by one.
+unsigned lane_bits(const Block& lanes) {
+#if defined(__SSE2__)
+  __m128i bytes;
+  std::memcpy(&bytes, &lanes, kBlock);
+  return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+#else
+  unsigned bits = 0;
+  for (size_t i = 0; i < kBlock; ++i) bits |= lanes[i] != 0 ? 1u << i : 0u;
+  return bits;
+#endif
 }
 
 }  // namespace
@@ -70,9 +82,12 @@ Needle::Needle(std::string_view needle) : folded_(needle) {
   for (size_t i = 1; i < folded_.size(); ++i) {
     if (rank(i) < rank(anchor_at_)) anchor_at_ = i;
   }
+  // The second is a different byte where there is one: the same letter
+  // twice ("p" and "p" of "pipeline") is no rarer than "pip" in the text.
+  const auto score = [&](size_t i) { return rank(i) + (folded_[i] == folded_[anchor_at_] ? 1000 : 0); };
   second_at_ = anchor_at_ == 0 && folded_.size() > 1 ? 1 : 0;
   for (size_t i = 0; i < folded_.size(); ++i) {
-    if (i != anchor_at_ && rank(i) < rank(second_at_)) second_at_ = i;
+    if (i != anchor_at_ && score(i) < score(second_at_)) second_at_ = i;
   }
 }
 
@@ -93,19 +108,124 @@ size_t Needle::find(std::string_view haystack, size_t from) const {
   const Block anchor_lanes = splat(anchor), second_lanes = splat(second);
   const Block anchor_fold = splat(is_letter(anchor) ? 0x20 : 0), second_fold = splat(is_letter(second) ? 0x20 : 0);
   for (; at + kBlock <= end; at += kBlock) {
-    // Both compared before any branch: the first anchor alone matches too
+    // All compared before any branch: the first anchor alone matches too
     // often in ordinary text for a branch on it to predict well.
     const Block lanes =
         lanes_equal(at, anchor_fold, anchor_lanes) & lanes_equal(at + offset, second_fold, second_lanes);
-    if (!any_lane(lanes)) continue;
-    for (size_t i = 0; i < kBlock; ++i) {
-      if (lanes[i] != 0 && hit(at + i)) return position(at + i);
+    for (unsigned bits = lane_bits(lanes); bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<size_t>(__builtin_ctz(bits));
+      if (hit(at + i)) return position(at + i);
     }
   }
   for (; at < end; ++at) {
     if (fold(*at) == anchor && hit(at)) return position(at);
   }
   return std::string_view::npos;
+}
+
+bool Needle::occurs_at(std::string_view haystack, size_t at) const {
+  return at <= haystack.size() && folded_.size() <= haystack.size() - at &&
+         matches_at(reinterpret_cast<const unsigned char*>(haystack.data()) + at, folded_);
+}
+
+NeedlePair::NeedlePair(const Needle& first, Edge first_edge, const Needle& second, Edge second_edge)
+    : first_(first), second_(second), first_edge_(first_edge), second_edge_(second_edge) {}
+
+namespace {
+
+// Lanes holding an ASCII letter: (byte | 0x20) - 'a' below 26.
+[[gnu::always_inline]] inline Block letter_lanes(const unsigned char* from) {
+  Block block;
+  std::memcpy(&block, from, kBlock);
+  const Block offset = (block | splat(0x20)) - splat('a');
+  const auto letters = offset <= splat(25);
+  Block lanes;
+  std::memcpy(&lanes, &letters, kBlock);
+  return lanes;
+}
+
+// One needle of a pair, prepared for the walk.
+struct PairPart {
+  const Needle& needle;
+  Edge edge;
+  Block fold_first, first, fold_second, second;
+  size_t first_at, second_at;
+};
+
+}  // namespace
+
+size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which) const {
+  const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
+  const size_t size = haystack.size();
+  const auto at_edge = [&](const Needle& needle, Edge edge, size_t at) {
+    if (edge == Edge::NoLetterBefore) return at == 0 || !is_letter(text[at - 1]);
+    if (edge == Edge::NoLetterAfter) return at + needle.size() >= size || !is_letter(text[at + needle.size()]);
+    return true;
+  };
+  const auto either = [&](size_t at) {
+    return (first_.occurs_at(haystack, at) && at_edge(first_, first_edge_, at) ? 1u : 0u) |
+           (second_.occurs_at(haystack, at) && at_edge(second_, second_edge_, at) ? 2u : 0u);
+  };
+  const auto scalar_from = [&](size_t at) {
+    for (; at <= size; ++at) {
+      if (const unsigned found = either(at)) {
+        *which = found;
+        return at;
+      }
+    }
+    return std::string_view::npos;
+  };
+  if (first_.folded_.empty() || second_.folded_.empty()) return scalar_from(from);
+  const size_t longest = std::max(first_.size(), second_.size());
+  const size_t shortest = std::min(first_.size(), second_.size());
+  if (from > size || shortest > size - from) return std::string_view::npos;
+  const auto part = [](const Needle& n, Edge edge) {
+    const auto first = static_cast<unsigned char>(n.folded_[n.anchor_at_]);
+    const auto second = static_cast<unsigned char>(n.folded_[n.second_at_]);
+    return PairPart{n,
+                    edge,
+                    splat(is_letter(first) ? 0x20 : 0),
+                    splat(first),
+                    splat(is_letter(second) ? 0x20 : 0),
+                    splat(second),
+                    n.anchor_at_,
+                    n.second_at_};
+  };
+  const PairPart a = part(first_, first_edge_), b = part(second_, second_edge_);
+  const auto lanes_of = [&](const PairPart& x, const unsigned char* start) {
+    Block lanes = lanes_equal(start + x.first_at, x.fold_first, x.first) &
+                  lanes_equal(start + x.second_at, x.fold_second, x.second);
+    if (x.edge == Edge::NoLetterBefore) lanes &= ~letter_lanes(start - 1);
+    if (x.edge == Edge::NoLetterAfter) lanes &= ~letter_lanes(start + x.needle.size());
+    return lanes;
+  };
+  size_t at = from;
+  // A needle with no letter before it looks one byte back: the first
+  // position is taken on its own.
+  if (at == 0 && (first_edge_ == Edge::NoLetterBefore || second_edge_ == Edge::NoLetterBefore)) {
+    if (const unsigned found = either(0)) {
+      *which = found;
+      return 0;
+    }
+    at = 1;
+  }
+  // Sixteen starts at a time while every byte either needle's test reads
+  // lies within the text (one past the longest for a letter after it).
+  const size_t reach = longest + kBlock + 1;
+  for (; at + reach <= size; at += kBlock) {
+    const unsigned bits_a = lane_bits(lanes_of(a, text + at));
+    const unsigned bits_b = lane_bits(lanes_of(b, text + at));
+    for (unsigned bits = bits_a | bits_b; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<size_t>(__builtin_ctz(bits));
+      const unsigned found = ((bits_a >> i & 1) && first_.occurs_at(haystack, at + i) ? 1u : 0u) |
+                             ((bits_b >> i & 1) && second_.occurs_at(haystack, at + i) ? 2u : 0u);
+      if (found != 0) {
+        *which = found;
+        return at + i;
+      }
+    }
+  }
+  return scalar_from(at);
 }
 
 bool contains_text(std::string_view haystack, std::string_view needle) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,29 @@ TEST_F(ImageTextReadingTest, AScreenshotIsFoundByAWordOfItsTextOnceRead) {
   // A failure is kept, never tried again.
   EXPECT_EQ(reading.step(), Outcome::NothingToRead);
   EXPECT_EQ(reports.size(), 1u);
+}
+
+size_t threads_of_this_process() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+TEST_F(ImageTextReadingTest, ReadsOnItsOwnThreadAloneAndReadsAgainAfterLettingGoOfItsMemory) {
+  load();
+  const int64_t first = add_image(rendered_sentence("Quarterly invoice overdue since Friday"), "2024-01-01 10:00:00");
+  const size_t threads = threads_of_this_process();
+  EXPECT_EQ(reading.step(), Outcome::Read);
+  // Tesseract's loops would otherwise start helper threads that stay.
+  EXPECT_EQ(threads_of_this_process(), threads);
+  EXPECT_EQ(reading.step(), Outcome::NothingToRead);
+  reading.rest();  // the recogniser, its dictionaries and the heap let go of
+  reading.rest();  // and nothing to let go of the second time
+  const int64_t second = add_image(rendered_sentence("Weekly pipeline review at noon"), "2024-01-01 10:00:01");
+  EXPECT_EQ(reading.step(), Outcome::Read);
+  EXPECT_EQ(search("pipeline"), std::vector<int64_t>{second});
+  EXPECT_EQ(search("invoice"), std::vector<int64_t>{first});
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(ImageTextReadingTest, TheSettingTurnsReadingOffAndBackOn) {

@@ -1,13 +1,21 @@
 // The search's rules on their own: folding, edit distance, groups, marks.
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "search/excerpt.h"
 #include "search/folding.h"
 #include "search/link.h"
 #include "search/matching.h"
 #include "search/query.h"
+#include "search/substring.h"
 
 namespace orvane::search {
 namespace {
@@ -27,6 +35,70 @@ TEST(FoldingTest, FoldsFullyAndKnowsWhereEachByteCameFrom) {
   const FoldedText folded = fold_with_origins("aßc");
   EXPECT_EQ(folded.text, "assc");
   EXPECT_EQ(folded.origin, (std::vector<size_t>{0, 1, 1, 3, 4}));  // "ß" is bytes 1-2; "ss" came from 1
+}
+
+TEST(FoldingTest, LowersEveryAsciiByteAtEveryOffsetAndAroundOtherCharacters) {
+  std::string ascii;
+  for (int c = 1; c < 128; ++c) ascii.push_back(static_cast<char>(c));
+  std::string lowered = ascii;
+  for (char& c : lowered) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  for (size_t offset = 0; offset < 9; ++offset) {
+    const std::string pad(offset, 'Q');
+    EXPECT_EQ(fold_case(pad + ascii + "ÄÖ" + ascii), std::string(offset, 'q') + lowered + "äö" + lowered) << offset;
+  }
+  EXPECT_EQ(fold_case("日本語 ΣΑΣ \u212A ﬁ"), "日本語 σασ k fi");  // no case; Greek; Kelvin sign; ligature
+}
+
+TEST(FoldingTest, CharactersOfScriptsWithoutCaseComeThroughUnchanged) {
+  // The folding copies these blocks without asking ICU: check every
+  // character in them against ICU's own folding.
+  const std::pair<char32_t, char32_t> blocks[] = {
+      {0x3000, 0xA4CF}, {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}, {0x1F300, 0x1FAFF}, {0x20000, 0x3FFFF}};
+  for (const auto& [first, last] : blocks) {
+    for (char32_t c = first; c <= last; ++c) {
+      UChar unit[2];
+      int32_t length = 0;
+      U16_APPEND_UNSAFE(unit, length, static_cast<UChar32>(c));
+      UChar folded[8];
+      UErrorCode status = U_ZERO_ERROR;
+      const int32_t folded_length = u_strFoldCase(folded, 8, unit, length, U_FOLD_CASE_DEFAULT, &status);
+      ASSERT_TRUE(U_SUCCESS(status));
+      ASSERT_TRUE(folded_length == length && std::equal(unit, unit + length, folded)) << std::hex << static_cast<uint32_t>(c);
+    }
+  }
+}
+
+TEST(NeedlePairTest, FindsTheFirstPlaceEitherOccursWhereItsEdgeAsksAndSaysWhich) {
+  std::mt19937 rng(5);
+  const std::vector<std::string> needles = {"ab", "ba", "abc", "Zq", "aaa", "a%", "b", "b1"};
+  const Edge edges[] = {Edge::Anywhere, Edge::NoLetterBefore, Edge::NoLetterAfter};
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  // The first place at or after `from` where `needle` occurs as `edge` asks.
+  const auto plain_find = [&](const std::string& text, const Needle& needle, Edge edge, size_t from) {
+    for (size_t at = from; at <= text.size(); ++at) {
+      if (!needle.occurs_at(text, at)) continue;
+      if (edge == Edge::NoLetterBefore && at > 0 && letter(text[at - 1])) continue;
+      if (edge == Edge::NoLetterAfter && at + needle.size() < text.size() && letter(text[at + needle.size()])) continue;
+      return at;
+    }
+    return std::string::npos;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const size_t size = rng() % 90;
+    for (size_t i = 0; i < size; ++i) text.push_back("abAB%zq 1"[rng() % 9]);
+    const Needle first(needles[rng() % needles.size()]), second(needles[rng() % needles.size()]);
+    const Edge first_edge = edges[rng() % 3], second_edge = edges[rng() % 3];
+    const size_t from = rng() % (size + 2);
+    const size_t at_first = plain_find(text, first, first_edge, from);
+    const size_t at_second = plain_find(text, second, second_edge, from);
+    unsigned which = 0;
+    const size_t at = NeedlePair(first, first_edge, second, second_edge).find(text, from, &which);
+    ASSERT_EQ(at, std::min(at_first, at_second)) << text << " from " << from;
+    if (at != std::string_view::npos) {
+      EXPECT_EQ(which, (at == at_first ? 1u : 0u) | (at == at_second ? 2u : 0u)) << text;
+    }
+  }
 }
 
 TEST(QueryTest, SplitsAtBlanksFoldsAndAllowsTyposFromFiveLetters) {
@@ -141,6 +213,107 @@ TEST(ExcerptTest, ALongTextShowsThePartAroundItsFirstMatchInUtf16Units) {
   const auto cut = make_excerpt(tail_cut, match_ranges(tail_cut, parse_query("find")));
   EXPECT_TRUE(cut.text.starts_with("find me"));
   EXPECT_TRUE(cut.text.ends_with("\u2026"));
+}
+
+// The rules written the plain way: fold the whole text, split it into words,
+// compare every word. The fast paths (ASCII text unfolded, one walk for both
+// halves of a word, places kept until the word is known to be missing) must
+// give the same group for every text and query.
+MatchGroup plain_match_group(const std::string& text, const Query& query) {
+  if (contains_text(text, query.raw)) return MatchGroup::WholeQuery;
+  if (query.empty()) return MatchGroup::NoMatch;
+  const std::string folded = fold_case(text);
+  std::vector<std::u32string> tokens;
+  std::u32string token;
+  for (char32_t c : to_code_points(folded)) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80;
+    if (word) {
+      token.push_back(c);
+    } else if (!token.empty()) {
+      tokens.push_back(token);
+      token.clear();
+    }
+  }
+  if (!token.empty()) tokens.push_back(token);
+  bool typo = false;
+  for (const QueryWord& word : query.words) {
+    if (folded.find(word.folded) != std::string::npos) continue;
+    if (!word.typo_allowed) return MatchGroup::NoMatch;
+    bool near = false;
+    for (const auto& t : tokens) near = near || within_one_edit(word.code_points, t);
+    if (!near) return MatchGroup::NoMatch;
+    typo = true;
+  }
+  return typo ? MatchGroup::WithTypos : MatchGroup::AllWords;
+}
+
+TEST(MatchGroupTest, FastPathsAgreeWithThePlainRulesOnRandomTexts) {
+  const std::vector<std::string> vocabulary = {"pipeline",
+                                               "Staging",
+                                               "STAGING",
+                                               "München",
+                                               "MÜNCHEN",
+                                               "Straße",
+                                               "strasse",
+                                               "kaleidoscope",
+                                               "configuration",
+                                               "naïve",
+                                               "Ελλάδα",
+                                               "Ελάδα",
+                                               "日本語",
+                                               "needle",
+                                               "release",
+                                               "ab",
+                                               "zq",
+                                               "100%",
+                                               "a_b",
+                                               "x",
+                                               "leleleleleledle",
+                                               "ﬁle"};
+  std::mt19937 rng(23);
+  const auto pick = [&] { return vocabulary[rng() % vocabulary.size()]; };
+  // One edit to an ASCII word: insert, delete, substitute or swap.
+  const auto mistype = [&](std::string word) {
+    if (word.size() < 3) return word;
+    const size_t at = 1 + rng() % (word.size() - 2);
+    switch (rng() % 4) {
+      case 0: word.insert(at, 1, 'q'); break;
+      case 1: word.erase(at, 1); break;
+      case 2: word[at] = 'j'; break;
+      default: std::swap(word[at], word[at + 1]); break;
+    }
+    return word;
+  };
+  const auto query_word = [&](bool ascii_only) {
+    for (;;) {
+      std::string w = pick();
+      if ((!ascii_only || is_ascii(w)) && w.find_first_of("%_") == std::string::npos) return w;
+    }
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    // Long texts too, of words holding halves of the query words: more
+    // places than the walk keeps before it looks at them.
+    const bool long_text = round % 10 == 0;
+    const size_t words = long_text ? 300 : 1 + rng() % 12;
+    for (size_t i = 0; i < words; ++i) {
+      if (long_text && rng() % 50 != 0) {
+        text += rng() % 2 ? "release" : "leleleleleledle";
+      } else {
+        text += rng() % 5 == 0 ? mistype(query_word(true)) : pick();
+      }
+      text += " .,\n"[rng() % 4];
+    }
+    std::string typed;
+    const size_t query_words = 1 + rng() % 2;
+    for (size_t i = 0; i < query_words; ++i) {
+      if (i) typed += ' ';
+      typed += rng() % 3 == 0 ? mistype(query_word(true)) : query_word(false);
+      if (rng() % 4 == 0) typed = fold_case(typed);
+    }
+    const Query query = parse_query(typed);
+    ASSERT_EQ(match_group(text, query), plain_match_group(text, query)) << '"' << typed << "\" in \"" << text << '"';
+  }
 }
 
 TEST(LinkTest, OneUrlAndNothingElse) {

@@ -7,6 +7,7 @@ import { entry } from '../test/records';
 import { initialPanelState, usePanelStore } from '../store/panelStore';
 import { useSelectionStore } from '../store/listSelection';
 import { pointerOnto } from '../test/pointer';
+import { offerUndo } from '../lib/undo';
 
 vi.mock('../features/history/api', async () => (await import('../test/fakeData')).history);
 vi.mock('../features/snippets/api', async () => (await import('../test/fakeData')).snippets);
@@ -28,6 +29,16 @@ beforeEach(() => {
 });
 
 describe('panel shell', () => {
+  it('keeps the undo of a delete off the settings, and offers it again when they close', async () => {
+    await renderApp();
+    act(() => offerUndo(async () => undefined));
+    expect(screen.getByRole('button', { name: 'Undo' })).toBeTruthy();
+    act(() => usePanelStore.getState().setShowSettings(true));
+    expect(screen.queryByRole('button', { name: 'Undo' })).toBeNull();
+    act(() => usePanelStore.getState().setShowSettings(false));
+    expect(screen.getByRole('button', { name: 'Undo' })).toBeTruthy();
+  });
+
   it('says how to open the panel under an empty history, naming the shortcut in use', async () => {
     installFakeChannel().mockImplementation(async ({ cmd }) =>
       cmd === 'plugin:global-shortcut|is_registered' ? ({ shortcut: 'Super+V', registered: true, error: null } as never) : null,

@@ -20,6 +20,7 @@ import { PreviewCard } from '../features/preview/PreviewCard';
 import { SettingsPanel } from '../features/settings/SettingsPanel';
 import { createSnippet } from '../features/snippets/api';
 import { SnippetsView } from '../features/snippets/SnippetsView';
+import { StackHint } from '../features/stack/StackHint';
 import { usePanelStore } from '../store/panelStore';
 import { usePointerBridge } from './pointerBridge';
 import { OpeningHint } from './OpeningHint';
@@ -49,12 +50,15 @@ export function PanelShell() {
         <div className="tab-bar-wrap">
           <TabBar />
         </div>
+        <StackHint />
         <div className="panel-content">
           {activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} openingHint={<OpeningHint />} /> : <SnippetsView />}
         </div>
         {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} />}
         <Toast />
-        <UndoToast />
+        {/* The undo is for a row of the list; over the settings it would only
+            cover their last buttons. It comes back when they close. */}
+        {!showSettings && <UndoToast />}
       </div>
     </>
   );

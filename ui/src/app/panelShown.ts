@@ -6,6 +6,7 @@
 // a show as its hidden window becoming visible, and a hide as the reverse.
 import { useEffect, type RefObject } from 'react';
 import { releaseKeys } from '../lib/keysHeld';
+import { usePasteStack } from '../store/pasteStack';
 import { forgetPointer } from '../store/pointerMotion';
 
 export function onPanelShown(search: HTMLInputElement | null): void {
@@ -20,7 +21,11 @@ export function usePanelShown(searchRef: RefObject<HTMLInputElement | null>): vo
   useEffect(() => {
     const onVisibility = () => {
       if (document.visibilityState === 'visible') onPanelShown(searchRef.current);
-      else releaseKeys();
+      else {
+        releaseKeys();
+        // The paste stack lasts while the panel is open.
+        usePasteStack.getState().clear();
+      }
     };
     document.addEventListener('visibilitychange', onVisibility);
     return () => document.removeEventListener('visibilitychange', onVisibility);

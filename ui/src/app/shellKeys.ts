@@ -13,9 +13,11 @@ import { detach } from '../lib/flow';
 import { undoLastDelete } from '../lib/undo';
 import { listPending, whenListed } from '../store/listSelection';
 import { usePanelStore, type HoveredItem } from '../store/panelStore';
+import { stackedCount, usePasteStack } from '../store/pasteStack';
 import { deleteRow } from './deleteRow';
 import { handleSelectionKey, isSearchField } from './selectionKeys';
 import { selectedItem } from './shownRows';
+import { handleStackKey } from './stackKeys';
 
 export function isTyping(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
@@ -31,9 +33,12 @@ export function handleShellKey(event: KeyboardEvent, focusSearch: () => void): v
 
   if (key === 'Escape') {
     if (state.showSettings) state.setShowSettings(false);
+    // A paste stack goes first; the next Escape hides.
+    else if (stackedCount() > 0) usePasteStack.getState().clear();
     else detach(hidePanel());
     return;
   }
+  if (handleStackKey(event)) return;
   if (handleSelectionKey(event, typing)) return;
   const deleting = (key === 'Backspace' && !typing) || (key === 'Delete' && (!typing || inSearch));
   const pinning = (key === 'p' || key === 'P') && (!typing || inSearch);

@@ -2,6 +2,7 @@
 // history entry and a snippet; only the content and the buttons differ.
 import { useState, type KeyboardEvent, type MouseEvent, type ReactNode } from 'react';
 import { selectByPointer } from '../store/listSelection';
+import { isStackKey, stackedCount, stackNumber, toggleStackedRow, usePasteStack } from '../store/pasteStack';
 import { notePointerEvent } from '../store/pointerMotion';
 import { panelActions, usePanelStore, type HoveredItem } from '../store/panelStore';
 
@@ -54,6 +55,7 @@ export function ItemRow({ item, index, onActivate, children, actions, idle, curr
   // The buttons are for the pointer: they show on the current row while the
   // pointer is on it; a row made current by the keys keeps its badge.
   const [pointerHere, setPointerHere] = useState(false);
+  const stacked = usePasteStack((s) => stackNumber(s.items, item));
   const onPointerMoved = (event: MouseEvent<HTMLDivElement>) => {
     if (pointerOver(event, item, index) && !pointerHere) setPointerHere(true);
   };
@@ -61,6 +63,13 @@ export function ItemRow({ item, index, onActivate, children, actions, idle, curr
   // Keys aimed at the row's buttons are theirs, not the row's.
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.target !== event.currentTarget) return;
+    if (isStackKey(event)) {
+      event.preventDefault();
+      toggleStackedRow(item);
+      return;
+    }
+    // While a stack exists Enter pastes it: the window's keys do that.
+    if (event.key === 'Enter' && !event.ctrlKey && !event.altKey && !event.metaKey && stackedCount() > 0) return;
     if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
       onActivate(event.shiftKey);
@@ -85,13 +94,20 @@ export function ItemRow({ item, index, onActivate, children, actions, idle, curr
       className={rowClass(current)}
       onClick={(event) => {
         selectByPointer(index);
-        onActivate(event.shiftKey);
+        // Ctrl+click stacks the row (or takes it out of the stack).
+        if (event.ctrlKey && !event.shiftKey && !event.altKey && !event.metaKey) toggleStackedRow(item);
+        else onActivate(event.shiftKey);
       }}
       onKeyDown={onKeyDown}
       onMouseMove={onPointerMoved}
       onMouseOver={onPointerMoved}
       onMouseLeave={onPointerOut}
     >
+      {stacked !== null && (
+        <span className="stack-badge" title={`Stacked ${stacked}`}>
+          {stacked}
+        </span>
+      )}
       {children}
       {current && pointerHere ? <span className="row-actions">{actions}</span> : idle}
     </div>

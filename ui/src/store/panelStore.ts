@@ -2,6 +2,7 @@
 // the views talk to the database themselves, before or after an action.
 import { create } from 'zustand';
 import type { ClipboardEntry, EntryKind, Snippet } from '../lib/types';
+import { usePasteStack } from './pasteStack';
 
 export type TabId = 'history' | 'snippets';
 
@@ -82,14 +83,20 @@ export const usePanelStore = create<PanelStore>()((set) => ({
       const place = at < 0 ? rest.length : at;
       return { clipboardHistory: [...rest.slice(0, place), entry, ...rest.slice(place)] };
     }),
-  removeClipboardEntry: (id) => set((s) => ({ clipboardHistory: s.clipboardHistory.filter((e) => e.id !== id) })),
+  removeClipboardEntry: (id) => {
+    usePasteStack.getState().removeDeleted('clipboard', id);
+    set((s) => ({ clipboardHistory: s.clipboardHistory.filter((e) => e.id !== id) }));
+  },
   toggleEntryPin: (id) =>
     set((s) => ({
       clipboardHistory: s.clipboardHistory.map((e) => (e.id === id ? { ...e, is_pinned: !e.is_pinned } : e)),
     })),
   clearUnpinnedClipboardEntries: () => set((s) => ({ clipboardHistory: s.clipboardHistory.filter((e) => e.is_pinned) })),
   setSnippets: (list) => set({ snippets: list }),
-  removeSnippet: (id) => set((s) => ({ snippets: s.snippets.filter((x) => x.id !== id) })),
+  removeSnippet: (id) => {
+    usePasteStack.getState().removeDeleted('snippet', id);
+    set((s) => ({ snippets: s.snippets.filter((x) => x.id !== id) }));
+  },
   setEditingSnippet: (snippet) => set({ editingSnippet: snippet, showSnippetEditor: snippet !== null }),
   setShowSnippetEditor: (show) => set({ showSnippetEditor: show, editingSnippet: null }),
   setShowSettings: (show) => set({ showSettings: show }),

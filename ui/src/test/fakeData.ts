@@ -146,6 +146,12 @@ export const pasteSetting = {
   pasteAfterChoosing: async () => fakeDb.settings.get('paste_after_choosing') !== 'false',
 };
 
+export const stackSeparator = {
+  PASTE_STACK_SEPARATOR: 'paste_stack_separator',
+  DEFAULT_STACK_SEPARATOR: '\n',
+  stackSeparator: async () => fakeDb.settings.get('paste_stack_separator') ?? '\n',
+};
+
 export const commands = {
   copyText: vi.fn(async (_text: string) => undefined),
   copyImage: vi.fn(async (_content: string, _width: number, _height: number) => undefined),

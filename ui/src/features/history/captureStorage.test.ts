@@ -3,6 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeDb, history } from '../../test/fakeData';
 import { panelActions, usePanelStore } from '../../store/panelStore';
+import { expectOwnWrite } from '../../lib/ownWrites';
 import { enqueueCapture, LOCK_WAIT_LIMIT_MS, onCaptureStored, RETRY_EVERY_MS } from './captureStorage';
 
 vi.mock('./api', async () => (await import('../../test/fakeData')).history);
@@ -71,5 +72,17 @@ describe('storing captures', () => {
     );
     expect(history.upsertClipboardEntry).toHaveBeenCalledTimes(1);
     history.upsertClipboardEntry.mockImplementation(real);
+  });
+
+  it('leaves out the joined text of a paste stack; a different copy after it is stored, and so is that text copied later', async () => {
+    const stored: string[] = [];
+    const stop = onCaptureStored((record) => stored.push(record.content));
+    expectOwnWrite('one\ntwo');
+    expect(await enqueueCapture(capture('one\ntwo'))).toBe(false);
+    expect(await enqueueCapture(capture('three'))).toBe(true);
+    expect(await enqueueCapture(capture('one\ntwo'))).toBe(true);
+    expect(stored).toEqual(['three', 'one\ntwo']);
+    expect(fakeDb.history.map((row) => row.content)).toEqual(['three', 'one\ntwo']);
+    stop();
   });
 });

@@ -12,6 +12,7 @@ import { useEffect } from 'react';
 import { noteAnnouncedCapture, rowsTheNextTrimTakes, upsertClipboardEntry } from './api';
 import { keepContent, keepRowsTheTrimTakes } from './keptContent';
 import { listen } from '../../lib/ipc';
+import { isOwnWrite } from '../../lib/ownWrites';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 
@@ -102,6 +103,8 @@ export async function storeCapture(capture: CapturePayload): Promise<boolean> {
 let captureQueue: Promise<unknown> = Promise.resolve();
 
 export function enqueueCapture(capture: CapturePayload): Promise<boolean> {
+  // The joined text of a paste stack: its parts are stored already.
+  if (isOwnWrite(capture)) return Promise.resolve(false);
   // The core holds the content it just announced: the upsert can name it
   // instead of sending it back.
   noteAnnouncedCapture(capture.content_hash, capture.content);

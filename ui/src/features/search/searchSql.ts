@@ -12,12 +12,14 @@ export const SEARCHED_TEXT =
  * with match_rank available too): matching rows by group (1 the whole
  * query, 2 every word, 3 with typos), then pinned first, then newest first.
  * The inner query ranks every row once (LIMIT -1 keeps SQLite from copying
- * the rank's expression into both WHERE and ORDER BY) and keeps only ids;
+ * the rank's expression into both WHERE and ORDER BY), newest id first so
+ * that the first 200 found mostly stay (SQLite then drops each later match
+ * with one comparison instead of inserting it), and keeps only ids;
  * the columns (an excerpt, say) are made for the rows within the limit only.
  */
 export function searchStatement(columns: string, queryParameter: string, limitClause: string, extraCondition = ''): string {
   const where = extraCondition === '' ? '' : ` WHERE ${extraCondition}`;
-  const ranked = `SELECT id AS found_id, is_pinned AS found_pinned, created_at AS found_at, search_rank(${SEARCHED_TEXT}, ${queryParameter}) AS match_rank FROM clipboard_history${where} LIMIT -1`;
+  const ranked = `SELECT id AS found_id, is_pinned AS found_pinned, created_at AS found_at, search_rank(${SEARCHED_TEXT}, ${queryParameter}) AS match_rank FROM clipboard_history${where} ORDER BY id DESC LIMIT -1`;
   const found = `SELECT found_id, match_rank FROM (${ranked}) WHERE match_rank > 0 ORDER BY match_rank, found_pinned DESC, found_at DESC, found_id DESC LIMIT ${limitClause}`;
   return (
     `SELECT ${columns} FROM (${found}) AS found JOIN clipboard_history ON clipboard_history.id = found.found_id` +

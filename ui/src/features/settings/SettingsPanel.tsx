@@ -8,6 +8,7 @@ import { ClipboardNotice } from './ClipboardNotice';
 import { PasteSetting } from './PasteSetting';
 import { FindTextInImagesSetting } from '../search/FindTextInImagesSetting';
 import { ShortcutSetting } from './ShortcutSetting';
+import { StackSeparatorSetting } from './StackSeparatorSetting';
 
 export const SAVED_INDICATOR_MS = 1500;
 export const CLEAR_CONFIRM_MS = 3000;
@@ -127,6 +128,7 @@ export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: Setting
             {confirming ? 'Click Again to Confirm' : 'Clear All History (keep pinned)'}
           </button>
         </section>
+        <StackSeparatorSetting />
         <section className="settings-section-divided">
           <h2 className="settings-heading settings-heading-about">About</h2>
           <p className="about-name">Orvane v0.1.0</p>
