@@ -9,11 +9,15 @@
 //   after 5000 entries are added;
 // - CPU time and context switches (every thread) over 60 s idle
 //   (IDLE_SECONDS overrides).
+// Under the table, where each figure goes: PSS by process (the UI process,
+// WebKit's web and network processes) at each reading, and the idle spell's
+// context switches by thread. FOOTPRINT_ONLY=orvane (or floor) measures one
+// side alone, for a quick look while working.
 // Run it on a quiet machine: figures taken beside a build mislead.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { descendants } from './processes.mjs';
+import { descendants, processName } from './processes.mjs';
 import { startDesktop, startProcess, stopProcess, binary, sleep, waitFor, repoRoot } from '../tests/e2e/harness.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
@@ -23,15 +27,23 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 execFileSync('ninja', ['-C', join(repoRoot, 'build'), 'bench_bare_page'], { stdio: 'ignore' });
 
-function pssMiB(pid) {
+const details = [];
+
+// PSS over the process tree; each process's share goes to the details,
+// under `reading`.
+function pssMiB(pid, reading) {
   let kib = 0;
+  const parts = [];
   for (const p of descendants(pid)) {
     try {
-      kib += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))[1]);
+      const own = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))[1]);
+      kib += own;
+      parts.push(`${processName(p)} ${Math.round(own / 102.4) / 10}`);
     } catch {
       // ended meanwhile
     }
   }
+  if (reading) details.push(`${reading}, PSS MiB: ${parts.join(', ')}`);
   return kib / 1024;
 }
 
@@ -40,6 +52,7 @@ function pssMiB(pid) {
 function activity(pid) {
   const ticks = new Map();
   const switches = new Map();
+  const names = new Map();
   for (const p of descendants(pid)) {
     try {
       const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
@@ -49,12 +62,13 @@ function activity(pid) {
         const status = readFileSync(`/proc/${p}/task/${task}/status`, 'utf8');
         const count = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(status)[1]);
         switches.set(task, count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'));
+        names.set(task, `${processName(p)}/${/^Name:\s+(.*)$/m.exec(status)[1]}`);
       }
     } catch {
       // ended meanwhile
     }
   }
-  return { ticks, switches };
+  return { ticks, switches, names };
 }
 
 // What grew between two readings, over the ids present in both.
@@ -62,6 +76,17 @@ function grown(before, after) {
   let total = 0;
   for (const [id, value] of after) if (before.has(id)) total += value - before.get(id);
   return total;
+}
+
+// Context switches by thread name (process/thread), busiest first.
+function switchesByThread(before, after) {
+  const by = new Map();
+  for (const [id, value] of after.switches) {
+    if (!before.switches.has(id)) continue;
+    const name = after.names.get(id);
+    by.set(name, (by.get(name) ?? 0) + value - before.switches.get(id));
+  }
+  return [...by].filter(([, n]) => n > 0).sort((a, b) => b[1] - a[1]).map(([name, n]) => `${name} ${n}`).join(', ');
 }
 
 // Starts one program on a desktop of its own and waits for its ready file.
@@ -86,7 +111,8 @@ function screenshotPng(path) {
 const rows = {};
 const row = (name) => (rows[name] ??= { floor: [], orvane: [] });
 
-for (const which of ['floor', 'orvane']) {
+const sides = process.env.FOOTPRINT_ONLY ? [process.env.FOOTPRINT_ONLY] : ['floor', 'orvane'];
+for (const which of sides) {
   for (let i = 0; i < runs; i++) {
     const desktop = await startDesktop();
     let child;
@@ -95,13 +121,14 @@ for (const which of ['floor', 'orvane']) {
       child = start.child;
       row('start -> ready (ms)')[which].push(start.ms);
       await sleep(5000);
-      row('PSS idle (MiB)')[which].push(pssMiB(child.pid));
+      row('PSS idle (MiB)')[which].push(pssMiB(child.pid, i === 0 ? `${which} idle` : null));
       if (i > 0) continue;
       const before = activity(child.pid);
       await sleep(idleSeconds * 1000);
       const after = activity(child.pid);
       row(`CPU s in ${idleSeconds} s idle`)[which].push(grown(before.ticks, after.ticks) / 100);
       row(`context switches in ${idleSeconds} s idle`)[which].push(grown(before.switches, after.switches));
+      details.push(`${which} idle, context switches by thread: ${switchesByThread(before, after) || 'none'}`);
       if (which !== 'orvane') continue;
 
       const database = join(desktop.env.ORVANE_CONFIG_DIR, 'orvane.db');
@@ -114,7 +141,7 @@ for (const which of ['floor', 'orvane']) {
       const images = () => Number(execFileSync('sqlite3', [database, "SELECT count(*) FROM clipboard_history WHERE content_type = 'image'"], { encoding: 'utf8' }));
       await waitFor(() => images() > 0, { timeout: 30000, interval: 20, what: 'the screenshot stored' });
       await sleep(5000);
-      row('PSS, 3840x2160 screenshot just captured (MiB)').orvane.push(pssMiB(child.pid));
+      row('PSS, 3840x2160 screenshot just captured (MiB)').orvane.push(pssMiB(child.pid, 'orvane, screenshot captured'));
       await stopProcess(owner);
 
       const lines = Array.from({ length: 5000 }, (_, n) => `footprint entry ${n} ${Date.now()}`).join('\n');
@@ -122,7 +149,7 @@ for (const which of ['floor', 'orvane']) {
       writeFileSync(input, lines);
       execFileSync(binary, ['add', '--lines'], { env: desktop.env, input: readFileSync(input) });
       await sleep(5000);
-      row('PSS after 5000 entries added (MiB)').orvane.push(pssMiB(child.pid));
+      row('PSS after 5000 entries added (MiB)').orvane.push(pssMiB(child.pid, 'orvane, 5000 entries added'));
     } finally {
       if (child) await stopProcess(child);
       await desktop.stop();
@@ -133,3 +160,5 @@ for (const which of ['floor', 'orvane']) {
 const show = (values) => (values.length ? String(Math.round(median(values) * 100) / 100) : '—');
 console.log(['Figure', 'floor (bare page)', 'Orvane'].join(' | '));
 for (const [name, values] of Object.entries(rows)) console.log([name, show(values.floor), show(values.orvane)].join(' | '));
+console.log('');
+for (const line of details) console.log(line);

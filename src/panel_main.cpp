@@ -1,3 +1,7 @@
 #include "app/run.h"
+#include "base/freed_memory.h"
 
-int main(int argc, char** argv) { return orvane::app::run(argc, argv); }
+int main(int argc, char** argv) {
+  orvane::base::return_big_buffers_when_freed();
+  return orvane::app::run(argc, argv);
+}

@@ -33,14 +33,33 @@ const std::shared_ptr<sql::HeldCaptures>& held_captures() {
   return held;
 }
 
+}  // namespace
+
+const std::shared_ptr<image_text::NewImagesBell>& new_images_bell() {
+  static const auto bell = std::make_shared<image_text::NewImagesBell>();
+  return bell;
+}
+
+namespace {
+
+// The process's bridge, once installed, for open_database_early().
+std::shared_ptr<sql::Bridge>& installed_bridge() {
+  static std::shared_ptr<sql::Bridge> bridge;
+  return bridge;
+}
+
 shell::Plugin sql_bridge() {
   auto failures = std::make_shared<StorageFailureLog>();
-  auto bridge =
+  auto bridge = installed_bridge() =
       std::make_shared<sql::Bridge>(sql::default_config_dir(), schema::migrations(), held_captures(),
                                     [failures](std::string_view message) { failures->report("checkpoint", message); });
   return {.name = "sql", .handle = [bridge, failures](std::string_view command, const shell::Json& args) {
             auto answer = bridge->handle(command, args);
             if (answer && command == "load") mark_ready_once();
+            // A capture stored, the setting turned on, the list reloaded
+            // after `orvane add`: the image-text reader has a look (it does
+            // not poll the file).
+            if (answer && (command == "execute" || command == "select")) new_images_bell()->ring();
             if (!answer) failures->report(command, answer.error());
             return answer;
           }};
@@ -50,6 +69,15 @@ shell::Plugin sql_bridge() {
 
 void hold_announced_capture(const clipboard::Capture& capture) {
   held_captures()->hold(capture.content_hash(), capture.content());
+}
+
+void open_database_early(const shell::AppHandle& app) {
+  const std::shared_ptr<sql::Bridge> bridge = installed_bridge();
+  if (!bridge || !app) return;
+  // What the page's own load will find done. Its failure is left for that
+  // load to meet again and report: a failed load writes nothing.
+  // (Only running out of memory throws; the worker's guard logs that.)
+  app->spawn([bridge] { (void)bridge->handle("load", shell::Json{{"db", schema::kDatabaseUrl}}); });
 }
 
 std::vector<shell::Plugin> install_facilities() {

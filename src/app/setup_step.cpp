@@ -26,6 +26,7 @@ void log_clipboard_decision(const std::string& line) { diagnostics::debug_log(li
 }  // namespace
 
 Status setup(const shell::AppHandle& app, ProcessState& state) {
+  open_database_early(app);
   if (auto tray = tray::setup_tray(app); !tray) return tray;
   // Before the monitor's first poll, so a pause kept from the last run holds
   // from the start.
@@ -41,7 +42,7 @@ Status setup(const shell::AppHandle& app, ProcessState& state) {
   } else {
     report_clipboard("clipboard monitor not started: " + started.error());
   }
-  image_text::start_image_text_reading(sql::default_config_dir() / "orvane.db", report_clipboard);
+  image_text::start_image_text_reading(sql::default_config_dir() / "orvane.db", report_clipboard, new_images_bell());
   app->set_accessory_activation_policy();
   return {};
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/freed_memory.h"
 #include "clipboard/payload.h"
 #include "clipboard/poller.h"
 
@@ -135,6 +136,9 @@ class MonitorThread final : public ClipboardMonitor, public std::enable_shared_f
         tell(report_, "clipboard announcement lost");
       }
     }
+    // The read's pixels and copies are freed; the announced content lives
+    // on in buffers of its own until the page has stored it.
+    if (poller_.read_large_content()) base::release_freed_memory();
   }
 
   shell::AppHandle app_;

@@ -36,6 +36,7 @@ std::vector<std::string> ClipboardPoller::take_notes() { return std::exchange(no
 std::optional<std::string> ClipboardPoller::take_decision() { return std::exchange(decision_line_, std::nullopt); }
 
 std::vector<Capture> ClipboardPoller::poll(Clipboard& clipboard) {
+  read_large_content_ = false;
   const uint64_t serial = clipboard.change_serial();
   GateDecision gate = decide_gate(memory_, {flags_->self_write.load(), flags_->paused.load(), serial});
   if (gate.gate != PollGate::Read) {
@@ -51,6 +52,9 @@ std::vector<Capture> ClipboardPoller::poll(Clipboard& clipboard) {
   // Read first, remember later: should the clipboard throw, the memory is
   // left as it was and the next poll starts over.
   Reading reading = read(clipboard, serial, gate.copied_during_pause);
+  constexpr size_t kLarge = size_t{1} << 20;
+  read_large_content_ =
+      (reading.text && reading.text->size() >= kLarge) || (reading.image && reading.image->pixels.size() >= kLarge);
   PollDecision decision = decide_poll(gate.next, reading.facts);
   std::vector<Capture> captures = carry_out(clipboard, reading, decision);
   memory_ = std::move(decision.next);

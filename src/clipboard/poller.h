@@ -47,6 +47,10 @@ class ClipboardPoller {
   // any change being reported.)
   bool settled() const { return settled_; }
 
+  // Whether the last poll read content of 1 MiB or more (a screenshot, a
+  // long text): its buffers are freed by now, and worth giving back.
+  bool read_large_content() const { return read_large_content_; }
+
  private:
   // The facts of one read and the content behind them.
   struct Reading {
@@ -68,6 +72,7 @@ class ClipboardPoller {
   std::vector<std::string> notes_;
   std::optional<std::string> decision_line_;
   bool settled_ = false;
+  bool read_large_content_ = false;
   // The last serial a decision was said for, and the gate that said it.
   std::optional<uint64_t> described_serial_;
   PollGate described_gate_ = PollGate::Read;

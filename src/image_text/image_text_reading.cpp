@@ -1,6 +1,5 @@
 #include "image_text/image_text_reading.h"
 
-#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -13,15 +12,18 @@
 
 #include <fmt/format.h>
 
+#include "base/freed_memory.h"
 #include "clipboard/base64.h"
 #include "image/png.h"
 
 namespace orvane::image_text {
 namespace {
 
-// How often an idle reader looks for new images, and how long it waits
-// after the file could not be read before it tries again.
-constexpr auto kIdlePoll = std::chrono::seconds(2);
+// An idle reader waits for the bell (rung as the page reads or writes the
+// history); it looks at the file this often all the same, for images another
+// process stored while the page did nothing. And how long it waits after the
+// file could not be read before it tries again.
+constexpr auto kIdleLook = std::chrono::minutes(10);
 constexpr auto kAfterStoreFailure = std::chrono::seconds(30);
 
 // SCHED_IDLE runs the thread only when a core would otherwise be idle, and
@@ -49,8 +51,9 @@ void ImageTextReading::rest() {
   TextReader::release_shared_caches();
   // The engine, its line images and the decoded screenshot leave free
   // blocks all over this thread's heap; glibc keeps them unless asked, and a
-  // 4K screenshot's reading left about 75 MiB held after it ended.
-  malloc_trim(0);
+  // 4K screenshot's reading left about 75 MiB held after it ended. (The
+  // trim also gives back the free end of this thread's own heap.)
+  base::release_freed_memory();
 }
 
 ImageTextReading::ImageTextReading(std::filesystem::path file, Report report)
@@ -97,8 +100,8 @@ ImageTextReading::Outcome ImageTextReading::step() {
   return Outcome::Read;
 }
 
-void start_image_text_reading(std::filesystem::path file, Report report) {
-  std::thread([file = std::move(file), report = std::move(report)]() {
+void start_image_text_reading(std::filesystem::path file, Report report, std::shared_ptr<NewImagesBell> bell) {
+  std::thread([file = std::move(file), report = std::move(report), bell = std::move(bell)]() {
     try {
       lower_own_priority();
       ImageTextReading reading(file, report);
@@ -114,7 +117,7 @@ void start_image_text_reading(std::filesystem::path file, Report report) {
           case ImageTextReading::Outcome::NothingToRead:
           case ImageTextReading::Outcome::Off:
             reading.rest();
-            std::this_thread::sleep_for(kIdlePoll);
+            bell->wait(kIdleLook);
             continue;
         }
       }

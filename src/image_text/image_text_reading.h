@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "image_text/image_text_store.h"
+#include "image_text/new_images_bell.h"
 #include "image_text/text_reader.h"
 
 namespace orvane::image_text {
@@ -44,7 +46,8 @@ class ImageTextReading {
 };
 
 // Starts the reading thread for the history file `file`; it lives as long as
-// the process. Failures go to `report`.
-void start_image_text_reading(std::filesystem::path file, Report report);
+// the process. Failures go to `report`. While there is nothing to read it
+// sleeps until `bell` rings (or a minute passes).
+void start_image_text_reading(std::filesystem::path file, Report report, std::shared_ptr<NewImagesBell> bell);
 
 }  // namespace orvane::image_text

@@ -352,5 +352,36 @@ TEST_F(ClipboardPollerTest, ATextReadFailureStillChecksTheImage) {
   EXPECT_EQ(announced[0]["content_hash"], "e1ddd6c1a17a9bbae049108c75fb7a98f28c9de857182875a55511ece9fc2870");
 }
 
+// The monitor gives memory back after a poll that read a large content;
+// after a small one, or a poll that read nothing, it spares the effort.
+TEST_F(ClipboardPollerTest, SaysWhetherTheLastPollReadALargeContent) {
+  const std::string mebibyte(size_t{1} << 20, 'x');
+  const struct {
+    const char* what;
+    std::optional<std::string> text;
+    std::optional<RgbaImage> image;
+    bool large;
+  } cases[] = {
+      {"a short text", "short", std::nullopt, false},
+      {"a text of 1 MiB", mebibyte, std::nullopt, true},
+      {"a text just under 1 MiB", mebibyte.substr(1), std::nullopt, false},
+      {"a 512x512 image (1 MiB of pixels)", std::nullopt, solid_image(512, 512, {1, 2, 3, 255}), true},
+      {"a small image", std::nullopt, solid_image(16, 16, {1, 2, 3, 255}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clipboard.offer(c.text, c.image);
+    poll();
+    EXPECT_EQ(poller.read_large_content(), c.large);
+    // The same content again: the serial has not moved, nothing is read.
+    poll();
+    EXPECT_FALSE(poller.read_large_content());
+  }
+  clipboard.offer(mebibyte);
+  flags->paused.store(true);
+  poll();
+  EXPECT_FALSE(poller.read_large_content()) << "nothing is read while paused";
+}
+
 }  // namespace
 }  // namespace orvane::clipboard

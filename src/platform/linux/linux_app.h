@@ -50,6 +50,7 @@ class LinuxApp : public shell::App, public std::enable_shared_from_this<LinuxApp
  private:
   void deliver_queued_events();
   bool is_own_window(unsigned long xid) const;
+  void watch_motion_only_while_shown();
 
   GtkApplication* application_;
   shell::RgbaImage default_icon_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/freed_memory.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/x11_window_shape.h"
 
@@ -43,6 +44,15 @@ Status PanelWindow::show() {
 Status PanelWindow::hide() {
   return call_on_main([this]() -> Status {
     gtk_widget_hide(GTK_WIDGET(window_));
+    // What the shown panel used is given back once the hide is done: the
+    // panel may then stay hidden for hours.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        +[](gpointer) -> gboolean {
+          base::release_freed_memory();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
     return {};
   });
 }

@@ -36,6 +36,12 @@ struct ShellState {
   std::shared_ptr<LinuxApp> app;
   std::unique_ptr<CommandRouter> router;
   bool started = false;
+  // Windows whose page is loading, until the application has started.
+  struct Loading {
+    WindowConfig config;
+    GtkWindow* window;
+  };
+  std::vector<Loading> loading;
   // Web process ends that came soon after the previous reload, in a row.
   int quick_crashes = 0;
   gint64 last_reload_us = 0;
@@ -137,8 +143,10 @@ void watch_web_process(ShellState& state, WebKitWebView* view) {
       &state);
 }
 
-GtkWindow* create_gtk_window(GtkApplication* application, const WindowConfig& config, bool& transparent) {
-  GtkWidget* widget = gtk_application_window_new(application);
+// An application window, joined to the application once it has started
+// (GTK refuses windows before that).
+GtkWindow* create_gtk_window(const WindowConfig& config, bool& transparent) {
+  GtkWidget* widget = GTK_WIDGET(g_object_new(GTK_TYPE_APPLICATION_WINDOW, nullptr));
   GtkWindow* window = GTK_WINDOW(widget);
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_decorated(window, config.decorations);
@@ -150,7 +158,6 @@ GtkWindow* create_gtk_window(GtkApplication* application, const WindowConfig& co
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_default_size(window, static_cast<int>(config.width), static_cast<int>(config.height));
   gtk_widget_set_size_request(widget, static_cast<int>(config.width), static_cast<int>(config.height));
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
 
   // A see-through window needs a compositor; without one the page paints the
   // whole window opaque.
@@ -166,19 +173,19 @@ GtkWindow* create_gtk_window(GtkApplication* application, const WindowConfig& co
   return window;
 }
 
-void create_windows(ShellState& state, GtkApplication* application) {
+// Each window's web view, made and loading its page before the application
+// registers on the bus and starts: the web process then starts beside the
+// registration instead of after it. Nothing the page sends is handled before
+// the setup step has run, as the main loop turns only once that is done.
+void start_page_loads(ShellState& state) {
   WebKitWebContext* context = platform::create_web_context(state.setup.config, state.options.automation);
   for (const WindowConfig& config : state.setup.config.windows) {
     bool transparent = false;
-    GtkWindow* gtk_window = create_gtk_window(application, config, transparent);
+    GtkWindow* gtk_window = create_gtk_window(config, transparent);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     WebKitWebView* view = platform::create_web_view(context, content, state.options.automation, transparent);
     gtk_container_add(GTK_CONTAINER(gtk_window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
-
-    auto window = std::make_shared<PanelWindow>(config.label, gtk_window);
-    state.app->add_window(window);
-    connect_window_events(state, window);
 
     // Only the page of the panel window may invoke commands.
     if (config.label == "main") {
@@ -194,17 +201,28 @@ void create_windows(ShellState& state, GtkApplication* application) {
     }
     g_object_unref(content);
     platform::load_page(view, config.url);
+    state.loading.push_back({config, gtk_window});
+  }
+}
+
+// The windows join the application, which has started by now.
+void create_windows(ShellState& state, GtkApplication* application) {
+  for (auto& [config, gtk_window] : state.loading) {
+    gtk_window_set_application(gtk_window, application);
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(gtk_window), FALSE);
+    auto window = std::make_shared<PanelWindow>(config.label, gtk_window);
+    state.app->add_window(window);
+    connect_window_events(state, window);
     gtk_widget_realize(GTK_WIDGET(gtk_window));
     if (config.visible) gtk_widget_show(GTK_WIDGET(gtk_window));
   }
+  state.loading.clear();
 }
 
 void on_activate(GtkApplication* application, gpointer data) {
   auto& state = *static_cast<ShellState*>(data);
   if (state.started) return;
   state.started = true;
-  platform::remember_main_thread();
-  state.app = std::make_shared<LinuxApp>(application, state.setup.config.default_window_icon);
   g_application_hold(G_APPLICATION(application));
   create_windows(state, application);
 
@@ -313,6 +331,9 @@ int run_shell(ShellSetup setup, const ShellOptions& options) {
   platform::GObjectPtr<GtkApplication> application(gtk_application_new(setup.config.identifier.c_str(), flags));
   auto state = std::make_unique<ShellState>(ShellState{.setup = std::move(setup), .options = options});
   add_toggle_action(*state, application.get());
+  platform::remember_main_thread();
+  state->app = std::make_shared<LinuxApp>(application.get(), state->setup.config.default_window_icon);
+  start_page_loads(*state);
 
   platform::GErrorPtr error;
   GError* raw_error = nullptr;

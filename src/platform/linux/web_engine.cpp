@@ -15,6 +15,8 @@
 namespace orvane::platform {
 namespace {
 
+constexpr double kMemoryCheckSeconds = 600;
+
 bool is_own_page(const char* uri) {
   return uri != nullptr && std::string_view(uri).starts_with(std::string(kScheme) + ":");
 }
@@ -80,8 +82,15 @@ WebKitWebContext* create_web_context(const shell::AppConfig& config, bool automa
   // An ephemeral context keeps no caches or storage on disk: the page keeps
   // its data in our database, not in the engine.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
-  WebKitWebContext* context =
-      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  // The web process measures its own memory (reading its whole smaps, tens
+  // of ms of CPU) every 30 s by default, to act on pressure near a limit a
+  // one-page panel never nears: every 10 minutes is plenty, and the idle
+  // panel sleeps in between.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryCheckSeconds);
+  WebKitWebContext* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                              "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   // One local page: no page cache, no memory cache worth keeping.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <set>
 
@@ -133,6 +134,27 @@ TEST_F(LinuxTrayPointer, RelativeMotionIsReportedWithPointerPosition) {
     return !events_.empty() && events_.back().kind == Kind::Motion && events_.back().x == 507;
   })) << "hung: no motion reported";
   EXPECT_EQ(events_.back().y, 409);
+}
+
+TEST_F(LinuxTrayPointer, MotionsAreWatchedOnlyWhileWanted) {
+  auto source = start_source();
+  ASSERT_TRUE(source);
+  const auto motions = [&] {
+    return std::count_if(events_.begin(), events_.end(), [](const auto& e) { return e.kind == Kind::Motion; });
+  };
+  source->set_motion_wanted(false);
+  move_to(500, 400);
+  run_command({"xdotool", "mousemove_relative", "--sync", "7", "9"}, display());
+  // The press after it proves the motion had its chance to arrive.
+  sync_with_press_on_root();
+  EXPECT_EQ(motions(), 0) << "a motion was reported while unwanted";
+  EXPECT_EQ(presses().size(), 1u) << "presses are watched all the same";
+
+  source->set_motion_wanted(true);
+  move_to(500, 400);
+  run_command({"xdotool", "mousemove_relative", "--sync", "7", "9"}, display());
+  ASSERT_TRUE(pump_until([&] { return motions() > 0; })) << "hung: no motion once wanted again";
+  EXPECT_EQ(events_.back().x, 507);
 }
 
 TEST_F(LinuxTrayPointer, PositionsAreInLogicalPixels) {

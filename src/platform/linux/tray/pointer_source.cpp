@@ -197,6 +197,18 @@ class Watcher {
   ClientFinder clients_;
 };
 
+// Presses always; motions when `motion`. Waits for the server's answer.
+bool select_raw_events(PointerSource::Connection& c, bool motion) {
+  struct {
+    xcb_input_event_mask_t head;
+    uint32_t bits;
+  } mask = {{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+            XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | (motion ? uint32_t{XCB_INPUT_XI_EVENT_MASK_RAW_MOTION} : 0u)};
+  XcbReply<xcb_generic_error_t> refused(
+      xcb_request_check(c.xcb, xcb_input_xi_select_events_checked(c.xcb, c.root, 1, &mask.head)));
+  return !refused;
+}
+
 Status open_connection(const std::string& display, PointerSource::Connection& c) {
   int screen_number = 0;
   c.xcb = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen_number);
@@ -224,14 +236,7 @@ Status open_connection(const std::string& display, PointerSource::Connection& c)
   if (!atom) return fail("cannot intern WM_STATE");
   c.wm_state = atom->atom;
 
-  struct {
-    xcb_input_event_mask_t head;
-    uint32_t bits;
-  } mask = {{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-            XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
-  XcbReply<xcb_generic_error_t> refused(
-      xcb_request_check(c.xcb, xcb_input_xi_select_events_checked(c.xcb, c.root, 1, &mask.head)));
-  if (refused) return fail("the X server refused raw pointer events");
+  if (!select_raw_events(c, true)) return fail("the X server refused raw pointer events");
   return {};
 }
 
@@ -342,5 +347,12 @@ bool PointerSource::remove_handler(uintptr_t id) {
 }
 
 bool PointerSource::running() const { return shared_->running.load(); }
+
+void PointerSource::set_motion_wanted(bool wanted) {
+  if (wanted == motion_wanted_ || !running()) return;
+  // A refusal leaves the selection as it was; the panel then just keeps
+  // (or lacks) the motions.
+  if (select_raw_events(*connection_, wanted)) motion_wanted_ = wanted;
+}
 
 }  // namespace orvane::linux_tray

@@ -69,6 +69,12 @@ class PointerSource {
   // False once the X connection has broken; the source then stays quiet.
   bool running() const;
 
+  // Whether motions are watched (they are from the start). Every motion
+  // anywhere on the desktop wakes the thread and asks the server where the
+  // pointer is: while nothing of ours is shown, presses alone are watched.
+  // Returns once the server has taken the change. Main thread.
+  void set_motion_wanted(bool wanted);
+
   struct Shared;
   struct Connection;
 
@@ -80,6 +86,7 @@ class PointerSource {
   int wake_read_ = -1;
   int wake_write_ = -1;
   std::thread thread_;
+  bool motion_wanted_ = true;
 };
 
 }  // namespace orvane::linux_tray
