@@ -12,7 +12,7 @@ import { useEffect } from 'react';
 import { noteAnnouncedCapture, rowsTheNextTrimTakes, upsertClipboardEntry } from './api';
 import { keepContent, keepRowsTheTrimTakes } from './keptContent';
 import { saveEntryFormats } from '../formats/entryFormats';
-import { dropReplacedSelection, recordSourceApp } from '../keep/keepApi';
+import { dropReplacedSelection, noteCopied, recordSourceApp } from '../keep/keepApi';
 import { listen } from '../../lib/ipc';
 import { isOwnWrite } from '../../lib/ownWrites';
 import type { CapturePayload, ClipboardEntry } from '../../lib/types';
@@ -54,6 +54,7 @@ async function storeNow(capture: CapturePayload): Promise<void> {
   }
   await keepWhatTheTrimTakes();
   const stored = await upsertClipboardEntry(capture.content, capture.content_type, capture.preview, capture.content_hash);
+  if (capture.selection === undefined) noteCopied(capture.content_hash);
   // The latest copy with formats decides what is offered again.
   await saveEntryFormats(stored.id, capture.formats);
   // The size is never stored: it lives only on records built from events.

@@ -87,6 +87,16 @@ describe('a selection that grows the one before', () => {
     expect(await sql('SELECT content FROM clipboard_history')).toEqual([{ content: words.join(' ') }]);
   });
 
+  it('leaves an entry the user also copied: growing the selection after a Ctrl+C keeps the copy', async () => {
+    await storeCapture(selection('apple'));
+    await storeCapture(capture('apple'));
+    await storeCapture(selection('apple pie', 'apple'));
+    expect((await sql<{ content: string }>('SELECT content FROM clipboard_history ORDER BY id')).map((r) => r.content)).toEqual([
+      'apple',
+      'apple pie',
+    ]);
+  });
+
   it('leaves a pinned entry, and an entry holding the same text, where they are', async () => {
     await storeCapture(selection('pinned'));
     await run("UPDATE clipboard_history SET is_pinned = 1 WHERE content = 'pinned'");

@@ -63,12 +63,25 @@ export async function ignoreApp(name: string): Promise<string[]> {
   return next;
 }
 
+// Texts the user copied (not merely selected) lately. Selecting a word and
+// copying it with Ctrl+C makes one entry; a drag that then grows the
+// selection must not take that copy away. Only the last few matter: a
+// selection joins the one before only for a few seconds.
+const copiedLately: string[] = [];
+const COPIES_REMEMBERED = 16;
+
+/** Notes a capture from the clipboard (not the selection) once it is stored. */
+export function noteCopied(hash: string): void {
+  copiedLately.push(hash);
+  if (copiedLately.length > COPIES_REMEMBERED) copiedLately.shift();
+}
+
 /**
  * Drops the entry a growing or shrinking selection replaces: only while it
  * is unpinned, and never the entry being stored. Answers the id dropped.
  */
 export async function dropReplacedSelection(replacedHash: string, newHash: string): Promise<number | null> {
-  if (replacedHash === newHash) return null;
+  if (replacedHash === newHash || copiedLately.includes(replacedHash)) return null;
   const db = await getDatabase();
   const rows = await db.select<{ id: number }>(
     'SELECT id FROM clipboard_history WHERE content_hash = $1 AND is_pinned = 0 LIMIT 1',
