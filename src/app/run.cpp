@@ -17,6 +17,7 @@
 #include "app/permissions.h"
 #include "app/process_state.h"
 #include "app/setup_step.h"
+#include "app/syncthing_commands.h"
 #include "app/window_events.h"
 #include "cli/usage.h"
 #include "commands/copy.h"
@@ -73,8 +74,10 @@ shell::ShellSetup assemble() {
       .plugins = facilities_with(global_shortcut_plugin(shortcut)),
       .dispatcher =
           [bodies = default_command_bodies(state->capture()),
-           desktop_bodies = default_desktop_command_bodies(state->desktop())](shell::Invocation& invocation) {
-            return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies);
+           desktop_bodies = default_desktop_command_bodies(state->desktop()),
+           syncthing_bodies = default_syncthing_command_bodies()](shell::Invocation& invocation) {
+            return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies) ||
+                   dispatch_syncthing_command(invocation, syncthing_bodies);
           },
       .setup = [shortcut, state](const shell::AppHandle& app) -> Status {
         if (auto ok = setup(app, *state); !ok) return ok;
