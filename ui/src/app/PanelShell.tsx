@@ -18,6 +18,7 @@ import { PauseBar } from '../features/desktop/PauseBar';
 import { useWindowShape } from '../features/desktop/windowShape';
 import { PreviewCard } from '../features/preview/PreviewCard';
 import { SettingsPanel } from '../features/settings/SettingsPanel';
+import { SyncSettings } from '../features/sync/SyncSettings';
 import { createSnippet } from '../features/snippets/api';
 import { SnippetsView } from '../features/snippets/SnippetsView';
 import { usePanelStore } from '../store/panelStore';
@@ -52,7 +53,7 @@ export function PanelShell() {
         <div className="panel-content">
           {activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} openingHint={<OpeningHint />} /> : <SnippetsView />}
         </div>
-        {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} />}
+        {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} syncSection={<SyncSettings />} />}
         <Toast />
         <UndoToast />
       </div>
