@@ -38,21 +38,22 @@ const escapeXml = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(
 
 // The whole configuration of one instance: itself and the peer, one folder
 // shared by both, the GUI and REST API on loopback with an API key.
-function configXml({ self, peer, folderPath, watchDelayS }) {
+function configXml({ self, peer, folderPath, watchDelayS, share }) {
   const device = (d) => `
     <device id="${d.id}" name="${escapeXml(d.name)}" compression="metadata" introducer="false">
         <address>tcp://127.0.0.1:${d.listenPort}</address>
         <paused>false</paused>
         <autoAcceptFolders>false</autoAcceptFolders>
     </device>`;
-  return `<configuration version="36">
+  const folder = `
     <folder id="${FOLDER_ID}" label="Orvane" path="${escapeXml(folderPath)}" type="sendreceive" rescanIntervalS="3600" fsWatcherEnabled="true" fsWatcherDelayS="${watchDelayS}" ignorePerms="false" autoNormalize="true">
         <filesystemType>basic</filesystemType>
         <device id="${self.id}"></device>
         <device id="${peer.id}"></device>
         <minDiskFree unit="%">0</minDiskFree>
         <markerName>.stfolder</markerName>
-    </folder>${device(self)}${device(peer)}
+    </folder>`;
+  return `<configuration version="36">${share ? folder : ''}${device(self)}${device(peer)}
     <gui enabled="true" tls="false" debugging="false">
         <address>127.0.0.1:${self.guiPort}</address>
         <apikey>${self.apiKey}</apikey>
@@ -177,7 +178,9 @@ class Instance {
 // `homeB`: an Orvane test puts them where Orvane looks for Syncthing's
 // configuration) and its own copy of the folder (`folderA`, `folderB`).
 // Ports are chosen here. `watchDelayS`: the watcher's delay (1 s).
-export async function startSyncthingPair({ homeA, homeB, folderA, folderB, watchDelayS = 1 }) {
+// `shareOn`: the instances whose configuration holds the folder from the
+// start; another one gets it when Orvane adds it through the REST API.
+export async function startSyncthingPair({ homeA, homeB, folderA, folderB, watchDelayS = 1, shareOn = ['A', 'B'] }) {
   const a = new Instance({ name: 'A', home: homeA, folderPath: folderA });
   const b = new Instance({ name: 'B', home: homeB, folderPath: folderB });
   for (const inst of [a, b]) {
@@ -189,7 +192,8 @@ export async function startSyncthingPair({ homeA, homeB, folderA, folderB, watch
     inst.guiPort = await freePort();
   }
   for (const [self, peer] of [[a, b], [b, a]]) {
-    writeFileSync(join(self.home, 'config.xml'), configXml({ self, peer, folderPath: self.folderPath, watchDelayS }));
+    const share = shareOn.includes(self.name);
+    writeFileSync(join(self.home, 'config.xml'), configXml({ self, peer, folderPath: self.folderPath, watchDelayS, share }));
   }
   const pair = {
     a,

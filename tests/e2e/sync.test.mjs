@@ -1,0 +1,305 @@
+// Sync between two machines, for real: two Orvane instances (each on its own
+// desktop, configuration dir and Syncthing) and two Syncthing instances on
+// loopback. A adds the folder to its Syncthing through Orvane (B's has it from
+// the start); B is set up from the command line while its panel runs, A from
+// the settings' Sync section. The cases run in order on one shared setup, as
+// a user's day would: each needs the setup case before it.
+import assert from 'node:assert/strict';
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync, existsSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import { before, after } from 'node:test';
+import webdriver from 'selenium-webdriver';
+import {
+  clipboardOf,
+  invoke,
+  showPanel,
+  sqlExecute,
+  sqlSelect,
+  startDesktop,
+  startSession,
+  testWithin,
+  uniqueText,
+  waitFor,
+} from './harness.mjs';
+import { runCli } from './cli.mjs';
+import { historyRows, pressKeys } from './panel.mjs';
+import { FOLDER_ID, restCall, startSyncthingPair } from './sync/syncthing.mjs';
+
+const { By, Key } = webdriver;
+const PASSPHRASE = 'correct horse battery staple';
+
+// What the tests copy; none of it may be found in the clear in the folder.
+const markers = [];
+const marked = (prefix) => {
+  const text = uniqueText(`sync-marker-${prefix}`);
+  markers.push(text);
+  return text;
+};
+
+const side = { A: {}, B: {} };
+let pair;
+
+before(async () => {
+  for (const name of ['A', 'B']) {
+    const desktop = await startDesktop({ env: { ORVANE_SYNC_KEY_STORE: 'file' } });
+    side[name].desktop = desktop;
+    side[name].folder = join(desktop.dir, 'Sync', 'orvane');
+    mkdirSync(side[name].folder, { recursive: true });
+    // Where Orvane looks for Syncthing's configuration on this desktop.
+    side[name].syncthingHome = join(desktop.env.XDG_CONFIG_HOME, 'syncthing');
+  }
+  pair = await startSyncthingPair({
+    homeA: side.A.syncthingHome,
+    homeB: side.B.syncthingHome,
+    folderA: side.A.folder,
+    folderB: side.B.folder,
+    shareOn: ['B'],
+  });
+  side.A.syncthing = pair.a;
+  side.B.syncthing = pair.b;
+  await pair.waitConnected();
+  for (const name of ['A', 'B']) {
+    side[name].session = await startSession(side[name].desktop);
+    side[name].driver = side[name].session.driver;
+    side[name].clipboard = clipboardOf(side[name].desktop);
+  }
+});
+
+after(async () => {
+  for (const name of ['A', 'B']) {
+    await side[name].clipboard?.stop();
+    await side[name].session?.stop();
+  }
+  await pair?.stop();
+  for (const name of ['A', 'B']) await side[name].desktop?.stop();
+});
+
+const status = async (name) => {
+  const run = await runCli(side[name].desktop.env, ['sync', 'status', '--json']);
+  assert.equal(run.code, 0, `sync status on ${name}: ${run.stderr}`);
+  return JSON.parse(run.stdout.toString('utf8'));
+};
+
+const history = (name) =>
+  sqlSelect(side[name].driver, 'SELECT content, content_hash, is_pinned FROM clipboard_history ORDER BY content_hash');
+const entry = async (name, text) =>
+  (await sqlSelect(side[name].driver, 'SELECT id, is_pinned FROM clipboard_history WHERE content = $1', [text]))[0];
+
+async function copyOn(name, text) {
+  await side[name].clipboard.copy(text);
+  await waitFor(async () => (await entry(name, text)) !== undefined, { what: `"${text}" stored on ${name}` });
+}
+
+// Both Syncthings have exchanged every file, and both Orvanes have had time
+// to apply them: waited on as facts (files in step, then the rows).
+async function waitEqualHistories(what) {
+  await waitFor(
+    async () => JSON.stringify(await history('A')) === JSON.stringify(await history('B')),
+    { timeout: 60000, interval: 250, what },
+  );
+}
+
+testWithin('Orvane adds its folder to the local Syncthing and sees the other machine connected', async () => {
+  const { driver } = side.A;
+  const shared = await invoke(driver, 'add_sync_folder_to_syncthing', { folder: side.A.folder });
+  assert.equal(shared.error, undefined, shared.error);
+  assert.equal(shared.ok.folder_id, FOLDER_ID);
+  assert.deepEqual(shared.ok.devices, [pair.b.id]);
+  const folders = await restCall(pair.a.guiPort, pair.a.apiKey, 'GET', '/rest/config/folders');
+  const folder = folders.find((f) => f.id === FOLDER_ID);
+  assert.equal(folder?.path, side.A.folder);
+  assert.deepEqual(folder.devices.map((d) => d.deviceID).sort(), [pair.a.id, pair.b.id].sort());
+  // Asking again changes nothing.
+  assert.equal((await invoke(driver, 'add_sync_folder_to_syncthing', { folder: side.A.folder })).ok?.added, false);
+
+  const devices = await waitFor(
+    async () => {
+      const answer = (await invoke(driver, 'get_syncthing_devices', { folder: side.A.folder })).ok;
+      return answer?.devices.find((d) => d.id === pair.b.id && d.connected && d.shares_folder) ? answer : null;
+    },
+    { timeout: 30000, what: "B connected and sharing in A's Syncthing" },
+  );
+  assert.equal(devices.folder.id, FOLDER_ID);
+  assert.equal(devices.this_device.id, pair.a.id);
+  await pair.waitInSync('the two copies of the folder in step');
+}, 90000);
+
+testWithin("B is set up from the command line while it runs, A from the settings' Sync section", async () => {
+  const setupB = await runCli(side.B.desktop.env, ['sync', 'setup', '--folder', side.B.folder, '--name', 'machine-b'], {
+    input: `${PASSPHRASE}\n`,
+  });
+  assert.equal(setupB.code, 0, `sync setup on B: ${setupB.stderr}`);
+  assert.match(setupB.stdout.toString(), /machine-b/);
+
+  const { driver, desktop } = side.A;
+  await showPanel(desktop, driver);
+  await pressKeys(driver, Key.CONTROL, ',');
+  const section = await waitFor(() => driver.findElement(By.css('.sync-settings')).catch(() => null), {
+    what: 'the Sync section',
+  });
+  await (await section.findElement(By.id('sync-folder'))).sendKeys(side.A.folder);
+  const name = await section.findElement(By.id('sync-device-name'));
+  await name.clear();
+  await name.sendKeys('machine-a');
+  await (await section.findElement(By.id('sync-passphrase'))).sendKeys(PASSPHRASE);
+  await (await section.findElement(By.css('button[type="submit"]'))).click();
+  await waitFor(
+    async () => (await section.getText()).includes(side.A.folder) && (await section.getText()).includes('machine-a'),
+    { timeout: 30000, what: 'the section to show the folder and the device' },
+  );
+  // The passphrase is nowhere on the page any more.
+  assert.equal(await driver.executeScript('return document.body.innerHTML.includes(arguments[0])', PASSPHRASE), false);
+  // Syncthing's devices as the section shows them.
+  await waitFor(async () => /connected/.test(await section.getText()), { what: "B's Syncthing shown connected" });
+
+  const a = await status('A');
+  assert.equal(a.folder, side.A.folder);
+  assert.equal(a.device.name, 'machine-a');
+  assert.equal(a.key_store, 'file');
+  assert.equal(a.last_error, null);
+  await pressKeys(driver, Key.ESCAPE);
+}, 90000);
+
+testWithin("a copy on A appears in B's open panel", async () => {
+  const text = marked('copy');
+  await showPanel(side.B.desktop, side.B.driver);
+  await copyOn('A', text);
+  await waitFor(async () => (await historyRows(side.B.driver)).some((r) => r.label === text), {
+    timeout: 60000,
+    what: `"${text}" in B's open panel`,
+  });
+  // Each side now names the other among the devices seen.
+  await waitFor(async () => (await status('B')).devices.some((d) => d.name === 'machine-a' && d.last_activity), {
+    timeout: 30000,
+    what: 'A among the devices B has seen',
+  });
+}, 90000);
+
+testWithin('pin on B pins on A; delete on A deletes on B', async () => {
+  const kept = marked('pin');
+  const doomed = marked('delete');
+  await copyOn('A', kept);
+  await copyOn('A', doomed);
+  for (const text of [kept, doomed]) {
+    await waitFor(async () => (await entry('B', text)) !== undefined, { timeout: 60000, what: `"${text}" on B` });
+  }
+  // As the page pins and deletes: its own statements through the SQL bridge.
+  await sqlExecute(side.B.driver, 'UPDATE clipboard_history SET is_pinned = 1 WHERE id = $1', [(await entry('B', kept)).id]);
+  await waitFor(async () => (await entry('A', kept))?.is_pinned === 1, { timeout: 60000, what: 'the pin on A' });
+
+  // Deleted from A's command line, which records it like the panel does.
+  const deleted = await runCli(side.A.desktop.env, ['delete', String((await entry('A', doomed)).id)]);
+  assert.equal(deleted.code, 0, deleted.stderr);
+  await waitFor(async () => (await entry('B', doomed)) === undefined, { timeout: 60000, what: `"${doomed}" gone on B` });
+  assert.equal((await entry('B', kept)).is_pinned, 1);
+}, 150000);
+
+testWithin('while A is offline both keep working; after resume both histories are equal and a snippet changed on both converges', async () => {
+  const title = uniqueText('shared snippet');
+  await sqlExecute(side.A.driver, 'INSERT INTO snippets (title, content, category) VALUES ($1, $2, NULL)', [title, 'first words']);
+  const snippet = (name) => sqlSelect(side[name].driver, 'SELECT content FROM snippets WHERE title = $1', [title]);
+  await waitFor(async () => (await snippet('B')).length === 1, { timeout: 60000, what: 'the snippet on B' });
+
+  await pair.b.pause(pair.a.id);
+  await waitFor(async () => !(await pair.a.connected(pair.b.id)) && !(await pair.b.connected(pair.a.id)), {
+    timeout: 30000,
+    what: 'A offline',
+  });
+  const onA = marked('offline-a');
+  const onB = marked('offline-b');
+  await copyOn('A', onA);
+  await copyOn('B', onB);
+  await sqlExecute(side.A.driver, 'UPDATE snippets SET content = $1 WHERE title = $2', ['changed on A', title]);
+  await sqlExecute(side.B.driver, 'UPDATE snippets SET content = $1 WHERE title = $2', ['changed on B', title]);
+  // Each has written its own change to its own folder (facts, not a wait):
+  // neither has the other's yet.
+  assert.equal(await entry('B', onA), undefined);
+  assert.equal(await entry('A', onB), undefined);
+
+  await pair.b.resume(pair.a.id);
+  await pair.waitConnected('A back online');
+  await waitFor(async () => (await entry('A', onB)) !== undefined && (await entry('B', onA)) !== undefined, {
+    timeout: 60000,
+    what: 'the copies made apart on both sides',
+  });
+  await waitEqualHistories('equal histories after resume');
+  await waitFor(
+    async () => {
+      const [a, b] = [await snippet('A'), await snippet('B')];
+      return a.length === 1 && b.length === 1 && a[0].content === b[0].content;
+    },
+    { timeout: 60000, what: 'the snippet to converge' },
+  );
+  assert.match((await snippet('A'))[0].content, /^changed on [AB]$/);
+}, 180000);
+
+// Every file in a folder, Syncthing's own bookkeeping left out.
+function folderFiles(folder) {
+  const files = [];
+  const walk = (dir) => {
+    for (const name of readdirSync(dir)) {
+      if (name.startsWith('.st') || name.startsWith('.syncthing.')) continue;
+      const path = join(dir, name);
+      if (statSync(path).isDirectory()) walk(path);
+      else files.push(path);
+    }
+  };
+  walk(folder);
+  return files;
+}
+
+testWithin('a wrong passphrase on a new device is said, and nothing is merged or lost', async () => {
+  const before = new Map(folderFiles(side.B.folder).map((f) => [relative(side.B.folder, f), readFileSync(f)]));
+  const env = { ...side.B.desktop.env, ORVANE_CONFIG_DIR: join(side.B.desktop.dir, 'config-wrong') };
+  const run = await runCli(env, ['sync', 'setup', '--folder', side.B.folder, '--name', 'intruder'], {
+    input: 'not the passphrase\n',
+  });
+  assert.equal(run.code, 1);
+  assert.match(run.stderr + run.stdout.toString(), /passphrase/);
+  const listed = await runCli(env, ['list']);
+  assert.equal(listed.stdout.toString().trim(), '', 'nothing merged into the new device');
+  // The folder is as it was: no file written, none changed.
+  for (const [name, bytes] of before) {
+    assert.ok(readFileSync(join(side.B.folder, name)).equals(bytes), `${name} unchanged`);
+  }
+  assert.deepEqual(folderFiles(side.B.folder).map((f) => relative(side.B.folder, f)).sort(), [...before.keys()].sort());
+}, 60000);
+
+testWithin('a damaged log is skipped and named, and the rest is still merged', async () => {
+  const a = await status('A');
+  const ownLog = join(side.A.folder, 'ops', a.device.id);
+  const logs = readdirSync(ownLog).filter((n) => statSync(join(ownLog, n)).isFile() && !n.startsWith('applied'));
+  assert.ok(logs.length > 0, `A's log files in ${ownLog}`);
+  // A device that never was: A's log under another id, with bytes flipped
+  // in the middle of its records.
+  const fakeId = a.device.id.replace(/.{6}$/, 'dead00');
+  const fakeDir = join(side.A.folder, 'ops', fakeId);
+  mkdirSync(fakeDir, { recursive: true });
+  for (const name of logs) {
+    const bytes = readFileSync(join(ownLog, name));
+    for (let i = Math.floor(bytes.length / 3); i < bytes.length; i += 97) bytes[i] ^= 0x5a;
+    writeFileSync(join(fakeDir, name), bytes);
+  }
+  const after = marked('after-damage');
+  await copyOn('A', after);
+  await waitFor(async () => (await entry('B', after)) !== undefined, { timeout: 60000, what: 'a copy after the damage on B' });
+  await waitFor(async () => ((await status('B')).last_error ?? '').includes(fakeId.slice(0, 8)), {
+    timeout: 60000,
+    what: "B's status to name the damaged log",
+  });
+  assert.ok(existsSync(fakeDir));
+}, 120000);
+
+testWithin('no file in either folder holds a copied text in the clear', async () => {
+  assert.ok(markers.length >= 5);
+  for (const name of ['A', 'B']) {
+    for (const file of folderFiles(side[name].folder)) {
+      const bytes = readFileSync(file);
+      for (const text of markers) {
+        assert.equal(bytes.includes(Buffer.from(text)), false, `${text} in the clear in ${file}`);
+        assert.equal(bytes.includes(Buffer.from(text, 'utf16le')), false, `${text} (UTF-16) in ${file}`);
+      }
+      assert.equal(bytes.includes(Buffer.from(PASSPHRASE)), false, `the passphrase in ${file}`);
+    }
+  }
+});
