@@ -24,6 +24,7 @@ void answer_json(shell::Invocation& invocation, const Body& body, std::filesyste
         } catch (const std::exception& e) {
           outcome = fail(e.what());
         } catch (...) {
+          outcome = fail("internal error");
         }
         if (!outcome) {
           const std::string line = fmt::format("syncthing: {} failed: {}", command, outcome.error());
