@@ -19,6 +19,7 @@
 #include "cli/history_db.h"
 #include "cli/output.h"
 #include "cli/stdin_capture.h"
+#include "cli/sync_command.h"
 #include "cli/text_input.h"
 #include "cli/usage.h"
 #include "clipboard/base64.h"
@@ -57,6 +58,16 @@ class Arguments {
       }
     }
     return std::nullopt;
+  }
+
+  // Consumes the first unused word equal to `word`.
+  void word(std::string_view word) {
+    for (size_t i = 0; i < words_.size(); ++i) {
+      if (!used_(i) && words_[i] == word) {
+        used_.mark(i);
+        return;
+      }
+    }
   }
 
   bool flag(std::string_view name) {
@@ -247,8 +258,27 @@ void tell_instance(const LinkFactory& link) {
   }
 }
 
+int sync(Arguments& args, std::span<char* const> words, const LinkFactory& link, const sync::KeyringOpener& keyring) {
+  SyncWords sync_words;
+  if (!words.empty() && !std::string_view(words[0]).starts_with("--")) {
+    sync_words.action = words[0];
+  }
+  sync_words.folder = args.value("--folder");
+  sync_words.name = args.value("--name");
+  sync_words.json = args.flag("--json");
+  if (sync_words.action != "setup" && sync_words.action != "status") {
+    args.reject("sync takes setup or status");
+    return args.usage_error();
+  }
+  args.word(sync_words.action);
+  if (sync_words.action == "setup" && !sync_words.folder) args.reject("sync setup needs --folder DIR");
+  if (!args.finish()) return args.usage_error();
+  auto tell = [&] { tell_instance(link); };
+  return sync_words.action == "setup" ? sync_setup(sync_words, keyring, tell) : sync_status(sync_words, keyring, tell);
+}
+
 template <class Change>
-int change_entry(Arguments& args, const LinkFactory& link, Change change) {
+int change_entry(Arguments& args, const LinkFactory& link, const sync::KeyringOpener& keyring, Change change) {
   const int64_t id = args.id();
   if (!args.finish()) return args.usage_error();
   auto db = open_for_writing(database_path());
@@ -258,10 +288,11 @@ int change_entry(Arguments& args, const LinkFactory& link, Change change) {
   if (!*changed) return no_such_entry(id);
   db->reset();
   tell_instance(link);
+  sync_after_change(keyring);
   return kDone;
 }
 
-int add(Arguments& args, const LinkFactory& link) {
+int add(Arguments& args, const LinkFactory& link, const sync::KeyringOpener& keyring) {
   const bool image = args.flag("--image");
   const bool lines = args.flag("--lines");
   if (image && lines) args.reject("add takes --image or --lines, not both");
@@ -286,6 +317,7 @@ int add(Arguments& args, const LinkFactory& link) {
   if (!ids) return failure(fmt::format("cannot add to the history: {}", ids.error()));
   db->reset();
   tell_instance(link);
+  sync_after_change(keyring);
   if (!lines && !ids->empty()) write_out(fmt::format("{}\n", ids->front()));
   return finished();
 }
@@ -357,12 +389,13 @@ int help(Arguments& args, std::span<char* const> words) {
 
 bool is_subcommand(std::string_view word) {
   return word == "list" || word == "get" || word == "copy" || word == "add" || word == "pin" || word == "unpin" ||
-         word == "delete" || word == "toggle" || word == "pause" || word == "resume" || word == "help";
+         word == "delete" || word == "toggle" || word == "pause" || word == "resume" || word == "help" ||
+         word == "sync";
 }
 
 }  // namespace
 
-std::optional<int> run_cli(std::span<char* const> args, const LinkFactory& link) {
+std::optional<int> run_cli(std::span<char* const> args, const LinkFactory& link, const sync::KeyringOpener& keyring) {
   if (args.empty() || !is_subcommand(args[0])) return std::nullopt;
   prepare_output();
   const std::string_view command = args[0];
@@ -374,18 +407,19 @@ std::optional<int> run_cli(std::span<char* const> args, const LinkFactory& link)
   }
   if (command == "list") return list(arguments);
   if (command == "get") return get(arguments);
-  if (command == "add") return add(arguments, link);
+  if (command == "add") return add(arguments, link, keyring);
   if (command == "copy") return copy(arguments, link);
+  if (command == "sync") return sync(arguments, words, link, keyring);
   if (command == "toggle") return toggle(arguments, link);
   if (command == "pause") return set_paused(arguments, link, true);
   if (command == "resume") return set_paused(arguments, link, false);
   if (command == "pin") {
-    return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, true); });
+    return change_entry(arguments, link, keyring, [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, true); });
   }
   if (command == "unpin") {
-    return change_entry(arguments, link, [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, false); });
+    return change_entry(arguments, link, keyring, [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, false); });
   }
-  if (command == "delete") return change_entry(arguments, link, history::delete_entry);
+  if (command == "delete") return change_entry(arguments, link, keyring, history::delete_entry);
   return help(arguments, words);
 }
 

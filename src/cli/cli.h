@@ -9,6 +9,7 @@
 #include <span>
 
 #include "shell/instance_link.h"
+#include "sync/key_store.h"
 
 namespace orvane::cli {
 
@@ -24,6 +25,8 @@ using LinkFactory = std::function<std::unique_ptr<shell::InstanceLink>()>;
 // Runs a subcommand and answers its exit status; nothing when the arguments
 // name no subcommand (the application itself starts). `args` excludes the
 // program name.
-std::optional<int> run_cli(std::span<char* const> args, const LinkFactory& link);
+// `keyring` opens the user's keyring for the sync key (none: a file).
+std::optional<int> run_cli(std::span<char* const> args, const LinkFactory& link,
+                           const sync::KeyringOpener& keyring = {});
 
 }  // namespace orvane::cli

@@ -18,6 +18,8 @@ const std::string_view kUsage =
     "  delete ID                              remove an entry\n"
     "  pause, resume                          stop or restart capturing the clipboard\n"
     "  toggle                                 show or hide the panel (as --toggle)\n"
+    "  sync setup --folder DIR [--name NAME]  sync through a folder (passphrase on stdin)\n"
+    "  sync status [--json]                   the sync folder, the devices seen, the last error\n"
     "  help [COMMAND]                         say more about a command\n"
     "\n"
     "Options:\n"
@@ -33,7 +35,7 @@ const std::string_view kUsage =
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kCommandHelp{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kCommandHelp{{
     {"list",
      "Usage: orvane list [--limit N] [--query Q] [--json]\n"
      "Prints the history as the panel orders it: pinned entries first, then newest first.\n"
@@ -74,6 +76,17 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kCommand
      "Captures the clipboard again. What was copied while paused is not captured.\n"},
     {"toggle",
      "Usage: orvane toggle\nShows or hides the panel of the running Orvane (exit status 3 when none runs).\n"},
+    {"sync",
+     "Usage: orvane sync setup --folder DIR [--name NAME]\n"
+     "       orvane sync status [--json]\n"
+     "setup joins this device to a sync folder (kept in step by Syncthing or any other tool),\n"
+     "reading the passphrase from standard input. Everything written to the folder is\n"
+     "encrypted with a key derived from the passphrase; the key is kept in the keyring, or\n"
+     "in a file only you can read when no keyring answers. A folder already set up with\n"
+     "another passphrase is refused (exit status 1).\n"
+     "status applies what the other devices wrote, then prints the folder, this device,\n"
+     "the devices seen with their last activity, and the last error.\n"
+     "  --json   one object: folder, device, devices, last_error, key_store\n"},
     {"help", "Usage: orvane help [COMMAND]\nPrints the overview, or more about COMMAND.\n"},
 }};
 

@@ -85,13 +85,115 @@ END;
 INSERT OR IGNORE INTO settings (key, value) VALUES ('find_text_in_images', 'true');
 )sql";
 
+
+// Sync's bookkeeping. Triggers record every change to the history and the
+// snippets in an outbox, whoever made it (the page through the bridge, the
+// command line, a capture), while a sync folder is set; the sync worker
+// turns the outbox into this device's operations. Rows written while
+// applying other devices' operations (`sync_applying` holds a row inside
+// that transaction) are not recorded again. A delete of an unpinned row
+// beyond the history limit is the trim, which stays local: it is recorded
+// as 'trim', so the entry is not deleted elsewhere and not brought back
+// here. Snippets get a random sync id beside them, which leaves with them.
+constexpr const char* kSyncBookkeeping = R"sql(
+CREATE TABLE IF NOT EXISTS sync_outbox (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    kind TEXT NOT NULL,
+    ref TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sync_applying (busy INTEGER);
+CREATE TABLE IF NOT EXISTS sync_entries (
+    content_hash TEXT PRIMARY KEY,
+    added TEXT,
+    deleted TEXT,
+    pin_changed TEXT,
+    pinned INTEGER NOT NULL DEFAULT 0,
+    trimmed TEXT
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sync_snippets (
+    sync_id TEXT PRIMARY KEY,
+    changed TEXT,
+    deleted INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS snippet_sync_ids (
+    snippet_id INTEGER PRIMARY KEY,
+    sync_id TEXT NOT NULL UNIQUE
+);
+INSERT OR IGNORE INTO snippet_sync_ids (snippet_id, sync_id) SELECT id, lower(hex(randomblob(16))) FROM snippets;
+CREATE TABLE IF NOT EXISTS sync_devices (
+    device_id TEXT PRIMARY KEY,
+    name TEXT,
+    log_offset INTEGER NOT NULL DEFAULT 0,
+    ops_applied INTEGER NOT NULL DEFAULT 0,
+    last_activity TEXT,
+    problem TEXT
+);
+CREATE TABLE IF NOT EXISTS sync_local (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+CREATE VIEW IF NOT EXISTS sync_recording AS
+    SELECT 1 AS on_ FROM settings WHERE key = 'sync_folder' AND value <> ''
+    AND NOT EXISTS (SELECT 1 FROM sync_applying);
+CREATE TRIGGER IF NOT EXISTS sync_entry_added AFTER INSERT ON clipboard_history
+WHEN EXISTS (SELECT 1 FROM sync_recording)
+BEGIN
+    INSERT INTO sync_outbox (kind, ref) VALUES ('add', new.content_hash);
+END;
+CREATE TRIGGER IF NOT EXISTS sync_entry_refreshed AFTER UPDATE OF content, created_at ON clipboard_history
+WHEN EXISTS (SELECT 1 FROM sync_recording)
+BEGIN
+    INSERT INTO sync_outbox (kind, ref) VALUES ('add', new.content_hash);
+END;
+CREATE TRIGGER IF NOT EXISTS sync_entry_pinned AFTER UPDATE OF is_pinned ON clipboard_history
+WHEN old.is_pinned IS NOT new.is_pinned AND EXISTS (SELECT 1 FROM sync_recording)
+BEGIN
+    INSERT INTO sync_outbox (kind, ref) VALUES (CASE WHEN new.is_pinned THEN 'pin' ELSE 'unpin' END, new.content_hash);
+END;
+CREATE TRIGGER IF NOT EXISTS sync_entry_deleted AFTER DELETE ON clipboard_history
+WHEN EXISTS (SELECT 1 FROM settings WHERE key = 'sync_folder' AND value <> '')
+BEGIN
+    INSERT INTO sync_outbox (kind, ref)
+    SELECT CASE WHEN trimmed THEN 'trim' ELSE 'delete' END, old.content_hash
+    FROM (SELECT old.is_pinned = 0 AND (
+              SELECT count(*) FROM clipboard_history h
+              WHERE h.is_pinned = 0 AND (h.created_at > old.created_at OR (h.created_at = old.created_at AND h.id > old.id))
+          ) >= coalesce(
+              (SELECT CASE WHEN ltrim(value) GLOB '[0-9]*' AND ltrim(value) NOT GLOB '0[xX]*'
+                           THEN CAST(value AS INTEGER) END
+               FROM settings WHERE key = 'history_limit'),
+              CASE WHEN EXISTS (SELECT 1 FROM settings WHERE key = 'history_limit') THEN NULL ELSE 500 END
+          ) AS trimmed)
+    WHERE trimmed OR NOT EXISTS (SELECT 1 FROM sync_applying);
+END;
+CREATE TRIGGER IF NOT EXISTS sync_snippet_added AFTER INSERT ON snippets
+BEGIN
+    INSERT OR IGNORE INTO snippet_sync_ids (snippet_id, sync_id)
+    SELECT new.id, lower(hex(randomblob(16))) WHERE NOT EXISTS (SELECT 1 FROM sync_applying);
+    INSERT INTO sync_outbox (kind, ref) SELECT 'snippet', new.id WHERE EXISTS (SELECT 1 FROM sync_recording);
+END;
+CREATE TRIGGER IF NOT EXISTS sync_snippet_changed AFTER UPDATE ON snippets
+WHEN EXISTS (SELECT 1 FROM sync_recording)
+BEGIN
+    INSERT INTO sync_outbox (kind, ref) VALUES ('snippet', new.id);
+END;
+CREATE TRIGGER IF NOT EXISTS sync_snippet_deleted AFTER DELETE ON snippets
+BEGIN
+    INSERT INTO sync_outbox (kind, ref)
+    SELECT 'snippet_delete', sync_id FROM snippet_sync_ids
+    WHERE snippet_id = old.id AND EXISTS (SELECT 1 FROM sync_recording);
+    DELETE FROM snippet_sync_ids WHERE snippet_id = old.id;
+END;
+)sql";
+
 }  // namespace
 
 sql::MigrationList migrations() {
   return {{kDatabaseUrl,
            {{1, "create initial tables", kCreateInitialTables},
             {2, "content last, listing indexes", kContentLast},
-            {3, "text read from images", kImageText}}}};
+            {3, "text read from images", kImageText},
+            {6, "sync bookkeeping", kSyncBookkeeping}}}};
 }
 
 }  // namespace orvane::schema

@@ -12,6 +12,7 @@ constexpr std::array kSettings{
     SettingKey{kHistoryLimit, "500", Owner::Page},        SettingKey{kGlobalShortcut, std::nullopt, Owner::Page},
     SettingKey{kPasteAfterChoosing, "true", Owner::Page}, SettingKey{kLaunchAtLogin, "false", Owner::Core},
     SettingKey{kLaunchAtLoginProblem, "", Owner::Core},   SettingKey{kCapturePaused, "false", Owner::Core},
+    SettingKey{kSyncFolder, "", Owner::Core},             SettingKey{kSyncDeviceName, std::nullopt, Owner::Core},
 };
 
 }  // namespace

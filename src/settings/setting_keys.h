@@ -31,6 +31,9 @@ inline constexpr std::string_view kLaunchAtLogin = "launch_at_login";
 inline constexpr std::string_view kLaunchAtLoginProblem = "launch_at_login_problem";
 inline constexpr std::string_view kCapturePaused = "capture_paused";
 inline constexpr std::string_view kPasteAfterChoosing = "paste_after_choosing";
+// The sync folder (empty: sync is off) and this device's name in it.
+inline constexpr std::string_view kSyncFolder = "sync_folder";
+inline constexpr std::string_view kSyncDeviceName = "sync_device_name";
 
 // All of them, in no particular order.
 std::span<const SettingKey> known_settings();

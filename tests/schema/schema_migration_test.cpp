@@ -40,7 +40,7 @@ TEST(SchemaRegistrationTest, ThreeMigrationsForTheDatabaseUrl) {
   ASSERT_EQ(list.size(), 1u);
   ASSERT_TRUE(list.contains("sqlite:orvane.db"));
   const auto& registered = list.at("sqlite:orvane.db");
-  ASSERT_EQ(registered.size(), 3u);
+  ASSERT_EQ(registered.size(), 4u);
   EXPECT_EQ(registered[0].version, 1);
   EXPECT_EQ(registered[0].description, "create initial tables");
   EXPECT_EQ(statement_count(registered[0].sql), 9);
@@ -48,6 +48,7 @@ TEST(SchemaRegistrationTest, ThreeMigrationsForTheDatabaseUrl) {
   EXPECT_EQ(registered[1].description, "content last, listing indexes");
   EXPECT_EQ(registered[2].version, 3);
   EXPECT_EQ(registered[2].description, "text read from images");
+  EXPECT_EQ(registered[3].description, "sync bookkeeping");
 }
 
 class SchemaTest : public ::testing::Test {
@@ -76,13 +77,31 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
                       {"index", "idx_history_text", "clipboard_history"},
                       {"index", "sqlite_autoindex__orvane_migrations_1", "_orvane_migrations"},
                       {"index", "sqlite_autoindex_settings_1", "settings"},
+                      {"index", "sqlite_autoindex_snippet_sync_ids_1", "snippet_sync_ids"},
+                      {"index", "sqlite_autoindex_sync_devices_1", "sync_devices"},
+                      {"index", "sqlite_autoindex_sync_local_1", "sync_local"},
                       {"table", "_orvane_migrations", "_orvane_migrations"},
                       {"table", "clipboard_history", "clipboard_history"},
                       {"table", "image_text", "image_text"},
                       {"table", "settings", "settings"},
+                      {"table", "snippet_sync_ids", "snippet_sync_ids"},
                       {"table", "snippets", "snippets"},
                       {"table", "sqlite_sequence", "sqlite_sequence"},
-                      {"trigger", "image_text_leaves_with_entry", "clipboard_history"}}));
+                      {"table", "sync_applying", "sync_applying"},
+                      {"table", "sync_devices", "sync_devices"},
+                      {"table", "sync_entries", "sync_entries"},
+                      {"table", "sync_local", "sync_local"},
+                      {"table", "sync_outbox", "sync_outbox"},
+                      {"table", "sync_snippets", "sync_snippets"},
+                      {"trigger", "image_text_leaves_with_entry", "clipboard_history"},
+                      {"trigger", "sync_entry_added", "clipboard_history"},
+                      {"trigger", "sync_entry_deleted", "clipboard_history"},
+                      {"trigger", "sync_entry_pinned", "clipboard_history"},
+                      {"trigger", "sync_entry_refreshed", "clipboard_history"},
+                      {"trigger", "sync_snippet_added", "snippets"},
+                      {"trigger", "sync_snippet_changed", "snippets"},
+                      {"trigger", "sync_snippet_deleted", "snippets"},
+                      {"view", "sync_recording", "sync_recording"}}));
   // name, type, not null, default, primary key
   const auto columns = [&](const char* table) {
     return raw_query(file(), std::string("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('") +
@@ -119,7 +138,8 @@ TEST_F(SchemaTest, FirstLoadRunsBothVersionsAndCreatesExactlyTheSchemaAndSeeds) 
   EXPECT_EQ(raw_query(file(), "SELECT version, description, success FROM _orvane_migrations ORDER BY version"),
             (TextRows{{"1", "create initial tables", "1"},
                       {"2", "content last, listing indexes", "1"},
-                      {"3", "text read from images", "1"}}));
+                      {"3", "text read from images", "1"},
+                      {"6", "sync bookkeeping", "1"}}));
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM clipboard_history"), TextRows{{"0"}});
   EXPECT_EQ(raw_query(file(), "SELECT count(*) FROM snippets"), TextRows{{"0"}});
 }

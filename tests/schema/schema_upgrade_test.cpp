@@ -72,7 +72,7 @@ TEST_F(SchemaUpgradeTest, KeepsEveryRowIdValueSettingAndTheListingOrder) {
   EXPECT_EQ(raw_query(file(), "SELECT name FROM pragma_table_info('clipboard_history') ORDER BY cid DESC LIMIT 1"),
             TextRows{{"content"}});
   EXPECT_EQ(raw_query(file(), "SELECT version, success FROM _orvane_migrations ORDER BY version"),
-            (TextRows{{"1", "1"}, {"2", "1"}, {"3", "1"}}));
+            (TextRows{{"1", "1"}, {"2", "1"}, {"3", "1"}, {"6", "1"}}));
   EXPECT_EQ(raw_query(file(), "PRAGMA integrity_check"), TextRows{{"ok"}});
   // The deleted newest id stays used.
   EXPECT_EQ(call_ok(v2, "execute", {{"db", kUrl}, {"query", "INSERT INTO clipboard_history (content) VALUES ('new')"}}),

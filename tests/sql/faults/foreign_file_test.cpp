@@ -161,7 +161,8 @@ TEST(ForeignFileTest, AnEmptyFileIsOursToLayTheSchemaInto) {
   write_bytes(dir.path() / "orvane.db", "");
   Bridge bridge(dir.path(), schema::migrations());
   EXPECT_EQ(call_ok(bridge, "load", {{"db", kUrl}}), kUrl);
-  EXPECT_EQ(raw_query(dir.path() / "orvane.db", "SELECT count(*) FROM _orvane_migrations"), TextRows{{"3"}});
+  EXPECT_EQ(raw_query(dir.path() / "orvane.db", "SELECT count(*) FROM _orvane_migrations"),
+            TextRows{{std::to_string(schema::migrations().begin()->second.size())}});
 }
 
 }  // namespace

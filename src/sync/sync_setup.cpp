@@ -1,0 +1,171 @@
+#include "sync/sync_setup.h"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "settings/setting_keys.h"
+#include "settings/settings_store.h"
+#include "sync/db_access.h"
+#include "sync/sync_folder.h"
+
+namespace orvane::sync {
+namespace {
+
+namespace fs = std::filesystem;
+using db::Statement;
+
+std::string host_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "this device";
+  return name;
+}
+
+Status check_writable(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fail(fmt::format("the sync folder {} cannot be created: {}", folder.string(), error.message()));
+  const fs::path probe = folder / ".orvane-write-check";
+  if (auto written = write_file_atomically(probe, "ok"); !written) {
+    return fail(fmt::format("the sync folder {} is not writable", folder.string()));
+  }
+  fs::remove(probe, error);
+  return {};
+}
+
+Result<std::optional<std::string>> setting(sqlite3* db, std::string_view key) {
+  return settings::read_setting(db, key);
+}
+
+}  // namespace
+
+Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const SetupRequest& request,
+                              const KeyringOpener& keyring) {
+  if (request.passphrase.empty()) return fail("the sync passphrase is empty");
+  std::error_code error;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(request.folder, error), error);
+  if (error) return fail(fmt::format("the sync folder {} cannot be used: {}", request.folder.string(), error.message()));
+  if (auto writable = check_writable(folder); !writable) return fail(writable.error());
+
+  auto header = read_folder_header(folder);
+  if (!header) return fail(header.error());
+  const KdfParams kdf = *header ? (*header)->kdf : fresh_kdf_params();
+  auto key = SyncKey::derive(request.passphrase, kdf);
+  if (!key) return fail(key.error());
+  if (*header && !key_matches(**header, *key)) {
+    return fail(fmt::format("wrong passphrase: {} is already set up with another passphrase", folder.string()));
+  }
+  if (!*header) {
+    if (auto created = create_folder_header(folder, *key, kdf); !created) return fail(created.error());
+  }
+
+  auto store = choose_key_store(config_dir, keyring);
+  if (!store) return fail(store.error());
+  if (auto saved = (*store)->save(folder.string(), key->to_hex()); !saved) {
+    return fail(fmt::format("cannot keep the sync key: {}", saved.error()));
+  }
+
+  auto device = local_device_id(db);
+  if (!device) return fail(device.error());
+  auto stored_name = setting(db, settings::kSyncDeviceName);
+  if (!stored_name) return fail(stored_name.error());
+  const std::string name =
+      request.name ? *request.name : (*stored_name && !(*stored_name)->empty() ? **stored_name : host_name());
+  auto previous = setting(db, settings::kSyncFolder);
+  if (!previous) return fail(previous.error());
+  const bool new_folder = !*previous || **previous != folder.string();
+
+  if (auto begun = db::exec(db, "BEGIN IMMEDIATE"); !begun) return fail(begun.error());
+  auto prepared = [&]() -> Status {
+    if (auto done = settings::write_setting(db, settings::kSyncFolder, folder.string()); !done) return done;
+    if (auto done = settings::write_setting(db, settings::kSyncDeviceName, name); !done) return done;
+    if (auto done = db::set_local_value(db, "key_store", (*store)->kind()); !done) return done;
+    if (auto done = db::set_local_value(db, "last_error", ""); !done) return done;
+    if (new_folder) {
+      // Another folder holds other logs: read them all from their start,
+      // and bring everything this device has.
+      if (auto done = db::exec(db, "DELETE FROM sync_devices; DELETE FROM sync_local WHERE key = 'device_file'");
+          !done) {
+        return done;
+      }
+      if (auto done = queue_everything(db); !done) return done;
+    }
+    return {};
+  }();
+  if (!prepared) {
+    (void)db::exec(db, "ROLLBACK");
+    return fail(prepared.error());
+  }
+  if (auto committed = db::exec(db, "COMMIT"); !committed) return fail(committed.error());
+
+  auto round = exchange(db, folder, *key, name);
+  if (!round) return fail(round.error());
+  return SetupDone{folder.string(), *device, name, std::string((*store)->kind()), std::move(*round)};
+}
+
+Result<std::optional<ExchangeReport>> sync_once(sqlite3* db, const fs::path& config_dir,
+                                                const KeyringOpener& keyring) {
+  auto folder = setting(db, settings::kSyncFolder);
+  if (!folder) return fail(folder.error());
+  if (!*folder || (*folder)->empty()) return std::optional<ExchangeReport>();
+  auto kind = db::local_value(db, "key_store");
+  if (!kind) return fail(kind.error());
+  auto store = open_key_store(kind->value_or("file"), config_dir, keyring);
+  auto remember = [&](std::string error) {
+    (void)db::set_local_value(db, "last_error", error);
+    return fail(std::move(error));
+  };
+  if (!store) return remember(store.error());
+  auto hex = (*store)->load(**folder);
+  if (!hex) return remember(fmt::format("cannot read the sync key: {}", hex.error()));
+  auto key = *hex ? SyncKey::from_hex(**hex) : std::nullopt;
+  if (!key) return remember("the sync key is missing on this device: set sync up again with the passphrase");
+  auto name = setting(db, settings::kSyncDeviceName);
+  if (!name) return fail(name.error());
+  auto round = exchange(db, **folder, *key, name->value_or(host_name()));
+  if (!round) return fail(round.error());
+  return std::optional<ExchangeReport>(std::move(*round));
+}
+
+Result<nlohmann::json> sync_status(sqlite3* db) {
+  auto folder = setting(db, settings::kSyncFolder);
+  if (!folder) return fail(folder.error());
+  auto name = setting(db, settings::kSyncDeviceName);
+  if (!name) return fail(name.error());
+  auto device = db::local_value(db, "device_id");
+  if (!device) return fail(device.error());
+  auto last_error = db::local_value(db, "last_error");
+  if (!last_error) return fail(last_error.error());
+  auto key_store = db::local_value(db, "key_store");
+  if (!key_store) return fail(key_store.error());
+
+  nlohmann::json devices = nlohmann::json::array();
+  auto rows = Statement::prepare(db,
+                                 "SELECT device_id, name, last_activity, ops_applied, problem FROM sync_devices "
+                                 "ORDER BY name, device_id");
+  if (!rows) return fail(rows.error());
+  while (true) {
+    auto row = rows->step();
+    if (!row) return fail(row.error());
+    if (!*row) break;
+    auto optional = [](const std::optional<std::string>& text) {
+      return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+    };
+    devices.push_back({{"id", rows->text(0)},
+                       {"name", optional(rows->optional_text(1))},
+                       {"last_activity", optional(rows->optional_text(2))},
+                       {"applied_through", rows->number(3)},
+                       {"problem", optional(rows->optional_text(4))}});
+  }
+  const bool on = *folder && !(*folder)->empty();
+  return nlohmann::json{
+      {"folder", on ? nlohmann::json(**folder) : nlohmann::json(nullptr)},
+      {"device",
+       {{"id", *device ? nlohmann::json(**device) : nlohmann::json(nullptr)},
+        {"name", *name ? nlohmann::json(**name) : nlohmann::json(nullptr)}}},
+      {"devices", std::move(devices)},
+      {"last_error", *last_error && !(*last_error)->empty() ? nlohmann::json(**last_error) : nlohmann::json(nullptr)},
+      {"key_store", *key_store ? nlohmann::json(**key_store) : nlohmann::json(nullptr)}};
+}
+
+}  // namespace orvane::sync

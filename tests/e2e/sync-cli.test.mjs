@@ -1,0 +1,124 @@
+// `orvane sync setup` and `orvane sync status` against real database files
+// and a real folder, without Syncthing: two configuration directories share
+// the folder, or a copy of it stands in for what a folder tool would have
+// copied so far. No Orvane runs; the command line does the rounds itself.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { tmpdir } from 'node:os';
+import { listed, runCli } from './cli.mjs';
+
+const marker = 'MARKER-c0ffee-41';
+
+function device(root, name) {
+  return {
+    name,
+    env: {
+      PATH: process.env.PATH,
+      HOME: root,
+      ORVANE_CONFIG_DIR: join(root, name),
+      ORVANE_SYNC_KEY_STORE: 'file',
+      // No bus: the command line finds no Orvane to tell, and says nothing.
+      DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(root, 'no-bus')}`,
+    },
+  };
+}
+
+async function ok(env, args, input) {
+  const run = await runCli(env, args, { input });
+  assert.equal(run.code, 0, `orvane ${args.join(' ')}: ${run.stderr}`);
+  return run.stdout.toString('utf8');
+}
+
+async function status(env) {
+  return JSON.parse(await ok(env, ['sync', 'status', '--json']));
+}
+
+const texts = async (env) => (await listed(env)).map(([, text]) => text).sort();
+
+function filesUnder(dir) {
+  return readdirSync(dir, { recursive: true }).map((name) => join(dir, name)).filter((p) => statSync(p).isFile());
+}
+
+describe('sync from the command line', () => {
+  let root;
+  before(() => {
+    root = mkdtempSync(join(tmpdir(), 'orvane-sync-cli-'));
+  });
+  after(() => rmSync(root, { recursive: true, force: true }));
+
+  test('two devices set up one folder and see each other\'s history, pins and deletes', async () => {
+    const folder = join(root, 'shared');
+    const a = device(root, 'a');
+    const b = device(root, 'b');
+    await ok(a.env, ['add'], `${marker} from a`);
+    const setUp = await ok(a.env, ['sync', 'setup', '--folder', folder, '--name', 'laptop'], 'a good passphrase\n');
+    assert.match(setUp, /laptop/);
+    assert.match(setUp, new RegExp(folder));
+
+    await ok(b.env, ['add'], 'from b');
+    await ok(b.env, ['sync', 'setup', '--folder', folder, '--name', 'desktop'], 'a good passphrase\n');
+    assert.deepEqual(await texts(b.env), [`${marker} from a`, 'from b']);
+    await status(a.env);
+    assert.deepEqual(await texts(a.env), [`${marker} from a`, 'from b']);
+
+    // A pin and a delete made on b, with the command line, reach a.
+    const rowsB = await listed(b.env);
+    const idOf = (rows, text) => rows.find(([, t]) => t === text)[0];
+    await ok(b.env, ['pin', String(idOf(rowsB, `${marker} from a`))]);
+    await ok(b.env, ['delete', String(idOf(rowsB, 'from b'))]);
+    await status(a.env);
+    const json = JSON.parse(await ok(a.env, ['list', '--json']));
+    assert.deepEqual(json.map((e) => [e.content, e.is_pinned]), [[`${marker} from a`, 1]]);
+
+    const seen = await status(a.env);
+    assert.equal(seen.folder, folder);
+    assert.equal(seen.device.name, 'laptop');
+    assert.equal(seen.key_store, 'file');
+    assert.equal(seen.last_error, null);
+    assert.equal(seen.devices.length, 1);
+    assert.equal(seen.devices[0].name, 'desktop');
+    assert.match(seen.devices[0].last_activity, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
+    assert.ok(seen.devices[0].applied_through >= 3, JSON.stringify(seen));
+
+    // The key file is the user's alone; the folder holds no marker in the clear.
+    assert.equal(statSync(join(a.env.ORVANE_CONFIG_DIR, 'sync.key')).mode & 0o777, 0o600);
+    for (const file of filesUnder(folder)) {
+      assert.ok(!readFileSync(file).includes(marker), `${file} holds the marker in the clear`);
+    }
+  });
+
+  test('a wrong passphrase is refused, naming the passphrase, and nothing is merged or lost', async () => {
+    const folder = join(root, 'guarded');
+    const a = device(root, 'c');
+    const b = device(root, 'd');
+    await ok(a.env, ['add'], 'on a');
+    await ok(a.env, ['sync', 'setup', '--folder', folder], 'right\n');
+    await ok(b.env, ['add'], 'on b');
+    const refused = await runCli(b.env, ['sync', 'setup', '--folder', folder], { input: 'wrong\n' });
+    assert.equal(refused.code, 1);
+    assert.match(refused.stderr, /passphrase/);
+    assert.deepEqual(await texts(b.env), ['on b']);
+    assert.equal((await status(b.env)).folder, null);
+    await ok(b.env, ['sync', 'setup', '--folder', folder], 'right\n');
+    assert.deepEqual(await texts(b.env), ['on a', 'on b']);
+  });
+
+  test('a copy of the folder made part way is caught up from later', async () => {
+    const folder = join(root, 'original');
+    const copy = join(root, 'copy');
+    const a = device(root, 'e');
+    const b = device(root, 'f');
+    await ok(a.env, ['sync', 'setup', '--folder', folder], 'pass\n');
+    await ok(a.env, ['add'], 'first');
+    cpSync(folder, copy, { recursive: true });
+    await ok(a.env, ['add'], 'second');
+    await ok(b.env, ['sync', 'setup', '--folder', copy], 'pass\n');
+    assert.deepEqual(await texts(b.env), ['first']);
+    cpSync(folder, copy, { recursive: true, force: true });
+    const seen = await status(b.env);
+    assert.equal(seen.last_error, null);
+    assert.deepEqual(await texts(b.env), ['first', 'second']);
+  });
+});

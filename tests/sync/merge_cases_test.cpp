@@ -1,0 +1,285 @@
+// The merge through real database files and a real folder: two devices, each
+// changing its history and snippets with the page's own statements, then
+// exchanging rounds. Each case ends with both devices showing the same rows,
+// and those rows are the ones expected.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "sync_fixture.h"
+
+namespace orvane::sync::test {
+namespace {
+
+struct MergeCase {
+  const char* name;
+  std::function<void(SyncDevices&, TestDevice& a, TestDevice& b)> script;
+  Rows history;   // content, is_pinned on both devices
+  Rows snippets;  // title, content on both devices
+};
+
+void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
+
+class MergeCases : public SyncDevices, public ::testing::WithParamInterface<MergeCase> {
+};
+
+TEST_P(MergeCases, BothDevicesShowTheExpectedRows) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  GetParam().script(*this, a, b);
+  settle();
+  EXPECT_EQ(a.history(), GetParam().history) << "alpha";
+  EXPECT_EQ(b.history(), GetParam().history) << "beta";
+  EXPECT_EQ(a.snippets(), GetParam().snippets) << "alpha";
+  EXPECT_EQ(b.snippets(), GetParam().snippets) << "beta";
+}
+
+const MergeCase kCases[] = {
+    {"a copy on one appears on the other",
+     [](auto&, auto& a, auto&) { a.copy_text("hello"); },
+     {{"hello", "0"}},
+     {}},
+    {"a pin on one pins on the other",
+     [](auto& s, auto& a, auto& b) {
+       a.copy_text("hello");
+       s.settle();
+       b.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content = 'hello'");
+     },
+     {{"hello", "1"}},
+     {}},
+    {"a delete on one deletes on the other",
+     [](auto& s, auto& a, auto& b) {
+       a.copy_text("hello");
+       a.copy_text("kept");
+       s.settle();
+       b.exec("DELETE FROM clipboard_history WHERE id = " + b.id_of("hello"));
+     },
+     {{"kept", "0"}},
+     {}},
+    {"the same content copied on both is one entry",
+     [](auto&, auto& a, auto& b) {
+       a.copy_text("same");
+       b.copy_text("same");
+     },
+     {{"same", "0"}},
+     {}},
+    {"a pin racing a later delete: the delete wins",
+     [](auto& s, auto& a, auto& b) {
+       a.copy_text("raced");
+       s.settle();
+       a.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content = 'raced'");
+       b.run_ahead(60'000);
+       b.exec("DELETE FROM clipboard_history WHERE content = 'raced'");
+       s.round(a);
+       s.round(b);
+     },
+     {},
+     {}},
+    {"a delete racing a later pin: the delete still wins (a pin keeps no deleted entry)",
+     [](auto& s, auto& a, auto& b) {
+       a.copy_text("raced");
+       s.settle();
+       a.exec("DELETE FROM clipboard_history WHERE content = 'raced'");
+       b.run_ahead(60'000);
+       b.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content = 'raced'");
+     },
+     {},
+     {}},
+    {"a copy after a delete elsewhere brings the entry back, unpinned",
+     [](auto& s, auto& a, auto& b) {
+       a.copy_text("again");
+       a.exec("UPDATE clipboard_history SET is_pinned = 1");
+       s.settle();
+       a.exec("DELETE FROM clipboard_history");
+       s.settle();
+       b.run_ahead(60'000);
+       b.copy_text("again");
+     },
+     {{"again", "0"}},
+     {}},
+    {"an older copy arriving after a delete stays deleted",
+     [](auto& s, auto& a, auto& b) {
+       a.copy_text("old");  // not yet exchanged
+       b.run_ahead(60'000);
+       b.copy_text("old");
+       s.round(b);
+       b.exec("DELETE FROM clipboard_history WHERE content = 'old'");
+       s.round(b);
+       s.round(a);  // a's older copy meets b's later delete
+     },
+     {},
+     {}},
+    {"a snippet changed on both while apart: the later change holds",
+     [](auto& s, auto& a, auto& b) {
+       a.exec("INSERT INTO snippets (title, content) VALUES ('greeting', 'hello')");
+       s.settle();
+       a.exec("UPDATE snippets SET content = 'from alpha'");
+       b.run_ahead(60'000);
+       b.exec("UPDATE snippets SET content = 'from beta'");
+     },
+     {},
+     {{"greeting", "from beta"}}},
+    {"a snippet deleted on one and changed later on the other comes back changed",
+     [](auto& s, auto& a, auto& b) {
+       a.exec("INSERT INTO snippets (title, content) VALUES ('sig', 'one')");
+       s.settle();
+       a.exec("DELETE FROM snippets");
+       b.run_ahead(60'000);
+       b.exec("UPDATE snippets SET content = 'two'");
+     },
+     {},
+     {{"sig", "two"}}},
+    {"snippets added on both are both kept",
+     [](auto&, auto& a, auto& b) {
+       a.exec("INSERT INTO snippets (title, content) VALUES ('a', '1')");
+       b.exec("INSERT INTO snippets (title, content) VALUES ('b', '2')");
+     },
+     {},
+     {{"a", "1"}, {"b", "2"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MergeCases, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name;
+  for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
+
+class SyncExchange : public SyncDevices {};
+
+TEST_F(SyncExchange, ATrimmedRowIsNotDeletedElsewhereNorBroughtBack) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  b.exec("UPDATE settings SET value = '2' WHERE key = 'history_limit'");
+  a.copy_text("one");
+  a.copy_text("two");
+  a.copy_text("three");
+  settle();
+  EXPECT_EQ(a.history().size(), 3u);
+  EXPECT_EQ(b.history().size(), 2u);
+  // A later trim on the page (the page's own statement) stays local too.
+  a.exec("UPDATE settings SET value = '1' WHERE key = 'history_limit'");
+  a.exec(
+      "DELETE FROM clipboard_history WHERE is_pinned = 0 AND id NOT IN (SELECT id FROM clipboard_history WHERE "
+      "is_pinned = 0 ORDER BY is_pinned DESC, created_at DESC, id DESC LIMIT 1)");
+  settle();
+  settle();
+  EXPECT_EQ(a.history().size(), 1u);
+  EXPECT_EQ(b.history().size(), 2u);
+  // A new copy of trimmed content is a new entry again.
+  a.run_ahead(60'000);
+  a.copy_text("one");
+  settle();
+  EXPECT_EQ(b.query("SELECT count(*) FROM clipboard_history WHERE content = 'one'"), (Rows{{"1"}}));
+}
+
+TEST_F(SyncExchange, AppliedRowsAreNotWrittenBack) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  a.copy_text("hello");
+  a.exec("INSERT INTO snippets (title, content) VALUES ('t', 'c')");
+  round(a);
+  const ExchangeReport applied = round(b);
+  ASSERT_EQ(applied.applied.size(), 1u);
+  EXPECT_EQ(applied.applied[0].operations, 2u);
+  EXPECT_EQ(applied.written, 0u);
+  EXPECT_EQ(b.query("SELECT count(*) FROM sync_outbox"), (Rows{{"0"}}));
+  EXPECT_EQ(round(b).written, 0u);
+}
+
+TEST_F(SyncExchange, AWrongKeyIsRefusedAndNothingIsMergedOrLost) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  a.copy_text("secret-ish");
+  round(a);
+  b.copy_text("mine");
+  auto wrong = SyncKey::derive("wrong passphrase", cheap_kdf());
+  ASSERT_TRUE(wrong);
+  auto refused = exchange(b.db.get(), folder_, *wrong, "beta");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("passphrase"), std::string::npos) << refused.error();
+  EXPECT_EQ(b.history(), (Rows{{"mine", "0"}}));
+  EXPECT_EQ(b.query("SELECT count(*) FROM sync_outbox"), (Rows{{"1"}}));  // still waiting to be written
+  EXPECT_FALSE(fs::exists(log_file(folder_, *local_device_id(b.db.get()))));
+  // With the right key, nothing was lost.
+  settle();
+  EXPECT_EQ(a.history(), (Rows{{"mine", "0"}, {"secret-ish", "0"}}));
+  EXPECT_EQ(b.history(), a.history());
+}
+
+TEST_F(SyncExchange, ADamagedRecordIsSkippedAndNamedAndTheRestMerged) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  a.copy_text("first");
+  round(a);
+  a.copy_text("second");
+  round(a);
+  const fs::path log = log_file(folder_, *local_device_id(a.db.get()));
+  {
+    // Flip one byte inside the first record's ciphertext.
+    std::fstream file(log, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(40);
+    char byte = 0;
+    file.seekg(40);
+    file.read(&byte, 1);
+    byte = static_cast<char>(byte ^ 0x55);
+    file.seekp(40);
+    file.write(&byte, 1);
+  }
+  const ExchangeReport report = round(b);
+  EXPECT_EQ(b.history(), (Rows{{"second", "0"}}));
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_NE(report.problems[0].find("alpha"), std::string::npos) << report.problems[0];
+  EXPECT_NE(report.problems[0].find("damaged"), std::string::npos) << report.problems[0];
+  auto last_error = db::local_value(b.db.get(), "last_error");
+  ASSERT_TRUE(last_error && *last_error);
+  EXPECT_NE((*last_error)->find("alpha"), std::string::npos);
+}
+
+TEST_F(SyncExchange, ATornLastRecordIsReadAgainOnceWhole) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  a.copy_text("first");
+  round(a);
+  a.copy_text("second");
+  round(a);
+  const fs::path log = log_file(folder_, *local_device_id(a.db.get()));
+  const auto whole = fs::file_size(log);
+  const fs::path saved = root_ / "whole-log";
+  fs::copy_file(log, saved);
+  fs::resize_file(log, whole - 5);  // half copied by the folder's tool
+  const ExchangeReport torn = round(b);
+  EXPECT_TRUE(torn.problems.empty());
+  EXPECT_EQ(b.history(), (Rows{{"first", "0"}}));
+  fs::copy_file(saved, log, fs::copy_options::overwrite_existing);
+  round(b);
+  EXPECT_EQ(b.history(), (Rows{{"first", "0"}, {"second", "0"}}));
+}
+
+TEST_F(SyncExchange, LargeContentTravelsAsABlobAndTheFolderHoldsNoPlainText) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  const std::string marker = "MARKER-7f3a9c";
+  const std::string large = marker + std::string(100'000, 'x');
+  a.copy_text(marker + " in a short text");
+  a.copy_text(large);
+  a.exec("INSERT INTO snippets (title, content) VALUES ('" + marker + "', '" + marker + " body')");
+  settle();
+  EXPECT_EQ(b.query("SELECT count(*) FROM clipboard_history WHERE content = '" + large + "'"), (Rows{{"1"}}));
+  EXPECT_EQ(b.snippets(), (Rows{{marker, marker + " body"}}));
+  size_t blobs = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+    if (!entry.is_regular_file()) continue;
+    if (entry.path().parent_path().filename() == "blobs") ++blobs;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.find(marker), std::string::npos) << entry.path();
+    EXPECT_EQ(bytes.find("hash-"), std::string::npos) << entry.path() << " names a content hash";
+    EXPECT_EQ(entry.path().string().find("hash-"), std::string::npos);
+  }
+  EXPECT_EQ(blobs, 1u);
+}
+
+}  // namespace
+}  // namespace orvane::sync::test
