@@ -268,11 +268,15 @@ testWithin('a wrong passphrase on a new device is said, and nothing is merged or
 testWithin('a damaged log is skipped and named, and the rest is still merged', async () => {
   const a = await status('A');
   const ownLog = join(side.A.folder, 'ops', a.device.id);
-  const logs = readdirSync(ownLog).filter((n) => statSync(join(ownLog, n)).isFile() && !n.startsWith('applied'));
+  // The log files, not the device's own description (its name) or what it
+  // has applied.
+  const logs = readdirSync(ownLog).filter(
+    (n) => statSync(join(ownLog, n)).isFile() && !n.startsWith('applied') && n !== 'device',
+  );
   assert.ok(logs.length > 0, `A's log files in ${ownLog}`);
   // A device that never was: A's log under another id, with bytes flipped
   // in the middle of its records.
-  const fakeId = a.device.id.replace(/.{6}$/, 'dead00');
+  const fakeId = `deadbeef${a.device.id.slice(8)}`;
   const fakeDir = join(side.A.folder, 'ops', fakeId);
   mkdirSync(fakeDir, { recursive: true });
   for (const name of logs) {
@@ -283,7 +287,7 @@ testWithin('a damaged log is skipped and named, and the rest is still merged', a
   const after = marked('after-damage');
   await copyOn('A', after);
   await waitFor(async () => (await entry('B', after)) !== undefined, { timeout: 60000, what: 'a copy after the damage on B' });
-  await waitFor(async () => ((await status('B')).last_error ?? '').includes(fakeId.slice(0, 8)), {
+  await waitFor(async () => ((await status('B')).last_error ?? '').includes('deadbeef'), {
     timeout: 60000,
     what: "B's status to name the damaged log",
   });
