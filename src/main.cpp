@@ -16,6 +16,7 @@
 #include "cli/cli.h"
 #include "cli/usage.h"
 #include "platform/linux/instance_client.h"
+#include "sync/sync_service.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ std::filesystem::path panel_binary() {
 int main(int argc, char** argv) {
   const std::span<char* const> args(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0));
   if (auto status = orvane::cli::run_cli(
-          args, [] { return orvane::platform::connect_instance_link(std::string(orvane::app::kIdentifier)); })) {
+          args, [] { return orvane::platform::connect_instance_link(std::string(orvane::app::kIdentifier)); },
+          [] { return orvane::sync::open_system_keyring(); })) {
     return *status;
   }
   // Answered here, so they need no display and load no toolkit.

@@ -17,6 +17,7 @@
 #include "app/permissions.h"
 #include "app/process_state.h"
 #include "app/setup_step.h"
+#include "app/sync_commands.h"
 #include "app/syncthing_commands.h"
 #include "app/window_events.h"
 #include "cli/usage.h"
@@ -69,19 +70,21 @@ shell::ShellSetup assemble() {
   auto shortcut = make_shortcut_registration();
   // Lives as long as the handlers below, which the shell keeps to the end.
   auto state = std::make_shared<ProcessState>();
+  auto sync = std::make_shared<SyncHolder>();
   return {
       .config = make_app_config(),
       .plugins = facilities_with(global_shortcut_plugin(shortcut)),
       .dispatcher =
           [bodies = default_command_bodies(state->capture()),
            desktop_bodies = default_desktop_command_bodies(state->desktop()),
-           syncthing_bodies = default_syncthing_command_bodies()](shell::Invocation& invocation) {
+           syncthing_bodies = default_syncthing_command_bodies(), sync](shell::Invocation& invocation) {
             return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies) ||
-                   dispatch_syncthing_command(invocation, syncthing_bodies);
+                   dispatch_sync_command(invocation, sync) || dispatch_syncthing_command(invocation, syncthing_bodies);
           },
-      .setup = [shortcut, state](const shell::AppHandle& app) -> Status {
+      .setup = [shortcut, state, sync](const shell::AppHandle& app) -> Status {
         if (auto ok = setup(app, *state); !ok) return ok;
         start_desktop_keys(app, *shortcut);
+        sync->start(app);
         return {};
       },
       .on_window_event = on_window_event,
