@@ -5,7 +5,7 @@
 // the settings' Sync section. The cases run in order on one shared setup, as
 // a user's day would: each needs the setup case before it.
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { before, after } from 'node:test';
 import webdriver from 'selenium-webdriver';
@@ -287,11 +287,25 @@ testWithin('a damaged log is skipped and named, and the rest is still merged', a
   const after = marked('after-damage');
   await copyOn('A', after);
   await waitFor(async () => (await entry('B', after)) !== undefined, { timeout: 60000, what: 'a copy after the damage on B' });
-  await waitFor(async () => ((await status('B')).last_error ?? '').includes('deadbeef'), {
-    timeout: 60000,
-    what: "B's status to name the damaged log",
-  });
-  assert.ok(existsSync(fakeDir));
+  // Named, on the device it came from, in the status and the Sync section.
+  const named = await waitFor(
+    async () => (await status('B')).devices.find((d) => d.id === fakeId && /damaged/.test(d.problem ?? '')),
+    { timeout: 60000, what: "B's status to name the damaged log" },
+  );
+  assert.match(named.problem, /deadbeef/);
+  const { driver, desktop } = side.B;
+  await showPanel(desktop, driver);
+  await pressKeys(driver, Key.CONTROL, ',');
+  await waitFor(
+    async () => {
+      const text = await driver.findElement(By.css('.sync-settings')).getText().catch(() => '');
+      return text.includes(named.problem) && text.includes('machine-a');
+    },
+    { timeout: 20000, what: "B's Sync section to name the damaged log beside machine-a" },
+  );
+  await pressKeys(driver, Key.ESCAPE);
+  // Everything else A wrote is still on B.
+  await waitEqualHistories('equal histories beside the damaged log');
 }, 120000);
 
 testWithin('no file in either folder holds a copied text in the clear', async () => {

@@ -151,8 +151,16 @@ describe('sync on', () => {
     core.status = ON;
   });
 
-  it('shows the folder, this device, the devices seen with their last activity, and the last error', async () => {
-    core.status = { ...ON, key_store: 'file', last_error: 'skipped the damaged log of laptop (ops/d-laptop/0001)' };
+  it('shows the folder, this device, the devices seen with their last activity, a damaged log and the last error', async () => {
+    core.status = {
+      ...ON,
+      devices: [
+        ...ON.devices,
+        { id: 'deadbeef', name: null as unknown as string, last_activity: '2026-01-02T03:04:05Z', problem: 'the sync log of deadbeef has a damaged record at byte 0: skipped' },
+      ],
+      key_store: 'file',
+      last_error: 'skipped the damaged log of laptop (ops/d-laptop/0001)',
+    };
     await show();
     expect(screen.getByText('desk')).toBeTruthy();
     expect(screen.getByText('a file only you can read')).toBeTruthy();
@@ -161,7 +169,11 @@ describe('sync on', () => {
     expect(seen.getByText('5 min ago')).toBeTruthy();
     expect(seen.getByText('d-old')).toBeTruthy();
     expect(seen.getByText('no activity yet')).toBeTruthy();
-    expect(alerts()).toEqual(['skipped the damaged log of laptop (ops/d-laptop/0001)']);
+    expect(seen.getByText('deadbeef')).toBeTruthy();
+    expect(alerts()).toEqual([
+      'skipped the damaged log of laptop (ops/d-laptop/0001)',
+      'the sync log of deadbeef has a damaged record at byte 0: skipped',
+    ]);
   });
 
   it("shows Syncthing's devices as connected or not, and follows them while open", async () => {

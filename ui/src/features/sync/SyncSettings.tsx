@@ -170,9 +170,16 @@ export function SyncSettings() {
           ) : (
             <ul aria-label="Devices seen">
               {(status.devices ?? []).map((peer) => (
-                <li key={peer.id} className="sync-peer">
-                  <span className="sync-peer-name">{peer.name || peer.id}</span>
-                  <span className="sync-peer-activity">{lastActivityText(peer.last_activity)}</span>
+                <li key={peer.id} className="sync-peer-item">
+                  <div className="sync-peer">
+                    <span className="sync-peer-name">{peer.name || peer.id}</span>
+                    <span className="sync-peer-activity">{lastActivityText(peer.last_activity)}</span>
+                  </div>
+                  {peer.problem && (
+                    <p className="settings-help settings-error" role="alert">
+                      {peer.problem}
+                    </p>
+                  )}
                 </li>
               ))}
             </ul>

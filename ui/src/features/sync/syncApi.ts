@@ -9,6 +9,8 @@ export interface SyncPeer {
   /** ISO-8601 time of its newest operation seen here. */
   last_activity: string | null;
   applied_through?: unknown;
+  /** What went wrong reading its log (a damaged record skipped), if anything. */
+  problem?: string | null;
 }
 
 /** The same object as `orvane sync status --json`. */
