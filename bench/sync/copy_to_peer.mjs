@@ -2,7 +2,7 @@
 // is in B's database, through two real Syncthings (watcher delay 1 s) and
 // two running Orvanes. Goal: median <= 3 s.
 //   node bench/sync/copy_to_peer.mjs            (COPIES=7 by default)
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { clipboardOf, sleep, startDesktop, stopProcess, uniqueText, waitFor } from '../../tests/e2e/harness.mjs';
 import { listed, runCli, startInstance } from '../../tests/e2e/cli.mjs';
@@ -28,7 +28,16 @@ try {
     watchDelayS: 1,
   });
   await pair.waitConnected();
+  // One after the other, as a user sets up a second machine: B joins the
+  // folder A made, once Syncthing has brought it over (two first setups at
+  // once would each write the folder's description).
   for (const name of ['A', 'B']) {
+    if (name === 'B') {
+      await waitFor(() => existsSync(join(side.B.folder, 'orvane-sync.json')), {
+        timeout: 60000,
+        what: "A's folder description on B",
+      });
+    }
     const run = await runCli(side[name].desktop.env, ['sync', 'setup', '--folder', side[name].folder, '--name', `bench-${name}`], {
       input: 'bench passphrase\n',
       ms: 60000,
@@ -43,7 +52,15 @@ try {
     const text = uniqueText('bench sync');
     const started = performance.now();
     await side.A.clipboard.copy(text);
-    await waitFor(() => onB(text), { timeout: 60000, interval: 20, what: `"${text}" in B's database` });
+    try {
+      await waitFor(() => onB(text), { timeout: 60000, interval: 20, what: `"${text}" in B's database` });
+    } catch (e) {
+      for (const name of ['A', 'B']) {
+        console.error(`--- ${name}: list`, JSON.stringify(await listed(side[name].desktop.env)));
+        console.error(`--- ${name}: debug log\n${side[name].desktop.log()}`);
+      }
+      throw e;
+    }
     times.push(performance.now() - started);
     // Let both sides settle so one copy's scan does not carry the next.
     await sleep(1500);

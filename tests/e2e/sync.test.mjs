@@ -5,7 +5,7 @@
 // the settings' Sync section. The cases run in order on one shared setup, as
 // a user's day would: each needs the setup case before it.
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { before, after } from 'node:test';
 import webdriver from 'selenium-webdriver';
@@ -131,6 +131,13 @@ testWithin("B is set up from the command line while it runs, A from the settings
   assert.equal(setupB.code, 0, `sync setup on B: ${setupB.stderr}`);
   assert.match(setupB.stdout.toString(), /machine-b/);
 
+  // A joins the folder B made once Syncthing has brought it over, as a user
+  // sets up a second machine.
+  const description = readFileSync(join(side.B.folder, 'orvane-sync.json'));
+  await waitFor(() => existsSync(join(side.A.folder, 'orvane-sync.json')) && readFileSync(join(side.A.folder, 'orvane-sync.json')).equals(description), {
+    timeout: 60000,
+    what: "B's folder description on A",
+  });
   const { driver, desktop } = side.A;
   await showPanel(desktop, driver);
   await pressKeys(driver, Key.CONTROL, ',');
