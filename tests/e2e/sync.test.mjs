@@ -13,6 +13,7 @@ import {
   clipboardOf,
   invoke,
   showPanel,
+  solidPng,
   sqlExecute,
   sqlSelect,
   startDesktop,
@@ -175,6 +176,26 @@ testWithin("a copy on A appears in B's open panel", async () => {
     timeout: 60000,
     what: `"${text}" in B's open panel`,
   });
+  // A picture travels as a blob of its own, whole.
+  await side.A.clipboard.copy(solidPng(40, 30, [200, 30, 90]), 'image/png');
+  const image = (name, hash) =>
+    sqlSelect(
+      side[name].driver,
+      hash
+        ? "SELECT content_hash, content FROM clipboard_history WHERE content_type = 'image' AND content_hash = $1"
+        : "SELECT content_hash, content FROM clipboard_history WHERE content_type = 'image' ORDER BY id DESC LIMIT 1",
+      hash ? [hash] : [],
+    );
+  const [onA] = await waitFor(async () => {
+    const rows = await image('A');
+    return rows.length ? rows : null;
+  }, { what: 'the picture stored on A' });
+  const [onB] = await waitFor(async () => {
+    const rows = await image('B', onA.content_hash);
+    return rows.length ? rows : null;
+  }, { timeout: 60000, what: 'the picture on B' });
+  assert.equal(onB.content, onA.content);
+
   // Each side now names the other among the devices seen.
   await waitFor(async () => (await status('B')).devices.some((d) => d.name === 'machine-a' && d.last_activity), {
     timeout: 30000,
@@ -255,7 +276,8 @@ function folderFiles(folder) {
   return files;
 }
 
-testWithin('a wrong passphrase on a new device is said, and nothing is merged or lost', async () => {
+testWithin('a wrong passphrase is said, on a new device and in the Sync section, and nothing is merged or lost', async () => {
+  const historyBefore = await history('B');
   const before = new Map(folderFiles(side.B.folder).map((f) => [relative(side.B.folder, f), readFileSync(f)]));
   const env = { ...side.B.desktop.env, ORVANE_CONFIG_DIR: join(side.B.desktop.dir, 'config-wrong') };
   const run = await runCli(env, ['sync', 'setup', '--folder', side.B.folder, '--name', 'intruder'], {
@@ -270,7 +292,37 @@ testWithin('a wrong passphrase on a new device is said, and nothing is merged or
     assert.ok(readFileSync(join(side.B.folder, name)).equals(bytes), `${name} unchanged`);
   }
   assert.deepEqual(folderFiles(side.B.folder).map((f) => relative(side.B.folder, f)).sort(), [...before.keys()].sort());
-}, 60000);
+
+  // B's own section, asked to join again with a wrong passphrase: said in
+  // words, and B keeps its setup and its history.
+  const { driver, desktop } = side.B;
+  await showPanel(desktop, driver);
+  await pressKeys(driver, Key.CONTROL, ',');
+  const section = await waitFor(() => driver.findElement(By.css('.sync-settings')).catch(() => null), {
+    what: "B's Sync section",
+  });
+  await (await waitFor(() => section.findElement(By.css('button.sync-change')).catch(() => null), { what: 'Change…' })).click();
+  await (await section.findElement(By.id('sync-passphrase'))).sendKeys('not the passphrase');
+  await (await section.findElement(By.css('button[type="submit"]'))).click();
+  const said = await waitFor(
+    async () => {
+      const alerts = await section.findElements(By.css('[role="alert"]'));
+      for (const alert of alerts) {
+        const text = await alert.getText();
+        if (/passphrase/.test(text)) return text;
+      }
+      return null;
+    },
+    { timeout: 30000, what: 'the wrong passphrase said in the section' },
+  );
+  assert.match(said, /passphrase/);
+  assert.equal(await (await section.findElement(By.id('sync-passphrase'))).getAttribute('value'), '');
+  await pressKeys(driver, Key.ESCAPE);
+  const b = await status('B');
+  assert.equal(b.folder, side.B.folder);
+  assert.equal(b.device.name, 'machine-b');
+  assert.deepEqual(await history('B'), historyBefore);
+}, 90000);
 
 testWithin('a damaged log is skipped and named, and the rest is still merged', async () => {
   const a = await status('A');
