@@ -1,6 +1,8 @@
 #include "app/syncthing_commands.h"
 
 #include <exception>
+#include <map>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -12,6 +14,18 @@ namespace orvane::app {
 namespace {
 
 using Body = std::function<Result<nlohmann::json>(const std::filesystem::path&)>;
+
+// Whether a failure is news: the open Sync section asks for the devices every
+// few seconds, and "Syncthing is not running" once is enough in the log.
+bool worth_saying(const std::string& command, const std::string& error) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> last;
+  const std::lock_guard lock(mutex);
+  auto& said = last[command];
+  if (said == error) return false;
+  said = error;
+  return true;
+}
 
 // Runs the body on a worker; a failure is also written to stderr and the
 // debug log, as the page may be closed when it comes.
@@ -26,11 +40,12 @@ void answer_json(shell::Invocation& invocation, const Body& body, std::filesyste
         } catch (...) {
           outcome = fail("internal error");
         }
-        if (!outcome) {
+        if (!outcome && worth_saying(command, outcome.error())) {
           const std::string line = fmt::format("syncthing: {} failed: {}", command, outcome.error());
           fmt::print(stderr, "orvane: {}\n", line);
           diagnostics::debug_log(line);
         }
+        if (outcome) worth_saying(command, "");
         reply(std::move(outcome));
       });
 }
