@@ -37,7 +37,8 @@ nlohmann::json set_up(const shell::Json& args) {
   const auto dir = sql::default_config_dir();
   auto db = schema::open_writable_history(sql::database_file(dir));
   if (!db) return {{"ok", false}, {"error", db.error()}};
-  auto done = sync::set_up_sync(db->get(), dir, {.folder = *folder, .passphrase = *passphrase, .name = name}, keyring());
+  auto done =
+      sync::set_up_sync(db->get(), dir, {.folder = *folder, .passphrase = *passphrase, .name = name}, keyring());
   if (!done) return {{"ok", false}, {"error", done.error()}};
   return {{"ok", true}};
 }

@@ -414,10 +414,12 @@ std::optional<int> run_cli(std::span<char* const> args, const LinkFactory& link,
   if (command == "pause") return set_paused(arguments, link, true);
   if (command == "resume") return set_paused(arguments, link, false);
   if (command == "pin") {
-    return change_entry(arguments, link, keyring, [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, true); });
+    return change_entry(arguments, link, keyring,
+                        [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, true); });
   }
   if (command == "unpin") {
-    return change_entry(arguments, link, keyring, [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, false); });
+    return change_entry(arguments, link, keyring,
+                        [](sqlite3* db, int64_t id) { return history::set_pinned(db, id, false); });
   }
   if (command == "delete") return change_entry(arguments, link, keyring, history::delete_entry);
   return help(arguments, words);

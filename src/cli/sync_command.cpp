@@ -43,9 +43,9 @@ int sync_setup(const SyncWords& words, const sync::KeyringOpener& keyring, const
   if (passphrase.empty()) return failed("sync setup reads the passphrase from standard input, and it was empty");
   auto db = open_for_writing(sql::database_file(config_dir()));
   if (!db) return failed(fmt::format("cannot open the history: {}", db.error()));
-  auto done = sync::set_up_sync(db->get(), config_dir(),
-                                {.folder = *words.folder, .passphrase = std::move(passphrase), .name = words.name},
-                                keyring);
+  auto done =
+      sync::set_up_sync(db->get(), config_dir(),
+                        {.folder = *words.folder, .passphrase = std::move(passphrase), .name = words.name}, keyring);
   if (!done) return failed(done.error());
   fmt::print("Sync set up: folder {}, this device {} ({}), key kept in the {}\n", done->folder, done->device_name,
              done->device_id, done->key_store);

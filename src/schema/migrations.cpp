@@ -85,7 +85,6 @@ END;
 INSERT OR IGNORE INTO settings (key, value) VALUES ('find_text_in_images', 'true');
 )sql";
 
-
 // Sync's bookkeeping. Triggers record every change to the history and the
 // snippets in an outbox, whoever made it (the page through the bridge, the
 // command line, a capture), while a sync folder is set; the sync worker

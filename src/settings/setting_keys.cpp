@@ -9,10 +9,14 @@ namespace {
 // The defaults agree with what a new database is created holding, and with
 // what the page assumes when a row is missing.
 constexpr std::array kSettings{
-    SettingKey{kHistoryLimit, "500", Owner::Page},        SettingKey{kGlobalShortcut, std::nullopt, Owner::Page},
-    SettingKey{kPasteAfterChoosing, "true", Owner::Page}, SettingKey{kLaunchAtLogin, "false", Owner::Core},
-    SettingKey{kLaunchAtLoginProblem, "", Owner::Core},   SettingKey{kCapturePaused, "false", Owner::Core},
-    SettingKey{kSyncFolder, "", Owner::Core},             SettingKey{kSyncDeviceName, std::nullopt, Owner::Core},
+    SettingKey{kHistoryLimit, "500", Owner::Page},
+    SettingKey{kGlobalShortcut, std::nullopt, Owner::Page},
+    SettingKey{kPasteAfterChoosing, "true", Owner::Page},
+    SettingKey{kLaunchAtLogin, "false", Owner::Core},
+    SettingKey{kLaunchAtLoginProblem, "", Owner::Core},
+    SettingKey{kCapturePaused, "false", Owner::Core},
+    SettingKey{kSyncFolder, "", Owner::Core},
+    SettingKey{kSyncDeviceName, std::nullopt, Owner::Core},
 };
 
 }  // namespace

@@ -24,8 +24,8 @@ struct StoredEntry {
 };
 
 Result<StoredEntry> load_entry(sqlite3* db, const std::string& hash) {
-  auto statement =
-      Statement::prepare(db, "SELECT added, deleted, pin_changed, pinned, trimmed FROM sync_entries WHERE content_hash = ?1");
+  auto statement = Statement::prepare(
+      db, "SELECT added, deleted, pin_changed, pinned, trimmed FROM sync_entries WHERE content_hash = ?1");
   if (!statement) return fail(statement.error());
   statement->bind(1, hash);
   auto row = statement->step();
@@ -61,7 +61,8 @@ struct Row {
 };
 
 Result<std::optional<Row>> find_row(sqlite3* db, const std::string& hash) {
-  auto statement = Statement::prepare(db, "SELECT id, is_pinned FROM clipboard_history WHERE content_hash = ?1 LIMIT 1");
+  auto statement =
+      Statement::prepare(db, "SELECT id, is_pinned FROM clipboard_history WHERE content_hash = ?1 LIMIT 1");
   if (!statement) return fail(statement.error());
   statement->bind(1, hash);
   auto row = statement->step();
@@ -70,15 +71,19 @@ Result<std::optional<Row>> find_row(sqlite3* db, const std::string& hash) {
   return std::optional<Row>(Row{statement->number(0), statement->number(1) != 0});
 }
 
-Result<std::optional<std::string>> content_of(const EntryPayload& payload, const SyncKey& key,
-                                              const BlobReader& blobs) {
-  if (!payload.blob) return std::optional<std::string>(payload.content);
-  auto sealed = blobs(*payload.blob);
-  if (!sealed) return fail(sealed.error());
-  if (!*sealed) return std::optional<std::string>();
-  auto plain = key.open(**sealed, *payload.blob);
+struct Content {
+  std::optional<std::string> text;
+  bool removed = false;
+};
+
+Result<Content> content_of(const EntryPayload& payload, const SyncKey& key, const BlobReader& blobs) {
+  if (!payload.blob) return Content{payload.content};
+  auto found = blobs(*payload.blob);
+  if (!found) return fail(found.error());
+  if (!found->sealed) return Content{std::nullopt, found->removed};
+  auto plain = key.open(*found->sealed, *payload.blob);
   if (!plain) return fail("the blob " + *payload.blob + " is damaged");
-  return std::optional<std::string>(std::move(*plain));
+  return Content{std::move(plain)};
 }
 
 bool visible(const StoredEntry& stored) {
@@ -102,15 +107,23 @@ Result<ApplyOutcome> apply_entry(sqlite3* db, const Operation& op, const SyncKey
       // This add is now the latest: the row shows its content and time.
       auto content = content_of(*op.entry, key, blobs);
       if (!content) return fail(content.error());
-      if (!*content) return ApplyOutcome::WaitingForBlob;
+      if (!content->text && !content->removed) return ApplyOutcome::WaitingForBlob;
+      if (!content->text) {
+        // Deleted everywhere since (a later delete follows in some log):
+        // the add only moves the registers.
+        if (auto saved = save_entry(db, op.key, *stored); !saved) return fail(saved.error());
+        return ApplyOutcome::Changed;
+      }
       const std::string when = local_time_text(op.stamp);
       auto statement =
-          *row ? Statement::prepare(db, "UPDATE clipboard_history SET content = ?1, preview = ?2, created_at = ?3 "
-                                        "WHERE id = ?4")
-               : Statement::prepare(db, "INSERT INTO clipboard_history (content, preview, created_at, content_type, "
-                                        "content_hash, is_pinned) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+          *row ? Statement::prepare(db,
+                                    "UPDATE clipboard_history SET content = ?1, preview = ?2, created_at = ?3 "
+                                    "WHERE id = ?4")
+               : Statement::prepare(db,
+                                    "INSERT INTO clipboard_history (content, preview, created_at, content_type, "
+                                    "content_hash, is_pinned) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
       if (!statement) return fail(statement.error());
-      statement->bind(1, std::string_view(**content)).bind(2, op.entry->preview).bind(3, std::string_view(when));
+      statement->bind(1, std::string_view(*content->text)).bind(2, op.entry->preview).bind(3, std::string_view(when));
       if (*row) {
         statement->bind(4, (*row)->id);
       } else {
@@ -218,7 +231,7 @@ Result<ApplyOutcome> apply_snippet(sqlite3* db, const Operation& op) {
 
 std::string local_time_text(const Stamp& stamp) {
   const time_t seconds = static_cast<time_t>(stamp.wall_ms / 1000);
-  struct tm local{};
+  struct tm local {};
   localtime_r(&seconds, &local);
   char text[32];
   strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);

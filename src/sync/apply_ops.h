@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "sql/sqlite_handles.h"
 #include "sync/operation.h"
 #include "sync/sync_key.h"
-#include "sql/sqlite_handles.h"
 
 namespace orvane::sync {
 
@@ -19,8 +19,14 @@ enum class ApplyOutcome {
   WaitingForBlob  // the content's blob has not arrived yet: apply again later
 };
 
-// Reads a blob's sealed bytes; nothing when the file is not there (yet).
-using BlobReader = std::function<Result<std::optional<std::string>>(const std::string& name)>;
+// A blob's sealed bytes; nothing when the file is not there: not yet
+// (`removed` false: wait for it), or no more (`removed`: every device had
+// applied the entry's delete, and the device that removed it says so).
+struct BlobLookup {
+  std::optional<std::string> sealed;
+  bool removed = false;
+};
+using BlobReader = std::function<Result<BlobLookup>(const std::string& name)>;
 
 Result<ApplyOutcome> apply_operation(sqlite3* db, const Operation& op, const SyncKey& key, const BlobReader& blobs);
 

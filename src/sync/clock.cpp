@@ -1,8 +1,8 @@
 #include "sync/clock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 
 #include <fmt/format.h>
 

@@ -1,8 +1,10 @@
 #include "sync/exchange.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -24,7 +26,7 @@ std::string device_file_context(const std::string& device) { return "device:" + 
 
 std::string iso_time(uint64_t wall_ms) {
   const time_t seconds = static_cast<time_t>(wall_ms / 1000);
-  struct tm utc{};
+  struct tm utc {};
   gmtime_r(&seconds, &utc);
   char text[32];
   strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
@@ -62,9 +64,29 @@ Result<EntryPayload> payload_for(const fs::path& folder, const SyncKey& key, con
   return payload;
 }
 
+// Blobs this device deleted the entry of, each with the size its log had
+// once the delete was in it: removed when every other device has applied
+// its log that far.
+Result<nlohmann::json> pending_removals(sqlite3* db) {
+  auto stored = db::local_value(db, "blob_removals");
+  if (!stored) return fail(stored.error());
+  if (!*stored) return nlohmann::json::array();
+  auto parsed = nlohmann::json::parse(**stored, nullptr, false);
+  return parsed.is_array() ? parsed : nlohmann::json::array();
+}
+
+Result<nlohmann::json> removed_blobs(sqlite3* db) {
+  auto stored = db::local_value(db, "removed_blobs");
+  if (!stored) return fail(stored.error());
+  if (!*stored) return nlohmann::json::array();
+  auto parsed = nlohmann::json::parse(**stored, nullptr, false);
+  return parsed.is_array() ? parsed : nlohmann::json::array();
+}
+
 // Turns the outbox into operations stamped now, in the order recorded.
 Result<size_t> write_outbox(sqlite3* db, const fs::path& folder, const SyncKey& key, const std::string& device,
                             HybridClock& clock) {
+  std::vector<std::pair<std::string, std::string>> deleted_blobs;  // name, content hash
   auto outbox = Statement::prepare(db, "SELECT seq, kind, ref FROM sync_outbox ORDER BY seq");
   if (!outbox) return fail(outbox.error());
   std::vector<Operation> ops;
@@ -100,12 +122,17 @@ Result<size_t> write_outbox(sqlite3* db, const fs::path& folder, const SyncKey& 
       op.kind = kind == "pin" ? OpKind::Pin : OpKind::Unpin;
     } else if (kind == "delete") {
       op.kind = OpKind::DeleteEntry;
+      const std::string name = key.blob_name(ref);
+      std::error_code error;
+      if (fs::exists(blob_file(folder, name), error)) deleted_blobs.emplace_back(name, ref);
     } else if (kind == "snippet") {
       auto snippet = Statement::prepare(db,
                                         "SELECT s.title, s.content, s.category, i.sync_id FROM snippets s JOIN "
                                         "snippet_sync_ids i ON i.snippet_id = s.id WHERE s.id = ?1");
       if (!snippet) return fail(snippet.error());
-      snippet->bind(1, static_cast<int64_t>(std::stoll(ref)));
+      int64_t snippet_id = 0;
+      std::from_chars(ref.data(), ref.data() + ref.size(), snippet_id);
+      snippet->bind(1, snippet_id);
       auto found = snippet->step();
       if (!found) return fail(found.error());
       if (!*found) continue;
@@ -123,6 +150,14 @@ Result<size_t> write_outbox(sqlite3* db, const fs::path& folder, const SyncKey& 
   if (!ops.empty()) {
     auto appended = append_record(log_file(folder, device), key.seal(encode_batch(ops), record_context(device)));
     if (!appended) return fail(appended.error());
+    if (!deleted_blobs.empty()) {
+      auto pending = pending_removals(db);
+      if (!pending) return fail(pending.error());
+      for (const auto& [name, hash] : deleted_blobs) {
+        pending->push_back({{"name", name}, {"hash", hash}, {"offset", *appended}});
+      }
+      if (auto saved = db::set_local_value(db, "blob_removals", pending->dump()); !saved) return fail(saved.error());
+    }
   }
   if (last_seq >= 0) {
     auto clear = Statement::prepare(db, "DELETE FROM sync_outbox WHERE seq <= ?1");
@@ -139,7 +174,8 @@ struct DeviceRow {
 };
 
 Result<DeviceRow> device_row(sqlite3* db, const std::string& device) {
-  auto statement = Statement::prepare(db, "SELECT log_offset, ops_applied, name FROM sync_devices WHERE device_id = ?1");
+  auto statement =
+      Statement::prepare(db, "SELECT log_offset, ops_applied, name FROM sync_devices WHERE device_id = ?1");
   if (!statement) return fail(statement.error());
   statement->bind(1, device);
   auto row = statement->step();
@@ -148,18 +184,82 @@ Result<DeviceRow> device_row(sqlite3* db, const std::string& device) {
   return DeviceRow{static_cast<uint64_t>(statement->number(0)), statement->number(1), statement->optional_text(2)};
 }
 
-// The other device's name, from the file it writes beside its log.
+// What another device says in the file beside its log: its name, how far
+// it applied each log, the blobs it removed. Null when unreadable.
+nlohmann::json device_file_of(const fs::path& folder, const SyncKey& key, const std::string& device) {
+  auto sealed = read_whole_file(device_dir(folder, device) / "device");
+  if (!sealed || !*sealed) return nullptr;
+  auto plain = key.open(**sealed, device_file_context(device));
+  if (!plain) return nullptr;
+  auto parsed = nlohmann::json::parse(*plain, nullptr, false);
+  return parsed.is_object() ? parsed : nlohmann::json(nullptr);
+}
+
 std::optional<std::string> device_name_in_folder(const fs::path& folder, const SyncKey& key,
                                                  const std::string& device) {
-  auto sealed = read_whole_file(device_dir(folder, device) / "device");
-  if (!sealed || !*sealed) return std::nullopt;
-  auto plain = key.open(**sealed, device_file_context(device));
-  if (!plain) return std::nullopt;
-  try {
-    return nlohmann::json::parse(*plain).at("name").get<std::string>();
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
+  const auto file = device_file_of(folder, key, device);
+  if (file.is_object() && file.contains("name") && file["name"].is_string()) return file["name"].get<std::string>();
+  return std::nullopt;
+}
+
+// Every blob name some device says it removed.
+std::set<std::string> blobs_removed_anywhere(sqlite3* db, const fs::path& folder, const SyncKey& key) {
+  std::set<std::string> names;
+  for (const std::string& device : devices_in(folder)) {
+    const auto file = device_file_of(folder, key, device);
+    if (!file.is_object() || !file.contains("removed_blobs") || !file["removed_blobs"].is_array()) continue;
+    for (const auto& name : file["removed_blobs"]) {
+      if (name.is_string()) names.insert(name.get<std::string>());
+    }
   }
+  if (auto own = removed_blobs(db)) {
+    for (const auto& name : *own) {
+      if (name.is_string()) names.insert(name.get<std::string>());
+    }
+  }
+  return names;
+}
+
+// Removes the blobs whose delete every other device has applied, unless the
+// entry is back meanwhile.
+Status remove_settled_blobs(sqlite3* db, const fs::path& folder, const SyncKey& key, const std::string& device) {
+  auto pending = pending_removals(db);
+  if (!pending) return fail(pending.error());
+  if (pending->empty()) return {};
+  std::vector<uint64_t> applied_by_others;
+  for (const std::string& other : devices_in(folder)) {
+    if (other == device) continue;
+    const auto file = device_file_of(folder, key, other);
+    uint64_t applied = 0;
+    if (file.is_object() && file.contains("applied") && file["applied"].contains(device) &&
+        file["applied"][device].is_number_unsigned()) {
+      applied = file["applied"][device].get<uint64_t>();
+    }
+    applied_by_others.push_back(applied);
+  }
+  auto removed = removed_blobs(db);
+  if (!removed) return fail(removed.error());
+  nlohmann::json still = nlohmann::json::array();
+  for (const auto& one : *pending) {
+    const uint64_t offset = one.value("offset", uint64_t{0});
+    const bool settled = std::ranges::all_of(applied_by_others, [&](uint64_t applied) { return applied >= offset; });
+    if (!settled) {
+      still.push_back(one);
+      continue;
+    }
+    auto present = Statement::prepare(db, "SELECT count(*) FROM clipboard_history WHERE content_hash = ?1");
+    if (!present) return fail(present.error());
+    present->bind(1, one.value("hash", std::string()));
+    auto row = present->step();
+    if (!row) return fail(row.error());
+    if (present->number(0) > 0) continue;  // copied again since: its blob is in use
+    const std::string name = one.value("name", std::string());
+    std::error_code error;
+    fs::remove(blob_file(folder, name), error);
+    removed->push_back(name);
+  }
+  if (auto saved = db::set_local_value(db, "blob_removals", still.dump()); !saved) return saved;
+  return db::set_local_value(db, "removed_blobs", removed->dump());
 }
 
 struct LogOutcome {
@@ -182,7 +282,14 @@ Result<LogOutcome> read_device_log(sqlite3* db, const fs::path& folder, const Sy
   uint64_t offset = known->offset;
   uint64_t latest_ms = 0;
   std::optional<std::string> problem;
-  const BlobReader blobs = [&](const std::string& blob) { return read_whole_file(blob_file(folder, blob)); };
+  std::optional<std::set<std::string>> removed;  // read once, when a blob is missing
+  const BlobReader blobs = [&](const std::string& blob) -> Result<BlobLookup> {
+    auto sealed = read_whole_file(blob_file(folder, blob));
+    if (!sealed) return fail(sealed.error());
+    if (*sealed) return BlobLookup{std::move(*sealed)};
+    if (!removed) removed = blobs_removed_anywhere(db, folder, key);
+    return BlobLookup{std::nullopt, removed->contains(blob)};
+  };
   for (const LogRecord& record : read->records) {
     auto plain = key.open(record.sealed, record_context(device));
     auto batch = plain ? decode_batch(*plain, device) : Result<std::vector<Operation>>(fail("sealed wrongly"));
@@ -239,7 +346,9 @@ Status write_device_file(sqlite3* db, const fs::path& folder, const SyncKey& key
     if (!*row) break;
     applied[statement->text(0)] = statement->number(1);
   }
-  const std::string plain = nlohmann::json{{"name", name}, {"applied", applied}}.dump();
+  auto removed = removed_blobs(db);
+  if (!removed) return fail(removed.error());
+  const std::string plain = nlohmann::json{{"name", name}, {"applied", applied}, {"removed_blobs", *removed}}.dump();
   const fs::path file = device_dir(folder, device) / "device";
   // Rewritten only when it says something new: Syncthing would otherwise
   // copy it to every device after each round.
@@ -279,9 +388,7 @@ Status set_applying(sqlite3* db, bool applying) {
   return db::exec(db, applying ? "INSERT INTO sync_applying (busy) VALUES (1)" : "DELETE FROM sync_applying");
 }
 
-Status remember_error(sqlite3* db, const std::string& error) {
-  return db::set_local_value(db, "last_error", error);
-}
+Status remember_error(sqlite3* db, const std::string& error) { return db::set_local_value(db, "last_error", error); }
 
 Result<ExchangeReport> exchange_in_transaction(sqlite3* db, const fs::path& folder, const SyncKey& key,
                                                const std::string& device, const std::string& device_name) {
@@ -297,8 +404,7 @@ Result<ExchangeReport> exchange_in_transaction(sqlite3* db, const fs::path& fold
     auto outcome = read_device_log(db, folder, key, other, *clock, report.problems);
     if (!outcome) return fail(outcome.error());
     if (outcome->applied > 0) {
-      report.applied.push_back(
-          {other, device_name_in_folder(folder, key, other).value_or(other), outcome->applied});
+      report.applied.push_back({other, device_name_in_folder(folder, key, other).value_or(other), outcome->applied});
     }
     report.rows_changed = report.rows_changed || outcome->rows_changed;
   }
@@ -310,6 +416,7 @@ Result<ExchangeReport> exchange_in_transaction(sqlite3* db, const fs::path& fold
   if (auto set = set_applying(db, false); !set) return fail(set.error());
   if (auto more = write_outbox(db, folder, key, device, *clock); !more) return fail(more.error());
   if (auto saved = save_clock(db, *clock); !saved) return fail(saved.error());
+  if (auto removed = remove_settled_blobs(db, folder, key, device); !removed) return fail(removed.error());
   if (auto saved = write_device_file(db, folder, key, device, device_name); !saved) return fail(saved.error());
   return report;
 }
@@ -320,7 +427,7 @@ Result<std::string> local_device_id(sqlite3* db) {
   auto stored = db::local_value(db, "device_id");
   if (!stored) return fail(stored.error());
   if (*stored) return **stored;
-  const std::string made = random_hex(16);
+  std::string made = random_hex(16);
   if (auto saved = db::set_local_value(db, "device_id", made); !saved) return fail(saved.error());
   return made;
 }

@@ -24,8 +24,7 @@ Folded fold_entry(EntryRegisters& registers, const Operation& op) {
       registers.pin_changed = op.stamp;
       registers.pinned = op.kind == OpKind::Pin;
       return Folded::Changed;
-    default:
-      return Folded::Nothing;
+    default: return Folded::Nothing;
   }
 }
 

@@ -6,9 +6,9 @@ namespace orvane::sync {
 namespace {
 
 constexpr std::pair<OpKind, const char*> kKindNames[] = {
-    {OpKind::AddEntry, "add"},         {OpKind::Pin, "pin"},
-    {OpKind::Unpin, "unpin"},          {OpKind::DeleteEntry, "delete"},
-    {OpKind::PutSnippet, "snippet"},   {OpKind::DeleteSnippet, "snippet_delete"},
+    {OpKind::AddEntry, "add"},       {OpKind::Pin, "pin"},
+    {OpKind::Unpin, "unpin"},        {OpKind::DeleteEntry, "delete"},
+    {OpKind::PutSnippet, "snippet"}, {OpKind::DeleteSnippet, "snippet_delete"},
 };
 
 const char* kind_name(OpKind kind) {
@@ -60,7 +60,7 @@ std::string encode_batch(const std::vector<Operation>& ops) {
     list.push_back(std::move(one));
   }
   return nlohmann::json{{"v", 1}, {"ops", std::move(list)}}.dump(-1, ' ', false,
-                                                                  nlohmann::json::error_handler_t::replace);
+                                                                 nlohmann::json::error_handler_t::replace);
 }
 
 Result<std::vector<Operation>> decode_batch(std::string_view text, const std::string& device) {

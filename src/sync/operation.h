@@ -36,7 +36,7 @@ struct SnippetPayload {
 struct Operation {
   Stamp stamp;
   OpKind kind = OpKind::AddEntry;
-  std::string key;  // the entry's content hash or the snippet's sync id
+  std::string key;                        // the entry's content hash or the snippet's sync id
   std::optional<EntryPayload> entry;      // AddEntry only
   std::optional<SnippetPayload> snippet;  // PutSnippet only
   bool operator==(const Operation&) const = default;

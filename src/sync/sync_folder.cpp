@@ -154,8 +154,8 @@ Result<LogRead> read_records(const fs::path& log, uint64_t from) {
     uint32_t length = 0;
     for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(static_cast<unsigned char>(rest[at + i])) << (8 * i);
     if (length > kMaxRecord || rest.size() - at - 4 < length) break;
-    read.records.push_back(LogRecord{.offset = from + at, .end = from + at + 4 + length,
-                                     .sealed = rest.substr(at + 4, length)});
+    read.records.push_back(
+        LogRecord{.offset = from + at, .end = from + at + 4 + length, .sealed = rest.substr(at + 4, length)});
     at += 4 + length;
   }
   read.stopped_at = from + at;

@@ -62,15 +62,14 @@ std::optional<SyncKey> SyncKey::from_hex(std::string_view hex) {
 std::string SyncKey::to_hex() const { return to_hex_text(master_); }
 
 std::string SyncKey::seal(std::string_view plain, std::string_view context) const {
-  std::string sealed(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + plain.size() +
-                         crypto_aead_xchacha20poly1305_ietf_ABYTES,
-                     '\0');
+  std::string sealed(
+      crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
   auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
   randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
   unsigned long long written = 0;
   crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, &written,
-                                             bytes_of(plain), plain.size(), bytes_of(context), context.size(),
-                                             nullptr, nonce, record_key_.data());
+                                             bytes_of(plain), plain.size(), bytes_of(context), context.size(), nullptr,
+                                             nonce, record_key_.data());
   sealed.resize(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + written);
   return sealed;
 }

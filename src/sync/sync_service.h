@@ -15,8 +15,8 @@
 namespace orvane::sync {
 
 struct SyncServiceHooks {
-  std::function<void()> rows_changed;                 // any thread
-  std::function<void(const std::string&)> log;        // each line of what happened
+  std::function<void()> rows_changed;           // any thread
+  std::function<void(const std::string&)> log;  // each line of what happened
 };
 
 class SyncService {

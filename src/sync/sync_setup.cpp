@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <fmt/format.h>
 
 #include "settings/setting_keys.h"
@@ -44,7 +46,8 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
   if (request.passphrase.empty()) return fail("the sync passphrase is empty");
   std::error_code error;
   const fs::path folder = fs::weakly_canonical(fs::absolute(request.folder, error), error);
-  if (error) return fail(fmt::format("the sync folder {} cannot be used: {}", request.folder.string(), error.message()));
+  if (error)
+    return fail(fmt::format("the sync folder {} cannot be used: {}", request.folder.string(), error.message()));
   if (auto writable = check_writable(folder); !writable) return fail(writable.error());
 
   auto header = read_folder_header(folder);
@@ -62,7 +65,16 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
   auto store = choose_key_store(config_dir, keyring);
   if (!store) return fail(store.error());
   if (auto saved = (*store)->save(folder.string(), key->to_hex()); !saved) {
-    return fail(fmt::format("cannot keep the sync key: {}", saved.error()));
+    // A keyring that answers but cannot keep it (no default collection, a
+    // locked one the user dismissed): the file, unless the keyring was asked for.
+    const char* chosen = std::getenv("ORVANE_SYNC_KEY_STORE");
+    if ((*store)->kind() != "keyring" || (chosen && std::string_view(chosen) == "keyring")) {
+      return fail(fmt::format("cannot keep the sync key: {}", saved.error()));
+    }
+    store = file_key_store(config_dir);
+    if (auto kept = (*store)->save(folder.string(), key->to_hex()); !kept) {
+      return fail(fmt::format("cannot keep the sync key: {}; nor in a file: {}", saved.error(), kept.error()));
+    }
   }
 
   auto device = local_device_id(db);
@@ -103,8 +115,7 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
   return SetupDone{folder.string(), *device, name, std::string((*store)->kind()), std::move(*round)};
 }
 
-Result<std::optional<ExchangeReport>> sync_once(sqlite3* db, const fs::path& config_dir,
-                                                const KeyringOpener& keyring) {
+Result<std::optional<ExchangeReport>> sync_once(sqlite3* db, const fs::path& config_dir, const KeyringOpener& keyring) {
   auto folder = setting(db, settings::kSyncFolder);
   if (!folder) return fail(folder.error());
   if (!*folder || (*folder)->empty()) return std::optional<ExchangeReport>();

@@ -4,10 +4,12 @@
 // copied so far. No Orvane runs; the command line does the rounds itself.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { listed, runCli } from './cli.mjs';
+import { deadline, startDbus, startProcess, stopProcess, waitFor } from './harness.mjs';
 
 const marker = 'MARKER-c0ffee-41';
 
@@ -120,5 +122,65 @@ describe('sync from the command line', () => {
     const seen = await status(b.env);
     assert.equal(seen.last_error, null);
     assert.deepEqual(await texts(b.env), ['first', 'second']);
+  });
+});
+
+describe('the sync key in a real keyring', () => {
+  let root;
+  let bus;
+  let keyring;
+  let env;
+  const secretsAnswer = () => new Promise((resolveOwned) => {
+    const child = spawn('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path',
+      '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets'],
+    { env, stdio: ['ignore', 'pipe', 'ignore'] });
+    let out = '';
+    child.stdout.on('data', (d) => (out += d));
+    child.on('close', () => resolveOwned(out.includes('true')));
+    child.on('error', () => resolveOwned(false));
+  });
+  before(async () => {
+    root = mkdtempSync(join(tmpdir(), 'orvane-sync-keyring-'));
+    for (const dir of ['data', 'run']) mkdirSync(join(root, dir), { mode: 0o700 });
+    bus = await startDbus();
+    env = {
+      PATH: process.env.PATH,
+      HOME: root,
+      XDG_DATA_HOME: join(root, 'data'),
+      XDG_RUNTIME_DIR: join(root, 'run'),
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+    };
+    // A login keyring made and unlocked with a password on standard input,
+    // then its Secret Service started.
+    keyring = spawn('gnome-keyring-daemon', ['--foreground', '--login', '--components=secrets'],
+      { env, stdio: ['pipe', 'ignore', 'ignore'] });
+    keyring.exited = new Promise((r) => keyring.on('exit', r));
+    keyring.stdin.end('test-login');
+    const start = startProcess('gnome-keyring-daemon', ['--start', '--components=secrets'], { env });
+    await deadline(start.exited, 10000, 'gnome-keyring-daemon --start');
+    await waitFor(secretsAnswer, { timeout: 10000, interval: 100, what: 'the Secret Service on the bus' });
+  });
+  after(async () => {
+    if (keyring && keyring.exitCode === null && keyring.signalCode === null) {
+      keyring.kill('SIGTERM');
+      await deadline(keyring.exited, 5000, 'gnome-keyring-daemon to stop').catch(() => keyring.kill('SIGKILL'));
+    }
+    await stopProcess(bus?.process);
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  test('setup keeps the key in the keyring, not in a file, and later rounds find it there', async () => {
+    const a = { ...env, ORVANE_CONFIG_DIR: join(root, 'a') };
+    const b = { ...env, ORVANE_CONFIG_DIR: join(root, 'b') };
+    const folder = join(root, 'folder');
+    await ok(a, ['add'], 'kept by the keyring');
+    await ok(a, ['sync', 'setup', '--folder', folder], 'phrase\n');
+    await ok(b, ['sync', 'setup', '--folder', folder], 'phrase\n');
+    assert.equal(existsSync(join(a.ORVANE_CONFIG_DIR, 'sync.key')), false);
+    await ok(b, ['add'], 'back from b');
+    const seen = await status(a);
+    assert.equal(seen.key_store, 'keyring');
+    assert.equal(seen.last_error, null);
+    assert.deepEqual(await texts(a), ['back from b', 'kept by the keyring']);
   });
 });

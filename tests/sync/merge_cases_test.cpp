@@ -22,8 +22,7 @@ struct MergeCase {
 
 void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
 
-class MergeCases : public SyncDevices, public ::testing::WithParamInterface<MergeCase> {
-};
+class MergeCases : public SyncDevices, public ::testing::WithParamInterface<MergeCase> {};
 
 TEST_P(MergeCases, BothDevicesShowTheExpectedRows) {
   TestDevice& a = add_device("alpha");
@@ -37,10 +36,7 @@ TEST_P(MergeCases, BothDevicesShowTheExpectedRows) {
 }
 
 const MergeCase kCases[] = {
-    {"a copy on one appears on the other",
-     [](auto&, auto& a, auto&) { a.copy_text("hello"); },
-     {{"hello", "0"}},
-     {}},
+    {"a copy on one appears on the other", [](auto&, auto& a, auto&) { a.copy_text("hello"); }, {{"hello", "0"}}, {}},
     {"a pin on one pins on the other",
      [](auto& s, auto& a, auto& b) {
        a.copy_text("hello");
@@ -279,6 +275,50 @@ TEST_F(SyncExchange, LargeContentTravelsAsABlobAndTheFolderHoldsNoPlainText) {
     EXPECT_EQ(entry.path().string().find("hash-"), std::string::npos);
   }
   EXPECT_EQ(blobs, 1u);
+}
+
+TEST_F(SyncExchange, ABlobIsRemovedOnceEveryDeviceAppliedItsDeleteAndALateDeviceIsNotHeldUp) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  const std::string large(100'000, 'L');
+  a.copy_text(large);
+  settle();
+  const fs::path blob =
+      blob_file(folder_, key_->blob_name(a.query("SELECT content_hash FROM clipboard_history")[0][0]));
+  ASSERT_TRUE(fs::exists(blob));
+  a.exec("DELETE FROM clipboard_history");
+  a.copy_text("after");
+  round(a);
+  round(a);
+  EXPECT_TRUE(fs::exists(blob)) << "removed before beta applied the delete";
+  round(b);
+  round(a);
+  EXPECT_FALSE(fs::exists(blob));
+  // A device joining now reads the add whose blob is gone, then its delete.
+  TestDevice& c = add_device("gamma");
+  const ExchangeReport late = round(c);
+  EXPECT_TRUE(late.problems.empty()) << late.problems.front();
+  EXPECT_EQ(c.history(), (Rows{{"after", "0"}}));
+  EXPECT_EQ(b.history(), (Rows{{"after", "0"}}));
+}
+
+TEST_F(SyncExchange, ABlobNotYetCopiedIsWaitedForNotSkipped) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  const std::string large(50'000, 'W');
+  a.copy_text(large);
+  round(a);
+  const fs::path blob =
+      blob_file(folder_, key_->blob_name(a.query("SELECT content_hash FROM clipboard_history")[0][0]));
+  const fs::path aside = root_ / "aside";
+  fs::rename(blob, aside);  // the log arrived first
+  const ExchangeReport waiting = round(b);
+  ASSERT_EQ(waiting.problems.size(), 1u);
+  EXPECT_NE(waiting.problems[0].find("waiting"), std::string::npos);
+  EXPECT_TRUE(b.history().empty());
+  fs::rename(aside, blob);
+  round(b);
+  EXPECT_EQ(b.query("SELECT length(content) FROM clipboard_history"), (Rows{{"50000"}}));
 }
 
 }  // namespace

@@ -120,7 +120,6 @@ class SyncDevices : public ::testing::Test {
     return *devices_.back();
   }
 
-
  public:
   Result<ExchangeReport> round(TestDevice& device, const fs::path& folder) {
     return exchange(device.db.get(), folder, *key_, device.name);

@@ -17,7 +17,14 @@ const SecretSchema* key_schema() {
                                       {{"app", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                        {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -33,8 +40,8 @@ class SecretKeyStore final : public KeyStore {
 
   Result<std::optional<std::string>> load(const std::string& folder) override {
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(key_schema(), nullptr, &error, "app", "orvane", "folder",
-                                               folder.c_str(), nullptr);
+    gchar* found =
+        secret_password_lookup_sync(key_schema(), nullptr, &error, "app", "orvane", "folder", folder.c_str(), nullptr);
     if (error) return fail(fmt::format("the keyring did not answer: {}", message_of(error)));
     if (!found) return std::optional<std::string>();
     std::string key(found);
@@ -63,10 +70,10 @@ bool secret_service_answers() {
     if (error) g_error_free(error);
     return false;
   }
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner",
-                                                g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
   g_object_unref(bus);
   if (!reply) {
     if (error) g_error_free(error);

@@ -49,7 +49,8 @@ class GioSyncService final : public SyncService {
 
   ~GioSyncService() override {
     g_main_context_invoke(
-        context_, +[](gpointer loop) -> gboolean {
+        context_,
+        +[](gpointer loop) -> gboolean {
           g_main_loop_quit(static_cast<GMainLoop*>(loop));
           return G_SOURCE_REMOVE;
         },
@@ -61,7 +62,8 @@ class GioSyncService final : public SyncService {
 
   void nudge() override {
     g_main_context_invoke(
-        context_, +[](gpointer self) -> gboolean {
+        context_,
+        +[](gpointer self) -> gboolean {
           static_cast<GioSyncService*>(self)->schedule();
           return G_SOURCE_REMOVE;
         },

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { settle } from '../../test/fakeChannel';
+import { emitFromCore, installFakeChannel, settle } from '../../test/fakeChannel';
 import { commands, fakeDb, snippets } from '../../test/fakeData';
 import { setToastSlot } from '../../lib/toast';
 import { initialPanelState, usePanelStore } from '../../store/panelStore';
@@ -34,6 +34,17 @@ afterEach(() => {
 });
 
 describe('snippets list', () => {
+  it('lists again when the database changed behind the page (sync from another device)', async () => {
+    installFakeChannel();
+    fakeDb.addSnippet({ title: 'Here before', content: 'one' });
+    await renderView();
+    expect(rows()).toHaveLength(1);
+    fakeDb.addSnippet({ title: 'From the laptop', content: 'two' });
+    await emitFromCore('history-changed', {});
+    expect(rows()).toHaveLength(2);
+    expect(screen.getByText('From the laptop')).toBeTruthy();
+  });
+
   it('offers a first snippet when there are none and no search', async () => {
     await renderView();
     expect(screen.getByText('Save frequently used text')).toBeTruthy();

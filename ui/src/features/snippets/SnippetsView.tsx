@@ -4,6 +4,7 @@ import { CardsIcon, MagnifierIcon } from '../../components/icons';
 import { VirtualList } from '../../components/VirtualList';
 import { useDebouncedValue } from '../../hooks/debouncedValue';
 import { detach } from '../../lib/flow';
+import { listen } from '../../lib/ipc';
 import { panelActions, usePanelStore } from '../../store/panelStore';
 import { getSnippets } from './api';
 import { SnippetEditor } from './SnippetEditor';
@@ -52,6 +53,23 @@ export function SnippetsView() {
     };
   }, [load]);
   useEffect(() => listGone, []);
+
+  // Sync writes snippets behind the page's back (another device changed
+  // them) and says so with history-changed: the list is read again.
+  useEffect(() => {
+    let stopped = false;
+    let unlisten: (() => void) | undefined;
+    detach(
+      listen('history-changed', () => load()).then((stop) => {
+        if (stopped) stop();
+        else unlisten = stop;
+      }),
+    );
+    return () => {
+      stopped = true;
+      unlisten?.();
+    };
+  }, [load]);
 
   const renderRow = useCallback(
     (index: number) => {
