@@ -158,7 +158,16 @@ testWithin("B is set up from the command line while it runs, A from the settings
   // The passphrase is nowhere on the page any more.
   assert.equal(await driver.executeScript('return document.body.innerHTML.includes(arguments[0])', PASSPHRASE), false);
   // Syncthing's devices as the section shows them.
-  await waitFor(async () => /connected/.test(await section.getText()), { what: "B's Syncthing shown connected" });
+  await waitFor(
+    async () => {
+      const rows = await section.findElements(By.css('ul[aria-label="Syncthing devices"] li.is-connected'));
+      if (rows.length !== 1) return false;
+      const name = await rows[0].findElement(By.css('.sync-peer-name')).getText();
+      const state = await rows[0].findElement(By.css('.sync-peer-activity')).getText();
+      return name === 'B' && state === 'connected';
+    },
+    { timeout: 20000, what: "B's Syncthing shown connected in the section" },
+  );
 
   const a = await status('A');
   assert.equal(a.folder, side.A.folder);
