@@ -242,6 +242,12 @@ testWithin('while A is offline both keep working; after resume both histories ar
     timeout: 30000,
     what: 'A offline',
   });
+  // What A's Sync section shows: B is no longer connected.
+  const seenFromA = (await invoke(side.A.driver, 'get_syncthing_devices', { folder: side.A.folder })).ok;
+  assert.deepEqual(
+    seenFromA.devices.map((d) => [d.id, d.connected]),
+    [[pair.b.id, false]],
+  );
   const onA = marked('offline-a');
   const onB = marked('offline-b');
   await copyOn('A', onA);
@@ -296,11 +302,19 @@ testWithin('a wrong passphrase is said, on a new device and in the Sync section,
   assert.match(run.stderr + run.stdout.toString(), /passphrase/);
   const listed = await runCli(env, ['list']);
   assert.equal(listed.stdout.toString().trim(), '', 'nothing merged into the new device');
-  // The folder is as it was: no file written, none changed.
-  for (const [name, bytes] of before) {
-    assert.ok(readFileSync(join(side.B.folder, name)).equals(bytes), `${name} unchanged`);
+  // Nothing written by the new device: every file is in A's or B's own
+  // place (their running instances go on writing there), the folder's
+  // description is as it was, and the logs have only grown.
+  const own = [(await status('A')).device.id, (await status('B')).device.id].map((id) => join('ops', id));
+  for (const file of folderFiles(side.B.folder)) {
+    const name = relative(side.B.folder, file);
+    assert.ok(before.has(name) || own.some((dir) => name.startsWith(`${dir}/`)), `${name} written by the new device`);
   }
-  assert.deepEqual(folderFiles(side.B.folder).map((f) => relative(side.B.folder, f)).sort(), [...before.keys()].sort());
+  for (const [name, bytes] of before) {
+    const now = readFileSync(join(side.B.folder, name));
+    if (name === 'orvane-sync.json') assert.ok(now.equals(bytes), 'the folder description unchanged');
+    else if (/(^|\/)log[^/]*$/.test(name)) assert.ok(now.subarray(0, bytes.length).equals(bytes), `${name} only grew`);
+  }
 
   // B's own section, asked to join again with a wrong passphrase: said in
   // words, and B keeps its setup and its history.
