@@ -165,6 +165,31 @@ Result<int64_t> upsert_entry(sqlite3* db, const NewEntry& entry) {
   return id;
 }
 
+Result<int64_t> store_merged_entry(sqlite3* db, const MergedEntry& entry) {
+  auto existing = find_by_hash(db, entry.content_hash);
+  if (!existing) return fail(existing.error());
+  auto statement = *existing ? prepare(db,
+                                       "UPDATE clipboard_history SET content = ?1, preview = ?2, created_at = ?3 "
+                                       "WHERE id = ?4")
+                             : prepare(db,
+                                       "INSERT INTO clipboard_history (content, preview, created_at, content_type, "
+                                       "content_hash, is_pinned) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  if (!statement) return fail(statement.error());
+  sqlite3_stmt* s = statement->get();
+  if (auto bound = bind_text(db, s, 1, entry.content); !bound) return fail(bound.error());
+  if (auto bound = bind_optional(db, s, 2, entry.preview); !bound) return fail(bound.error());
+  if (auto bound = bind_text(db, s, 3, entry.created_at); !bound) return fail(bound.error());
+  if (*existing) {
+    sqlite3_bind_int64(s, 4, **existing);
+  } else {
+    if (auto bound = bind_text(db, s, 4, entry.content_type); !bound) return fail(bound.error());
+    if (auto bound = bind_text(db, s, 5, entry.content_hash); !bound) return fail(bound.error());
+    sqlite3_bind_int64(s, 6, entry.pinned ? 1 : 0);
+  }
+  if (auto done = step_done(db, s); !done) return fail(done.error());
+  return *existing ? **existing : sqlite3_last_insert_rowid(db);
+}
+
 Result<std::vector<int64_t>> store_entries(sqlite3* db, std::span<const NewEntry> entries) {
   if (auto begun = run(db, "BEGIN IMMEDIATE"); !begun) return fail(begun.error());
   std::vector<int64_t> ids;

@@ -55,6 +55,20 @@ struct NewEntry {
 // the row's id. Runs inside the caller's transaction, if any.
 Result<int64_t> upsert_entry(sqlite3* db, const NewEntry& entry);
 
+// An entry as it merged from another device (sync): the row holding the
+// same hash is refreshed (content, preview, and the time of the copy that
+// merged, id and pin kept); else a row is inserted with that time and pin.
+// Does not trim: the caller trims once it has stored what it merged.
+struct MergedEntry {
+  std::string content_type;
+  std::optional<std::string> preview;
+  std::string content_hash;
+  std::string content;
+  std::string created_at;  // as the column holds it: local "YYYY-MM-DD HH:MM:SS"
+  bool pinned = false;     // for a new row
+};
+Result<int64_t> store_merged_entry(sqlite3* db, const MergedEntry& entry);
+
 // Deletes the unpinned rows beyond the limit, in listing order.
 Status trim_history(sqlite3* db);
 

@@ -1,5 +1,6 @@
 #include "sync/apply_ops.h"
 
+#include "history/history_rules.h"
 #include "sync/db_access.h"
 #include "sync/merge_rules.h"
 
@@ -98,9 +99,7 @@ Result<ApplyOutcome> apply_entry(sqlite3* db, const Operation& op, const SyncKey
   if (!row) return fail(row.error());
   if (!visible(*stored)) {
     if (*row) {
-      auto removed = Statement::prepare(db, "DELETE FROM clipboard_history WHERE id = ?1");
-      if (!removed) return fail(removed.error());
-      if (auto done = removed->bind(1, (*row)->id).run(); !done) return fail(done.error());
+      if (auto removed = history::delete_entry(db, (*row)->id); !removed) return fail(removed.error());
     }
   } else {
     if (op.kind == OpKind::AddEntry) {
@@ -114,40 +113,23 @@ Result<ApplyOutcome> apply_entry(sqlite3* db, const Operation& op, const SyncKey
         if (auto saved = save_entry(db, op.key, *stored); !saved) return fail(saved.error());
         return ApplyOutcome::Changed;
       }
-      const std::string when = local_time_text(op.stamp);
-      auto statement =
-          *row ? Statement::prepare(db,
-                                    "UPDATE clipboard_history SET content = ?1, preview = ?2, created_at = ?3 "
-                                    "WHERE id = ?4")
-               : Statement::prepare(db,
-                                    "INSERT INTO clipboard_history (content, preview, created_at, content_type, "
-                                    "content_hash, is_pinned) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-      if (!statement) return fail(statement.error());
-      statement->bind(1, std::string_view(*content->text)).bind(2, op.entry->preview).bind(3, std::string_view(when));
-      if (*row) {
-        statement->bind(4, (*row)->id);
-      } else {
-        statement->bind(4, std::string_view(op.entry->content_type))
-            .bind(5, std::string_view(op.key))
-            .bind(6, int64_t{stored->registers.pin_counts() ? 1 : 0});
-      }
-      if (auto done = statement->run(); !done) return fail(done.error());
+      auto stored_row = history::store_merged_entry(db, {.content_type = op.entry->content_type,
+                                                         .preview = op.entry->preview,
+                                                         .content_hash = op.key,
+                                                         .content = std::move(*content->text),
+                                                         .created_at = local_time_text(op.stamp),
+                                                         .pinned = stored->registers.pin_counts()});
+      if (!stored_row) return fail(stored_row.error());
     }
     if (*row && (*row)->pinned != stored->registers.pin_counts()) {
-      auto pin = Statement::prepare(db, "UPDATE clipboard_history SET is_pinned = ?1 WHERE id = ?2");
-      if (!pin) return fail(pin.error());
-      if (auto done = pin->bind(1, int64_t{stored->registers.pin_counts() ? 1 : 0}).bind(2, (*row)->id).run(); !done) {
-        return fail(done.error());
+      if (auto pinned = history::set_pinned(db, (*row)->id, stored->registers.pin_counts()); !pinned) {
+        return fail(pinned.error());
       }
     }
   }
   if (auto saved = save_entry(db, op.key, *stored); !saved) return fail(saved.error());
   return ApplyOutcome::Changed;
 }
-
-struct StoredSnippet {
-  SnippetRegister reg;
-};
 
 Result<SnippetRegister> load_snippet(sqlite3* db, const std::string& sync_id) {
   auto statement = Statement::prepare(db, "SELECT changed, deleted FROM sync_snippets WHERE sync_id = ?1");
@@ -254,6 +236,12 @@ Status record_local_operation(sqlite3* db, const Operation& op) {
   if (!reg) return fail(reg.error());
   if (fold_snippet(*reg, op) == Folded::Nothing) return {};
   return save_snippet(db, op.key, *reg);
+}
+
+Result<bool> registers_say_pinned(sqlite3* db, const std::string& content_hash) {
+  auto stored = load_entry(db, content_hash);
+  if (!stored) return fail(stored.error());
+  return stored->registers.pin_counts();
 }
 
 Status record_trim(sqlite3* db, const std::string& content_hash, const Stamp& at) {

@@ -34,6 +34,9 @@ Result<ApplyOutcome> apply_operation(sqlite3* db, const Operation& op, const Syn
 // device is weighed against it (the rows already show it).
 Status record_local_operation(sqlite3* db, const Operation& op);
 
+// Whether the registers say the entry is pinned (false for an unknown one).
+Result<bool> registers_say_pinned(sqlite3* db, const std::string& content_hash);
+
 // The local trim: the entry's adds up to `at` stay hidden here.
 Status record_trim(sqlite3* db, const std::string& content_hash, const Stamp& at);
 

@@ -145,7 +145,27 @@ Result<size_t> write_outbox(sqlite3* db, const fs::path& folder, const SyncKey& 
       continue;
     }
     if (auto recorded = record_local_operation(db, op); !recorded) return fail(recorded.error());
+    const bool added = op.kind == OpKind::AddEntry;
     ops.push_back(std::move(op));
+    if (added) {
+      // A copy made here after the entry was deleted is a new, unpinned row,
+      // even if a pin from elsewhere is later than that delete: what the user
+      // sees here is what every device gets, so the pin is said again.
+      auto row_pinned = Statement::prepare(db, "SELECT is_pinned FROM clipboard_history WHERE content_hash = ?1");
+      if (!row_pinned) return fail(row_pinned.error());
+      row_pinned->bind(1, ref);
+      auto found = row_pinned->step();
+      if (!found) return fail(found.error());
+      auto said = registers_say_pinned(db, ref);
+      if (!said) return fail(said.error());
+      if (*found && (row_pinned->number(0) != 0) != *said) {
+        Operation pin{.stamp = clock.tick(physical_now_ms(), device),
+                      .kind = row_pinned->number(0) != 0 ? OpKind::Pin : OpKind::Unpin,
+                      .key = ref};
+        if (auto recorded = record_local_operation(db, pin); !recorded) return fail(recorded.error());
+        ops.push_back(std::move(pin));
+      }
+    }
   }
   if (!ops.empty()) {
     auto appended = append_record(log_file(folder, device), key.seal(encode_batch(ops), record_context(device)));

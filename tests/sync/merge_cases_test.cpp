@@ -95,6 +95,21 @@ const MergeCase kCases[] = {
      },
      {{"again", "0"}},
      {}},
+    {"a copy made again after a delete starts unpinned everywhere, whatever pin was in flight",
+     [](auto& s, auto& a, auto& b) {
+       a.copy_text("again");
+       s.settle();
+       a.exec("DELETE FROM clipboard_history");
+       s.round(a);
+       b.run_ahead(60'000);
+       b.exec("UPDATE clipboard_history SET is_pinned = 1");  // b has not seen the delete yet
+       s.round(b);
+       s.round(a);  // the pin arrives after the delete: nothing to pin here
+       a.run_ahead(120'000);
+       a.copy_text("again");
+     },
+     {{"again", "0"}},
+     {}},
     {"an older copy arriving after a delete stays deleted",
      [](auto& s, auto& a, auto& b) {
        a.copy_text("old");  // not yet exchanged
