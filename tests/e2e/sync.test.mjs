@@ -291,7 +291,7 @@ function folderFiles(folder) {
   return files;
 }
 
-testWithin('a wrong passphrase is said, on a new device and in the Sync section, and nothing is merged or lost', async () => {
+testWithin('a wrong passphrase and a folder that cannot be made are said, on a new device and in the Sync section, and nothing is merged or lost', async () => {
   const historyBefore = await history('B');
   const before = new Map(folderFiles(side.B.folder).map((f) => [relative(side.B.folder, f), readFileSync(f)]));
   const env = { ...side.B.desktop.env, ORVANE_CONFIG_DIR: join(side.B.desktop.dir, 'config-wrong') };
@@ -340,6 +340,24 @@ testWithin('a wrong passphrase is said, on a new device and in the Sync section,
   );
   assert.match(said, /passphrase/);
   assert.equal(await (await section.findElement(By.id('sync-passphrase'))).getAttribute('value'), '');
+
+  // A folder that cannot be made (its parent is a file) is named.
+  const blocked = join(side.B.desktop.dir, 'a-file');
+  writeFileSync(blocked, '');
+  const folderField = await section.findElement(By.id('sync-folder'));
+  await folderField.clear();
+  await folderField.sendKeys(join(blocked, 'sync'));
+  await (await section.findElement(By.id('sync-passphrase'))).sendKeys(PASSPHRASE);
+  await (await section.findElement(By.css('button[type="submit"]'))).click();
+  await waitFor(
+    async () => {
+      for (const alert of await section.findElements(By.css('[role="alert"]'))) {
+        if ((await alert.getText()).includes(join(blocked, 'sync'))) return true;
+      }
+      return false;
+    },
+    { timeout: 30000, what: 'the folder that cannot be made named in the section' },
+  );
   await pressKeys(driver, Key.ESCAPE);
   const b = await status('B');
   assert.equal(b.folder, side.B.folder);
