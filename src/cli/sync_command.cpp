@@ -57,6 +57,17 @@ int sync_setup(const SyncWords& words, const sync::KeyringOpener& keyring, const
 }
 
 int sync_status(const SyncWords& words, const sync::KeyringOpener& keyring, const std::function<void()>& tell) {
+  // Without a database there is no sync set up, and nothing to create.
+  std::error_code missing;
+  if (!std::filesystem::exists(sql::database_file(config_dir()), missing)) {
+    const nlohmann::json off{{"folder", nullptr},
+                             {"device", {{"id", nullptr}, {"name", nullptr}}},
+                             {"devices", nlohmann::json::array()},
+                             {"last_error", nullptr},
+                             {"key_store", nullptr}};
+    write_out(words.json ? off.dump() + "\n" : "Folder: (sync is off: orvane sync setup --folder DIR)\n");
+    return kDone;
+  }
   auto db = open_for_writing(sql::database_file(config_dir()));
   if (!db) return failed(fmt::format("cannot open the history: {}", db.error()));
   // A round first, so the status says how things stand now; its failure is

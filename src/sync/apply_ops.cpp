@@ -113,12 +113,13 @@ Result<ApplyOutcome> apply_entry(sqlite3* db, const Operation& op, const SyncKey
         if (auto saved = save_entry(db, op.key, *stored); !saved) return fail(saved.error());
         return ApplyOutcome::Changed;
       }
-      auto stored_row = history::store_merged_entry(db, {.content_type = op.entry->content_type,
-                                                         .preview = op.entry->preview,
-                                                         .content_hash = op.key,
-                                                         .content = std::move(*content->text),
-                                                         .created_at = local_time_text(op.stamp),
-                                                         .pinned = stored->registers.pin_counts()});
+      auto stored_row = history::store_merged_entry(
+          db, {.content_type = op.entry->content_type,
+               .preview = op.entry->preview,
+               .content_hash = op.key,
+               .content = std::move(*content->text),
+               .created_at = local_time_text(op.entry->copied_ms.value_or(op.stamp.wall_ms)),
+               .pinned = stored->registers.pin_counts()});
       if (!stored_row) return fail(stored_row.error());
     }
     if (*row && (*row)->pinned != stored->registers.pin_counts()) {
@@ -211,8 +212,8 @@ Result<ApplyOutcome> apply_snippet(sqlite3* db, const Operation& op) {
 
 }  // namespace
 
-std::string local_time_text(const Stamp& stamp) {
-  const time_t seconds = static_cast<time_t>(stamp.wall_ms / 1000);
+std::string local_time_text(uint64_t wall_ms) {
+  const time_t seconds = static_cast<time_t>(wall_ms / 1000);
   struct tm local {};
   localtime_r(&seconds, &local);
   char text[32];

@@ -40,7 +40,8 @@ Result<bool> registers_say_pinned(sqlite3* db, const std::string& content_hash);
 // The local trim: the entry's adds up to `at` stay hidden here.
 Status record_trim(sqlite3* db, const std::string& content_hash, const Stamp& at);
 
-// The database's text for a stamp's time, as `created_at` holds it.
-std::string local_time_text(const Stamp& stamp);
+// The database's text for a time, as `created_at` holds it (local time).
+std::string local_time_text(uint64_t wall_ms);
+inline std::string local_time_text(const Stamp& stamp) { return local_time_text(stamp.wall_ms); }
 
 }  // namespace orvane::sync

@@ -106,9 +106,11 @@ Result<size_t> write_outbox(sqlite3* db, const fs::path& folder, const SyncKey& 
     if (ref.empty()) continue;  // a row from before hashes were kept: nothing to name it by
     Operation op{.stamp = stamp, .key = ref};
     if (kind == "add") {
+      // created_at is local time; strftime's 'utc' turns it into the epoch.
       auto entry = Statement::prepare(db,
-                                      "SELECT content_type, preview, content FROM clipboard_history WHERE "
-                                      "content_hash = ?1 ORDER BY id DESC LIMIT 1");
+                                      "SELECT content_type, preview, content, CAST(strftime('%s', created_at, 'utc') "
+                                      "AS INTEGER) FROM clipboard_history WHERE content_hash = ?1 ORDER BY id DESC "
+                                      "LIMIT 1");
       if (!entry) return fail(entry.error());
       entry->bind(1, ref);
       auto found = entry->step();
@@ -116,6 +118,8 @@ Result<size_t> write_outbox(sqlite3* db, const fs::path& folder, const SyncKey& 
       if (!*found) continue;  // gone again before it was written: its delete follows
       auto payload = payload_for(folder, key, ref, entry->text(0), entry->optional_text(1), entry->text(2));
       if (!payload) return fail(payload.error());
+      if (!entry->is_null(3) && entry->number(3) > 0)
+        payload->copied_ms = static_cast<uint64_t>(entry->number(3)) * 1000;
       op.kind = OpKind::AddEntry;
       op.entry = std::move(*payload);
     } else if (kind == "pin" || kind == "unpin") {

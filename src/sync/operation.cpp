@@ -46,6 +46,7 @@ std::string encode_batch(const std::vector<Operation>& ops) {
     if (op.entry) {
       one["type"] = op.entry->content_type;
       one["preview"] = optional_text(op.entry->preview);
+      if (op.entry->copied_ms) one["at"] = *op.entry->copied_ms;
       if (op.entry->blob) {
         one["blob"] = *op.entry->blob;
       } else {
@@ -78,6 +79,9 @@ Result<std::vector<Operation>> decode_batch(std::string_view text, const std::st
                                 .preview = read_optional(one, "preview"),
                                 .content = one.value("content", std::string()),
                                 .blob = read_optional(one, "blob")};
+        if (auto at = one.find("at"); at != one.end() && at->is_number_unsigned()) {
+          op.entry->copied_ms = at->get<uint64_t>();
+        }
       }
       if (op.kind == OpKind::PutSnippet) {
         op.snippet = SnippetPayload{.title = one.at("title").get<std::string>(),

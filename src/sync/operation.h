@@ -23,6 +23,9 @@ struct EntryPayload {
   std::optional<std::string> preview;
   std::string content;              // empty when `blob` is set
   std::optional<std::string> blob;  // the blob's file name in blobs/
+  // When it was copied (milliseconds since the epoch), which the row shows;
+  // the stamp's time when not said (a history brought in at setup keeps its times).
+  std::optional<uint64_t> copied_ms;
   bool operator==(const EntryPayload&) const = default;
 };
 

@@ -107,6 +107,13 @@ describe('sync from the command line', () => {
     assert.deepEqual(await texts(b.env), ['on a', 'on b']);
   });
 
+  test('status before any setup says sync is off and creates nothing', async () => {
+    const fresh = device(root, 'never-used');
+    const seen = await status(fresh.env);
+    assert.deepEqual(seen, { folder: null, device: { id: null, name: null }, devices: [], last_error: null, key_store: null });
+    assert.equal(existsSync(fresh.env.ORVANE_CONFIG_DIR), false);
+  });
+
   test('a copy of the folder made part way is caught up from later', async () => {
     const folder = join(root, 'original');
     const copy = join(root, 'copy');

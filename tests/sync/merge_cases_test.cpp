@@ -185,6 +185,18 @@ TEST_F(SyncExchange, ATrimmedRowIsNotDeletedElsewhereNorBroughtBack) {
   EXPECT_EQ(b.query("SELECT count(*) FROM clipboard_history WHERE content = 'one'"), (Rows{{"1"}}));
 }
 
+TEST_F(SyncExchange, AnEntryKeepsTheTimeItWasCopiedAt) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  // Copied long before (a history brought in when sync is set up).
+  a.exec(
+      "INSERT INTO clipboard_history (content, content_type, content_hash, created_at) VALUES "
+      "('old', 'text', 'h-old', '2025-03-04 05:06:07'), ('older', 'text', 'h-older', '2024-12-31 23:59:59')");
+  settle();
+  EXPECT_EQ(b.query("SELECT content, created_at FROM clipboard_history ORDER BY created_at DESC"),
+            (Rows{{"old", "2025-03-04 05:06:07"}, {"older", "2024-12-31 23:59:59"}}));
+}
+
 TEST_F(SyncExchange, AppliedRowsAreNotWrittenBack) {
   TestDevice& a = add_device("alpha");
   TestDevice& b = add_device("beta");

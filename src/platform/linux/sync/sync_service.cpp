@@ -48,8 +48,7 @@ class GioSyncService final : public SyncService {
   }
 
   ~GioSyncService() override {
-    g_main_context_invoke(
-        context_,
+    on_service_thread(
         +[](gpointer loop) -> gboolean {
           g_main_loop_quit(static_cast<GMainLoop*>(loop));
           return G_SOURCE_REMOVE;
@@ -61,8 +60,7 @@ class GioSyncService final : public SyncService {
   }
 
   void nudge() override {
-    g_main_context_invoke(
-        context_,
+    on_service_thread(
         +[](gpointer self) -> gboolean {
           static_cast<GioSyncService*>(self)->schedule();
           return G_SOURCE_REMOVE;
@@ -71,6 +69,15 @@ class GioSyncService final : public SyncService {
   }
 
  private:
+  // Always on the service's thread, even before its loop runs
+  // (g_main_context_invoke would run it on the caller's thread then).
+  void on_service_thread(GSourceFunc work, gpointer data) {
+    GSource* idle = g_idle_source_new();
+    g_source_set_callback(idle, work, data, nullptr);
+    g_source_attach(idle, context_);
+    g_source_unref(idle);
+  }
+
   void serve() {
     g_main_context_push_thread_default(context_);
     watch(config_dir_, true);
