@@ -10,7 +10,7 @@ import js from '@eslint/js';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 
-const FEATURES = ['desktop', 'history', 'preview', 'settings', 'snippets', 'stack'];
+const FEATURES = ['desktop', 'history', 'preview', 'settings', 'snippets', 'stack', 'sync'];
 const SHARED = ['components', 'hooks', 'layout', 'lib', 'store', 'styles'];
 
 const featureBoundary = (feature) => ({

@@ -20,6 +20,7 @@
 #include "app/process_state.h"
 #include "app/setup_step.h"
 #include "app/sync_commands.h"
+#include "app/syncthing_commands.h"
 #include "app/window_events.h"
 #include "cli/usage.h"
 #include "commands/copy.h"
@@ -79,11 +80,11 @@ shell::ShellSetup assemble() {
       .plugins = facilities_with(global_shortcut_plugin(shortcut)),
       .dispatcher =
           [bodies = default_command_bodies(state->capture()),
-           desktop_bodies = default_desktop_command_bodies(state->desktop()), sync,
-           keep](shell::Invocation& invocation) {
+           desktop_bodies = default_desktop_command_bodies(state->desktop()),
+           syncthing_bodies = default_syncthing_command_bodies(), sync, keep](shell::Invocation& invocation) {
             return dispatch_command(invocation, bodies) || dispatch_desktop_command(invocation, desktop_bodies) ||
                    dispatch_file_command(invocation) || dispatch_sync_command(invocation, sync) ||
-                   dispatch_keep_command(invocation, keep);
+                   dispatch_keep_command(invocation, keep) || dispatch_syncthing_command(invocation, syncthing_bodies);
           },
       .setup = [shortcut, state, sync, keep](const shell::AppHandle& app) -> Status {
         start_keeping(app, *keep);

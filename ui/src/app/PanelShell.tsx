@@ -18,6 +18,7 @@ import { PauseBar } from '../features/desktop/PauseBar';
 import { useWindowShape } from '../features/desktop/windowShape';
 import { PreviewCard } from '../features/preview/PreviewCard';
 import { SettingsPanel } from '../features/settings/SettingsPanel';
+import { SyncSettings } from '../features/sync/SyncSettings';
 import { createSnippet } from '../features/snippets/api';
 import { SnippetsView } from '../features/snippets/SnippetsView';
 import { StackHint } from '../features/stack/StackHint';
@@ -54,7 +55,7 @@ export function PanelShell() {
         <div className="panel-content">
           {activeTab === 'history' ? <HistoryView saveToSnippets={saveToSnippets} openingHint={<OpeningHint />} /> : <SnippetsView />}
         </div>
-        {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} />}
+        {showSettings && <SettingsPanel clearUnpinnedHistory={clearUnpinnedHistory} desktopControls={<LaunchAtLoginSwitch />} syncSection={<SyncSettings />} />}
         <Toast />
         {/* The undo is for a row of the list; over the settings it would only
             cover their last buttons. It comes back when they close. */}

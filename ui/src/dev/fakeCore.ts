@@ -104,7 +104,31 @@ function execute(query: string, v: unknown[]): [number, number] {
   return [1, 0];
 }
 
+// Sync as a fresh machine sees it: off until set up; no Syncthing runs here.
+const sync = { folder: '', name: 'this browser', passphrase: '' };
+
+function syncAnswer(cmd: string, args: Record<string, unknown>): unknown {
+  if (cmd === 'setup_sync') {
+    if (sync.passphrase && args.passphrase !== sync.passphrase) {
+      return { ok: false, error: 'wrong passphrase: the folder is set up with another one' };
+    }
+    Object.assign(sync, { folder: String(args.folder), name: String(args.name), passphrase: String(args.passphrase) });
+    return { ok: true };
+  }
+  if (cmd === 'get_sync_status') {
+    return {
+      folder: sync.folder,
+      device: { id: 'fake-device', name: sync.name },
+      devices: sync.folder ? [{ id: 'fake-laptop', name: 'laptop', last_activity: new Date().toISOString(), applied_through: 3 }] : [],
+      last_error: null,
+      key_store: 'file',
+    };
+  }
+  throw 'Syncthing is not running (the fake core has none)';
+}
+
 async function answer(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  if (/sync/.test(cmd)) return syncAnswer(cmd, args);
   const values = (args.values as unknown[] | undefined) ?? [];
   switch (cmd) {
     case 'plugin:sql|load':

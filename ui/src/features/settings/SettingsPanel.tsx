@@ -37,9 +37,11 @@ interface SettingsPanelProps {
   clearUnpinnedHistory: () => Promise<void>;
   /** The desktop settings' controls (start at login), when the app has them. */
   desktopControls?: ReactNode;
+  /** The "Sync" section, handed in by the panel. */
+  syncSection?: ReactNode;
 }
 
-export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: SettingsPanelProps) {
+export function SettingsPanel({ clearUnpinnedHistory, desktopControls, syncSection }: SettingsPanelProps) {
   const [limitText, setLimitText] = useState('500');
   const [saved, setSaved] = useState(false);
   const [confirming, setConfirming] = useState(false);
@@ -118,6 +120,7 @@ export function SettingsPanel({ clearUnpinnedHistory, desktopControls }: Setting
         <FindTextInImagesSetting />
         <KeepSettings />
         <ClipboardNotice />
+        {syncSection}
         {desktopControls && (
           <section className="settings-section-divided">
             <h2 className="settings-heading settings-heading-desktop">Desktop</h2>
