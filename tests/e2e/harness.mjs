@@ -97,6 +97,17 @@ export function startProcess(command, args, options = {}) {
   child.stdout?.on('data', (d) => (child.output += d));
   child.stderr?.on('data', (d) => (child.output += d));
   child.exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
+  // A daemon the process started may live on holding its output pipes (a
+  // session bus's activated services do: a keyring started by the portal
+  // outlives the bus). Those open pipes would keep this test file running
+  // after its last test, so once the process is gone and what it wrote has
+  // been read, its ends are closed here.
+  child.on('exit', () => {
+    setTimeout(() => {
+      child.stdout?.destroy();
+      child.stderr?.destroy();
+    }, 500).unref();
+  });
   running.add(child);
   child.exited.then(() => running.delete(child));
   return child;
@@ -137,6 +148,17 @@ export async function startXvfb({ screen = '1920x1080' } = {}) {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   child.exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
+  // A daemon the process started may live on holding its output pipes (a
+  // session bus's activated services do: a keyring started by the portal
+  // outlives the bus). Those open pipes would keep this test file running
+  // after its last test, so once the process is gone and what it wrote has
+  // been read, its ends are closed here.
+  child.on('exit', () => {
+    setTimeout(() => {
+      child.stdout?.destroy();
+      child.stderr?.destroy();
+    }, 500).unref();
+  });
   running.add(child);
   const number = await readLine(child.stdio[3], 'Xvfb');
   return { process: child, display: `:${number}` };
