@@ -12,6 +12,7 @@
 #include "history/streamed_content.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_store.h"
+#include "sql/statement.h"
 
 namespace orvane::history {
 namespace {
@@ -24,16 +25,6 @@ Result<StatementHandle> prepare(sqlite3* db, std::string_view text) {
     return fail(sql::last_error(db));
   }
   return StatementHandle(statement);
-}
-
-Status run(sqlite3* db, const char* text) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, text, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string error = message ? message : sql::last_error(db);
-    sqlite3_free(message);
-    return fail(error);
-  }
-  return {};
 }
 
 Status bind_text(sqlite3* db, sqlite3_stmt* statement, int index, std::string_view text) {
@@ -191,7 +182,7 @@ Result<int64_t> store_merged_entry(sqlite3* db, const MergedEntry& entry) {
 }
 
 Result<std::vector<int64_t>> store_entries(sqlite3* db, std::span<const NewEntry> entries) {
-  if (auto begun = run(db, "BEGIN IMMEDIATE"); !begun) return fail(begun.error());
+  if (auto begun = sql::run_script(db, "BEGIN IMMEDIATE"); !begun) return fail(begun.error());
   std::vector<int64_t> ids;
   auto stored = [&]() -> Status {
     for (const NewEntry& entry : entries) {
@@ -202,11 +193,11 @@ Result<std::vector<int64_t>> store_entries(sqlite3* db, std::span<const NewEntry
     return {};
   }();
   if (!stored) {
-    (void)run(db, "ROLLBACK");
+    (void)sql::run_script(db, "ROLLBACK");
     return fail(stored.error());
   }
-  if (auto committed = run(db, "COMMIT"); !committed) {
-    (void)run(db, "ROLLBACK");
+  if (auto committed = sql::run_script(db, "COMMIT"); !committed) {
+    (void)sql::run_script(db, "ROLLBACK");
     return fail(committed.error());
   }
   return ids;

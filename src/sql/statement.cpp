@@ -79,4 +79,14 @@ Result<nlohmann::json> run_select(sqlite3* db, std::string_view query, const nlo
   return rows;
 }
 
+Status run_script(sqlite3* db, const char* text) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, text, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string error = message ? message : last_error(db);
+    sqlite3_free(message);
+    return fail(error);
+  }
+  return {};
+}
+
 }  // namespace orvane::sql

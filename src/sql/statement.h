@@ -16,6 +16,10 @@ namespace orvane::sql {
 // allowed; a second statement is an error rather than being silently dropped.
 Result<StatementHandle> prepare_single(sqlite3* db, std::string_view query);
 
+// Runs statements that bind nothing and answer nothing (a transaction's
+// BEGIN and COMMIT, a script of the core's own).
+Status run_script(sqlite3* db, const char* text);
+
 // Answers [rowsAffected, lastInsertId].
 Result<nlohmann::json> run_execute(sqlite3* db, std::string_view query, const nlohmann::json& values,
                                    HeldBindings* held = nullptr);

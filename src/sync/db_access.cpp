@@ -1,5 +1,7 @@
 #include "sync/db_access.h"
 
+#include "sql/statement.h"
+
 namespace orvane::sync::db {
 
 Result<Statement> Statement::prepare(sqlite3* db, std::string_view text) {
@@ -53,15 +55,7 @@ int64_t Statement::number(int column) const { return sqlite3_column_int64(handle
 
 bool Statement::is_null(int column) const { return sqlite3_column_type(handle_.get(), column) == SQLITE_NULL; }
 
-Status exec(sqlite3* db, const char* text) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, text, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string error = message ? message : sql::last_error(db);
-    sqlite3_free(message);
-    return fail(error);
-  }
-  return {};
-}
+Status exec(sqlite3* db, const char* text) { return sql::run_script(db, text); }
 
 Result<std::optional<std::string>> local_value(sqlite3* db, std::string_view key) {
   auto statement = Statement::prepare(db, "SELECT value FROM sync_local WHERE key = ?1");
