@@ -63,7 +63,8 @@ TEST(FoldingTest, CharactersOfScriptsWithoutCaseComeThroughUnchanged) {
       UErrorCode status = U_ZERO_ERROR;
       const int32_t folded_length = u_strFoldCase(folded, 8, unit, length, U_FOLD_CASE_DEFAULT, &status);
       ASSERT_TRUE(U_SUCCESS(status));
-      ASSERT_TRUE(folded_length == length && std::equal(unit, unit + length, folded)) << std::hex << static_cast<uint32_t>(c);
+      ASSERT_TRUE(folded_length == length && std::equal(unit, unit + length, folded))
+          << std::hex << static_cast<uint32_t>(c);
     }
   }
 }
