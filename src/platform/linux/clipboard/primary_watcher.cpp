@@ -19,17 +19,13 @@
 namespace orvane::x11_clipboard {
 namespace {
 
-// Selected text larger than this is not kept: a select-all in a large
-// document is rarely meant for the history.
-constexpr size_t kSelectionReadLimit = size_t{16} << 20;
-
 class PrimaryWatcher final : public clipboard::SelectionWatch, private EventPump {
  public:
   PrimaryWatcher(std::unique_ptr<XConnection> connection, clipboard::SelectionWatchHooks hooks, int wake_fd)
       : connection_(std::move(connection)),
         hooks_(std::move(hooks)),
         wake_fd_(wake_fd),
-        reader_(*connection_, *this, clipboard_core::kStallTimeout, clipboard_core::kReadDeadline, kSelectionReadLimit,
+        reader_(*connection_, *this, clipboard_core::kStallTimeout, clipboard_core::kReadDeadline, clipboard_core::kSelectionReadLimit,
                 [this] { return stopping_.load(); }) {
     reader_.read_from(XA_PRIMARY);
     XFixesSelectSelectionInput(connection_->display(), connection_->window(), XA_PRIMARY,

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "clipboard/selection_watch.h"
+#include "platform/linux/clipboard_core/read_limits.h"
 #include "shell/result.h"
 
 namespace orvane::x11_clipboard {
 
 // A selection being dragged changes owner many times a second; it is read
 // once no change came for this long.
-inline constexpr std::chrono::milliseconds kSelectionSettle{300};
+inline constexpr std::chrono::milliseconds kSelectionSettle = clipboard_core::kSelectionSettle;
 
 // An error without XFixes: the selection could then only be polled, and a
 // drag would be read mid-way again and again.

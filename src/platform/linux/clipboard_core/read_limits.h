@@ -22,5 +22,12 @@ inline constexpr size_t kReadLimit = size_t{1} << 30;
 // Content larger than this is dropped from the read cache once handed out:
 // the poll that asked has its own copy and does not ask again at that serial.
 inline constexpr size_t kKeepCachedUpTo = size_t{1} << 20;
+// The primary selection (for "Also keep selected text"), whatever watches it:
+// a selection being dragged changes many times a second, and is read once no
+// change came for this long...
+inline constexpr std::chrono::milliseconds kSelectionSettle{300};
+// ...and selected text larger than this is not kept: a select-all in a large
+// document is rarely meant for the history.
+inline constexpr size_t kSelectionReadLimit = size_t{16} << 20;
 
 }  // namespace orvane::clipboard_core

@@ -38,6 +38,7 @@ const DataControlProtocol& ext_data_control() {
       .source = &ext_data_control_source_v1_interface,
       .offer = &ext_data_control_offer_v1_interface,
       .version = 1,
+      .primary_since = EXT_DATA_CONTROL_DEVICE_V1_PRIMARY_SELECTION_SINCE_VERSION,
   };
   return protocol;
 }
@@ -50,6 +51,7 @@ const DataControlProtocol& wlr_data_control() {
       .source = &zwlr_data_control_source_v1_interface,
       .offer = &zwlr_data_control_offer_v1_interface,
       .version = 1,
+      .primary_since = ZWLR_DATA_CONTROL_DEVICE_V1_PRIMARY_SELECTION_SINCE_VERSION,
   };
   return protocol;
 }

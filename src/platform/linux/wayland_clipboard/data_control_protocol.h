@@ -20,8 +20,11 @@ struct DataControlProtocol {
   const wl_interface* source;
   const wl_interface* offer;
   // The highest manager version we bind. Version 1 of both carries all we
-  // use; the wlr one's version 2 only adds the primary selection.
+  // use but the primary selection, which the wlr one adds in version 2 (bound
+  // only by the watcher of selected text).
   uint32_t version;
+  // The first manager version whose devices tell the primary selection.
+  uint32_t primary_since;
 };
 
 const DataControlProtocol& ext_data_control();

@@ -28,13 +28,13 @@ std::string errno_text(int error) { return std::strerror(error); }
 }  // namespace
 
 std::expected<std::unique_ptr<DataControlSession>, ConnectError> DataControlSession::connect(
-    const std::string& display_name) {
+    const std::string& display_name, bool with_primary) {
   std::unique_ptr<DataControlSession> session(new DataControlSession);
-  if (auto bound = session->bind(display_name); !bound) return std::unexpected(bound.error());
+  if (auto bound = session->bind(display_name, with_primary); !bound) return std::unexpected(bound.error());
   return session;
 }
 
-std::expected<void, ConnectError> DataControlSession::bind(const std::string& display_name) {
+std::expected<void, ConnectError> DataControlSession::bind(const std::string& display_name, bool with_primary) {
   display_ = wl_display_connect(display_name.empty() ? nullptr : display_name.c_str());
   if (!display_) {
     return std::unexpected(
@@ -63,9 +63,22 @@ std::expected<void, ConnectError> DataControlSession::bind(const std::string& di
   if (seat_name_ == 0) {
     return std::unexpected(ConnectError{ConnectFailure::NoSeat, "the Wayland compositor has no seat"});
   }
+  // The ext protocol tells the primary selection from its first version;
+  // the wlr one from version 2 on.
+  uint32_t wanted_version = protocol_->version;
+  if (with_primary) {
+    wanted_version = std::max(wanted_version, protocol_->primary_since);
+    if (manager_version < protocol_->primary_since) {
+      return std::unexpected(ConnectError{ConnectFailure::NoPrimarySelection,
+                                          std::string("the Wayland compositor's data control (") +
+                                              protocol_->manager_name + " version " + std::to_string(manager_version) +
+                                              ") has no primary selection"});
+    }
+  }
+  with_primary_ = with_primary;
   seat_ = static_cast<wl_seat*>(wl_registry_bind(registry_, seat_name_, &wl_seat_interface, 1));
   manager_ = static_cast<wl_proxy*>(
-      wl_registry_bind(registry_, manager_name, protocol_->manager, std::min(manager_version, protocol_->version)));
+      wl_registry_bind(registry_, manager_name, protocol_->manager, std::min(manager_version, wanted_version)));
   device_ = wl_proxy_marshal_flags(manager_, request::kManagerGetDataDevice, protocol_->device,
                                    wl_proxy_get_version(manager_), 0, nullptr, seat_);
   static const DeviceListener device_listener{&handle_data_offer, &handle_selection, &handle_finished,
@@ -129,10 +142,11 @@ void DataControlSession::handle_selection(void* data, wl_proxy*, wl_proxy* offer
 }
 
 void DataControlSession::handle_primary_selection(void* data, wl_proxy*, wl_proxy* offer) {
-  // We keep no history of the primary selection; its offers are only let go.
+  // Without `with_primary` its offers are only let go.
   auto* self = static_cast<DataControlSession*>(data);
   if (self->primary_offer_ != offer) self->forget_offer(self->primary_offer_);
   self->primary_offer_ = offer;
+  if (self->with_primary_ && self->on_primary_) self->on_primary_();
 }
 
 void DataControlSession::handle_finished(void* data, wl_proxy*) {
@@ -225,14 +239,16 @@ Result<short> DataControlSession::pump(std::chrono::milliseconds timeout, int wa
   return extra_fd >= 0 ? fds[extra_index].revents : short{0};
 }
 
-std::vector<std::string> DataControlSession::selection_types() const {
-  if (!selection_offer_) return {};
-  auto found = offers_.find(selection_offer_);
+std::vector<std::string> DataControlSession::selection_types(Selection which) const {
+  wl_proxy* offer = which == Selection::Primary ? primary_offer_ : selection_offer_;
+  if (!offer) return {};
+  auto found = offers_.find(offer);
   return found == offers_.end() ? std::vector<std::string>{} : found->second;
 }
 
-Result<UniqueFd> DataControlSession::start_receive(const std::string& mime_type) {
-  if (!selection_offer_) return fail("the clipboard is empty");
+Result<UniqueFd> DataControlSession::start_receive(const std::string& mime_type, Selection which) {
+  wl_proxy* offer = which == Selection::Primary ? primary_offer_ : selection_offer_;
+  if (!offer) return fail(which == Selection::Primary ? "nothing is selected" : "the clipboard is empty");
   // Only our end is non-blocking. The owner's end blocks, as with any paste:
   // an owner that writes its content in one go and meets EAGAIN would stop
   // there, and the read would end early as if it were whole.
@@ -244,8 +260,8 @@ Result<UniqueFd> DataControlSession::start_receive(const std::string& mime_type)
   if (flags < 0 || ::fcntl(read_end.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
     return fail("cannot make a pipe: " + errno_text(errno));
   }
-  wl_proxy_marshal_flags(selection_offer_, request::kOfferReceive, nullptr, wl_proxy_get_version(selection_offer_), 0,
-                         mime_type.c_str(), write_end.get());
+  wl_proxy_marshal_flags(offer, request::kOfferReceive, nullptr, wl_proxy_get_version(offer), 0, mime_type.c_str(),
+                         write_end.get());
   // The request carries a copy of the descriptor; ours must close so that
   // the owner's close is seen as the end of the data.
   if (wl_display_flush(display_) < 0 && errno != EAGAIN) {

@@ -28,7 +28,12 @@ namespace orvane::wayland_clipboard {
 
 // Why a connection could not be made. `NoDataControl` means the compositor
 // runs but does not let clients watch the clipboard.
-enum class ConnectFailure { NoCompositor, NoDataControl, NoSeat };
+// `NoPrimarySelection`: data control is offered, but only at a version
+// without the primary selection (wlr version 1).
+enum class ConnectFailure { NoCompositor, NoDataControl, NoSeat, NoPrimarySelection };
+
+// Which of the seat's selections a read or a list of types is about.
+enum class Selection { Clipboard, Primary };
 
 struct ConnectError {
   ConnectFailure kind;
@@ -39,8 +44,11 @@ class DataControlSession {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Empty `display_name`: the compositor named by $WAYLAND_DISPLAY.
-  static std::expected<std::unique_ptr<DataControlSession>, ConnectError> connect(const std::string& display_name);
+  // Empty `display_name`: the compositor named by $WAYLAND_DISPLAY. With
+  // `with_primary`, the primary selection is followed too, and a compositor
+  // that cannot tell it is an error (`NoPrimarySelection`).
+  static std::expected<std::unique_ptr<DataControlSession>, ConnectError> connect(const std::string& display_name,
+                                                                                  bool with_primary = false);
 
   ~DataControlSession();
   DataControlSession(const DataControlSession&) = delete;
@@ -52,6 +60,9 @@ class DataControlSession {
   // Called after every new selection, with whether the clipboard is now
   // empty. Runs inside pump().
   void on_selection(std::function<void(bool empty)> handler) { on_selection_ = std::move(handler); }
+  // Called after every new primary selection (only when connected
+  // `with_primary`). Runs inside pump().
+  void on_primary_selection(std::function<void()> handler) { on_primary_ = std::move(handler); }
 
   // Sends what is queued, then waits up to `timeout` for the compositor,
   // `wake_fd`, the pipes of answers in progress and `extra_fd` (when not -1),
@@ -60,14 +71,14 @@ class DataControlSession {
   Result<short> pump(std::chrono::milliseconds timeout, int wake_fd, int extra_fd = -1, short extra_events = 0);
 
   // The MIME types the current selection offers; empty when there is none.
-  std::vector<std::string> selection_types() const;
+  std::vector<std::string> selection_types(Selection which = Selection::Clipboard) const;
 
   // What we offer while the selection is ours; null otherwise.
   const OfferedContent* owned() const { return owned_.get(); }
 
   // Asks the owner of the selection to write it as `mime_type` into a pipe
   // and answers the pipe's reading end (non-blocking; the owner's end blocks).
-  Result<UniqueFd> start_receive(const std::string& mime_type);
+  Result<UniqueFd> start_receive(const std::string& mime_type, Selection which = Selection::Clipboard);
 
   // What the service thread waits on between tasks: the compositor
   // connection and the pipes of answers being written. pump() handles them.
@@ -88,7 +99,7 @@ class DataControlSession {
   };
 
   DataControlSession() = default;
-  std::expected<void, ConnectError> bind(const std::string& display_name);
+  std::expected<void, ConnectError> bind(const std::string& display_name, bool with_primary);
   void forget_offer(wl_proxy* offer);
   void write_some(PendingWrite& write);
 
@@ -124,6 +135,8 @@ class DataControlSession {
   std::vector<PendingWrite> writes_;
 
   std::function<void(bool)> on_selection_;
+  std::function<void()> on_primary_;
+  bool with_primary_ = false;
 };
 
 }  // namespace orvane::wayland_clipboard
