@@ -21,6 +21,8 @@ void report(const std::string& line) {
 Status SelectionKeeping::apply(const shell::AppHandle& app, bool on) {
   const std::lock_guard lock(mutex_);
   if (!on) {
+    // Logged so that a test can tell the watch is gone before it selects.
+    if (watch_) diagnostics::debug_log("selected text: no longer watching the primary selection");
     watch_.reset();
     return {};
   }

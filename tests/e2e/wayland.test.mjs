@@ -37,8 +37,8 @@ function run(command, args, { input, ms = 5000 } = {}) {
 }
 
 // wl-copy kept in the foreground, so the pid we hold is the owner.
-function wlCopy(data, type) {
-  const child = spawn('wl-copy', ['--foreground', ...(type ? ['--type', type] : [])], {
+function wlCopy(data, type, { primary = false } = {}) {
+  const child = spawn('wl-copy', ['--foreground', ...(primary ? ['--primary'] : []), ...(type ? ['--type', type] : [])], {
     env: desktop.env, stdio: ['pipe', 'ignore', 'ignore'],
   });
   child.exited = new Promise((r) => child.on('exit', r));
@@ -189,3 +189,54 @@ testWithin('formatted text and a copy of files keep their types and are offered 
     }
   }
 });
+
+async function invokeOk(command, args) {
+  assert.deepEqual(await invoke(session.driver, command, args), { ok: null }, command);
+}
+
+const storedLike = async (pattern) => (await sqlSelect(session.driver,
+  'SELECT content FROM clipboard_history WHERE content LIKE $1 ORDER BY id', [pattern])).map((row) => row.content);
+
+testWithin('selected text is watched through data control, and a growing selection is one entry', async () => {
+  await invokeOk('set_keep_selected_text', { enabled: true });
+  await waitFor(() => desktop.log().includes('watching the primary selection through Wayland data control'), {
+    what: 'the selection watched through data control',
+  });
+  // Each step is read before the next is made, so each one meets the one
+  // announced before it and must replace it.
+  const words = ['one', 'two', 'three', 'four', 'five'];
+  let selector;
+  for (let step = 1; step <= words.length; ++step) {
+    const text = `wayland selected ${words.slice(0, step).join(' ')}`;
+    const next = wlCopy(text, undefined, { primary: true });
+    if (selector) await kill(selector);
+    selector = next;
+    await storedRow('content = $1', [text]);
+  }
+  await kill(selector);
+  assert.deepEqual(await storedLike('wayland selected%'), ['wayland selected one two three four five']);
+  // The X11 watcher did not run beside it: it would have said so.
+  assert.ok(!desktop.log().includes('watching the primary selection through XWayland'));
+}, 90000);
+
+testWithin('with the setting off, the primary selection is not read at all', async () => {
+  await invokeOk('set_keep_selected_text', { enabled: false });
+  await waitFor(() => desktop.log().includes('selected text: no longer watching the primary selection'), {
+    what: 'the selection watch to stop',
+  });
+  const owner = spawn(join(repoRoot, 'build', 'tests', 'platform', 'wayland_clipboard', 'wayland_test_owner'),
+    ['--primary', 'text/plain;charset=utf-8:selected while off'], { env: desktop.env, stdio: ['ignore', 'pipe', 'ignore'] });
+  owner.exited = new Promise((r) => owner.on('exit', r));
+  owners.add(owner);
+  let said = '';
+  owner.stdout.on('data', (d) => (said += d));
+  await waitFor(() => said.includes('ready'), { what: 'the selection owner to be ready' });
+  // The only reader of the selection is gone (logged above); the owner's
+  // own output shows it was never asked, while the clipboard, still
+  // watched, takes a copy made after the selection.
+  wlCopy('copied after selecting while off');
+  await storedRow('content = $1', ['copied after selecting while off']);
+  await kill(owner);
+  assert.equal(said.trim(), 'ready');
+  assert.deepEqual(await storedLike('selected while off'), []);
+}, 60000);

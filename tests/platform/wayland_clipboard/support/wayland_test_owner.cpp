@@ -6,9 +6,11 @@
 // someone else takes it. With --ignore-first the first request of all is
 // held unanswered (its pipe left open) and the others answered; with
 // --slow MS every answer waits MS milliseconds before its first byte.
-// Each answer is written with a single write(), as simple owners do.
+// Each answer is written with a single write(), as simple owners do. With
+// --primary it owns the primary selection (text selected with the mouse)
+// instead of the clipboard.
 //
-//   wayland_test_owner [--ignore-first] [--slow MS] [--hang TYPE]... TYPE:VALUE | TYPE:@FILE ...
+//   wayland_test_owner [--primary] [--ignore-first] [--slow MS] [--hang TYPE]... TYPE:VALUE | TYPE:@FILE ...
 // (a colon ends the type: MIME types hold "=", as in charset=utf-8)
 #include <unistd.h>
 #include <wayland-client.h>
@@ -34,17 +36,18 @@ struct Owner {
   std::set<std::string> hanging;
   std::vector<int> held;
   bool ignore_first = false;
+  bool primary = false;
   int slow_ms = 0;
   bool done = false;
 };
 
-void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
   auto* owner = static_cast<Owner*>(data);
   if (std::strcmp(interface, "wl_seat") == 0 && !owner->seat) {
     owner->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
   } else if (std::strcmp(interface, "zwlr_data_control_manager_v1") == 0) {
     owner->manager = static_cast<zwlr_data_control_manager_v1*>(
-        wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+        wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, owner->primary ? version : 1));
   }
 }
 void global_remove(void*, wl_registry*, uint32_t) {}
@@ -99,6 +102,10 @@ int main(int argc, char** argv) {
       owner.ignore_first = true;
       continue;
     }
+    if (arg == "--primary") {
+      owner.primary = true;
+      continue;
+    }
     if (arg == "--slow" && i + 1 < argc) {
       owner.slow_ms = std::atoi(argv[++i]);
       continue;
@@ -127,7 +134,11 @@ int main(int argc, char** argv) {
   static const zwlr_data_control_source_v1_listener source_listener{&send, &cancelled};
   zwlr_data_control_source_v1_add_listener(source, &source_listener, &owner);
   for (const auto& type : order) zwlr_data_control_source_v1_offer(source, type.c_str());
-  zwlr_data_control_device_v1_set_selection(device, source);
+  if (owner.primary) {
+    zwlr_data_control_device_v1_set_primary_selection(device, source);
+  } else {
+    zwlr_data_control_device_v1_set_selection(device, source);
+  }
   wl_display_roundtrip(display);
   std::printf("ready\n");
   std::fflush(stdout);
