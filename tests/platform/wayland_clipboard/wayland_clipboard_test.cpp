@@ -12,6 +12,7 @@
 
 #include "image/png.h"
 #include "platform/linux/wayland_clipboard/wayland_clipboard.h"
+#include "platform/linux/wayland_clipboard/wayland_primary_watcher.h"
 #include "support/child_process.h"
 #include "support/png_files.h"
 #include "support/sway_compositor.h"
@@ -393,6 +394,109 @@ TEST(WaylandClipboardConnect, NoCompositorIsAnErrorOfItsKind) {
   auto opened = wayland_clipboard::open_wayland_clipboard({.display_name = "/nonexistent/wayland-9"});
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().kind, wayland_clipboard::ConnectFailure::NoCompositor);
+}
+
+
+// The primary selection watched through data control, as "Also keep
+// selected text" uses it: what the watcher was told, on its own thread.
+struct SelectionSeen {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  std::vector<std::string> lines;
+  int asked = 0;
+  bool wanted = true;
+  bool had_owner = false;
+};
+
+clipboard::SelectionWatchHooks hooks_into(const std::shared_ptr<SelectionSeen>& seen) {
+  return {
+      .wanted =
+          [seen] {
+            std::lock_guard lock(seen->mutex);
+            ++seen->asked;
+            return seen->wanted;
+          },
+      .ignored = [](const clipboard::OwnerApp&) { return false; },
+      .selected =
+          [seen](std::string text, std::optional<clipboard::OwnerApp> owner) {
+            std::lock_guard lock(seen->mutex);
+            seen->texts.push_back(std::move(text));
+            seen->had_owner = seen->had_owner || owner.has_value();
+          },
+      .report =
+          [seen](const std::string& line) {
+            std::lock_guard lock(seen->mutex);
+            seen->lines.push_back(line);
+          },
+  };
+}
+
+Result<ChildProcess> select_text(const std::string& text, std::vector<std::string> extra = {}) {
+  std::vector<std::string> argv{WAYLAND_TEST_OWNER, "--primary"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  argv.push_back("text/plain;charset=utf-8:" + text);
+  return start_owner(argv);
+}
+
+TEST(WaylandPrimarySelection, ReadsSelectionsMadeAfterTheWatchStartsAndNotTheClipboard) {
+  auto before = select_text("selected before the watch");
+  ASSERT_TRUE(before) << before.error();
+  auto seen = std::make_shared<SelectionSeen>();
+  auto watch = wayland_clipboard::watch_wayland_primary("", hooks_into(seen));
+  ASSERT_TRUE(watch) << watch.error().message;
+  // A clipboard copy is not a selection.
+  auto copier = wl_copy_foreground("copied, not selected");
+  ASSERT_TRUE(copier) << copier.error();
+  auto after = select_text("selected while watched");
+  ASSERT_TRUE(after) << after.error();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(seen->mutex);
+    return !seen->texts.empty();
+  })) << "hung: the selection was never read";
+  ASSERT_TRUE(wait_for_line(*after, "sent text/plain;charset=utf-8 22"));
+  std::lock_guard lock(seen->mutex);
+  EXPECT_EQ(seen->texts, std::vector<std::string>{"selected while watched"});
+  // Data control does not say who owns a selection.
+  EXPECT_FALSE(seen->had_owner);
+}
+
+TEST(WaylandPrimarySelection, NotWantedIsNotAskedForAndASilentOwnerDoesNotStopTheWatch) {
+  auto seen = std::make_shared<SelectionSeen>();
+  seen->wanted = false;
+  auto watch = wayland_clipboard::watch_wayland_primary("", hooks_into(seen));
+  ASSERT_TRUE(watch) << watch.error().message;
+  auto unwanted = select_text("selected while not wanted");
+  ASSERT_TRUE(unwanted) << unwanted.error();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(seen->mutex);
+    return seen->asked > 0;
+  })) << "hung: the settled selection was never considered";
+  {
+    std::lock_guard lock(seen->mutex);
+    seen->wanted = true;
+    EXPECT_TRUE(seen->texts.empty());
+  }
+  // Asked for nothing: its next line would be a "sent".
+  pollfd readable{unwanted->stdout_fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&readable, 1, 0), 0);
+
+  auto silent = select_text("never sent", {"--hang", "text/plain;charset=utf-8"});
+  ASSERT_TRUE(silent) << silent.error();
+  ASSERT_TRUE(wait_for_line(*silent, "asked text/plain;charset=utf-8")) << "hung: the silent owner was never asked";
+  auto next = select_text("selected after the silent one");
+  ASSERT_TRUE(next) << next.error();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(seen->mutex);
+    return !seen->texts.empty();
+  })) << "hung: the watch stopped at the silent owner";
+  std::lock_guard lock(seen->mutex);
+  EXPECT_EQ(seen->texts, std::vector<std::string>{"selected after the silent one"});
+}
+
+TEST(WaylandPrimarySelection, NoCompositorIsAnErrorOfItsKind) {
+  auto watch = wayland_clipboard::watch_wayland_primary("/nonexistent/wayland-9", {});
+  ASSERT_FALSE(watch);
+  EXPECT_EQ(watch.error().kind, wayland_clipboard::ConnectFailure::NoCompositor);
 }
 
 }  // namespace
