@@ -396,7 +396,6 @@ TEST(WaylandClipboardConnect, NoCompositorIsAnErrorOfItsKind) {
   EXPECT_EQ(opened.error().kind, wayland_clipboard::ConnectFailure::NoCompositor);
 }
 
-
 // The primary selection watched through data control, as "Also keep
 // selected text" uses it: what the watcher was told, on its own thread.
 struct SelectionSeen {

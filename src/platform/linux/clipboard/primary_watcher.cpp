@@ -25,8 +25,8 @@ class PrimaryWatcher final : public clipboard::SelectionWatch, private EventPump
       : connection_(std::move(connection)),
         hooks_(std::move(hooks)),
         wake_fd_(wake_fd),
-        reader_(*connection_, *this, clipboard_core::kStallTimeout, clipboard_core::kReadDeadline, clipboard_core::kSelectionReadLimit,
-                [this] { return stopping_.load(); }) {
+        reader_(*connection_, *this, clipboard_core::kStallTimeout, clipboard_core::kReadDeadline,
+                clipboard_core::kSelectionReadLimit, [this] { return stopping_.load(); }) {
     reader_.read_from(XA_PRIMARY);
     XFixesSelectSelectionInput(connection_->display(), connection_->window(), XA_PRIMARY,
                                XFixesSetSelectionOwnerNotifyMask);
