@@ -498,5 +498,26 @@ TEST(WaylandPrimarySelection, NoCompositorIsAnErrorOfItsKind) {
   EXPECT_EQ(watch.error().kind, wayland_clipboard::ConnectFailure::NoCompositor);
 }
 
+TEST(DataControlVersion, PrimaryNeedsAVersionThatTellsItAndNothingAboveWhatWeKnowIsBound) {
+  using wayland_clipboard::ext_data_control;
+  using wayland_clipboard::wlr_data_control;
+  struct Case {
+    const wayland_clipboard::DataControlProtocol& protocol;
+    uint32_t offered;
+    bool with_primary;
+    std::optional<uint32_t> bound;
+  };
+  const Case cases[] = {
+      {ext_data_control(), 1, false, 1}, {ext_data_control(), 1, true, 1},  {ext_data_control(), 4, true, 1},
+      {wlr_data_control(), 1, false, 1}, {wlr_data_control(), 1, true, {}}, {wlr_data_control(), 2, false, 1},
+      {wlr_data_control(), 2, true, 2},  {wlr_data_control(), 7, true, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wayland_clipboard::version_to_bind(c.protocol, c.offered, c.with_primary), c.bound)
+        << c.protocol.manager_name << " offered at " << c.offered << (c.with_primary ? " with" : " without")
+        << " the primary selection";
+  }
+}
+
 }  // namespace
 }  // namespace orvane::test_support

@@ -3,6 +3,8 @@
 #include "ext-data-control-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
+#include <algorithm>
+
 namespace orvane::wayland_clipboard {
 
 static_assert(EXT_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE == request::kManagerCreateDataSource);
@@ -54,6 +56,12 @@ const DataControlProtocol& wlr_data_control() {
       .primary_since = ZWLR_DATA_CONTROL_DEVICE_V1_PRIMARY_SELECTION_SINCE_VERSION,
   };
   return protocol;
+}
+
+std::optional<uint32_t> version_to_bind(const DataControlProtocol& protocol, uint32_t offered, bool with_primary) {
+  if (with_primary && offered < protocol.primary_since) return std::nullopt;
+  const uint32_t highest = with_primary ? std::max(protocol.version, protocol.primary_since) : protocol.version;
+  return std::min(offered, highest);
 }
 
 }  // namespace orvane::wayland_clipboard

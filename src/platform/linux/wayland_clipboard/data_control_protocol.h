@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 struct wl_interface;
 struct wl_proxy;
@@ -29,6 +30,11 @@ struct DataControlProtocol {
 
 const DataControlProtocol& ext_data_control();
 const DataControlProtocol& wlr_data_control();
+
+// The manager version to bind when the compositor offers `offered`: never
+// above what we know, and with `with_primary` at least the first version that
+// tells the primary selection; nothing when the compositor's is older.
+std::optional<uint32_t> version_to_bind(const DataControlProtocol& protocol, uint32_t offered, bool with_primary);
 
 // Request numbers, the same in both protocols (checked where the generated
 // code is included).

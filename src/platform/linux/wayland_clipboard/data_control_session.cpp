@@ -65,20 +65,16 @@ std::expected<void, ConnectError> DataControlSession::bind(const std::string& di
   }
   // The ext protocol tells the primary selection from its first version;
   // the wlr one from version 2 on.
-  uint32_t wanted_version = protocol_->version;
-  if (with_primary) {
-    wanted_version = std::max(wanted_version, protocol_->primary_since);
-    if (manager_version < protocol_->primary_since) {
-      return std::unexpected(ConnectError{ConnectFailure::NoPrimarySelection,
-                                          std::string("the Wayland compositor's data control (") +
-                                              protocol_->manager_name + " version " + std::to_string(manager_version) +
-                                              ") has no primary selection"});
-    }
+  const auto version = version_to_bind(*protocol_, manager_version, with_primary);
+  if (!version) {
+    return std::unexpected(ConnectError{ConnectFailure::NoPrimarySelection,
+                                        std::string("the Wayland compositor's data control (") +
+                                            protocol_->manager_name + " version " + std::to_string(manager_version) +
+                                            ") has no primary selection"});
   }
   with_primary_ = with_primary;
   seat_ = static_cast<wl_seat*>(wl_registry_bind(registry_, seat_name_, &wl_seat_interface, 1));
-  manager_ = static_cast<wl_proxy*>(
-      wl_registry_bind(registry_, manager_name, protocol_->manager, std::min(manager_version, wanted_version)));
+  manager_ = static_cast<wl_proxy*>(wl_registry_bind(registry_, manager_name, protocol_->manager, *version));
   device_ = wl_proxy_marshal_flags(manager_, request::kManagerGetDataDevice, protocol_->device,
                                    wl_proxy_get_version(manager_), 0, nullptr, seat_);
   static const DeviceListener device_listener{&handle_data_offer, &handle_selection, &handle_finished,
