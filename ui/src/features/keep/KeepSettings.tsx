@@ -2,6 +2,7 @@
 // too or not, and the applications whose copies are never read.
 import { useEffect, useState } from 'react';
 import { detach } from '../../lib/flow';
+import { SwitchRow } from '../../components/SwitchRow';
 import {
   KEEP_PERIODS,
   type KeepPeriod,
@@ -70,21 +71,7 @@ export function KeepSettings() {
         </select>
       </div>
       <p className="settings-help">Older entries are removed, pinned ones kept</p>
-      <div className="settings-row settings-switch-row">
-        <label className="settings-heading" htmlFor="keep-selected-text">
-          Also keep selected text
-        </label>
-        <button
-          id="keep-selected-text"
-          type="button"
-          role="switch"
-          aria-checked={selectedText}
-          className={selectedText ? 'switch is-on' : 'switch'}
-          onClick={toggleSelectedText}
-        >
-          <span className="switch-knob" />
-        </button>
-      </div>
+      <SwitchRow id="keep-selected-text" label="Also keep selected text" on={selectedText} onToggle={toggleSelectedText} />
       <p className="settings-help">Text you select with the mouse joins the history, once it stops changing</p>
       <h3 className="settings-heading" id="ignored-apps-heading">
         Never keep copies from

@@ -5,6 +5,7 @@ import { useEffect, useState } from 'react';
 import { detach } from '../../lib/flow';
 import { getSetting, setSetting } from '../settings/api';
 import { FIND_TEXT_IN_IMAGES_KEY } from './api';
+import { SwitchRow } from '../../components/SwitchRow';
 
 export function FindTextInImagesSetting() {
   const [on, setOn] = useState(true);
@@ -24,21 +25,7 @@ export function FindTextInImagesSetting() {
 
   return (
     <section className="settings-section-divided">
-      <div className="settings-row settings-switch-row">
-        <label className="settings-heading" htmlFor="find-text-in-images">
-          Find text in images
-        </label>
-        <button
-          id="find-text-in-images"
-          type="button"
-          role="switch"
-          aria-checked={on}
-          className={on ? 'switch is-on' : 'switch'}
-          onClick={toggle}
-        >
-          <span className="switch-knob" />
-        </button>
-      </div>
+      <SwitchRow id="find-text-in-images" label="Find text in images" on={on} onToggle={toggle} />
       <p className="settings-help">Reads the text in copied images, in the background, so a search finds screenshots</p>
     </section>
   );

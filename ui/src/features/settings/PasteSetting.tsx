@@ -6,6 +6,7 @@ import { detach } from '../../lib/flow';
 import { PASTE_AFTER_CHOOSING, pasteAfterChoosing } from '../../lib/pasteSetting';
 import { setSetting } from './api';
 import { readShortcut } from './shortcutApi';
+import { SwitchRow } from '../../components/SwitchRow';
 
 export function PasteSetting() {
   const [on, setOn] = useState(true);
@@ -31,21 +32,7 @@ export function PasteSetting() {
 
   return (
     <section className="settings-section-divided">
-      <div className="settings-row settings-switch-row">
-        <label className="settings-heading" htmlFor="paste-after-choosing">
-          Paste after choosing
-        </label>
-        <button
-          id="paste-after-choosing"
-          type="button"
-          role="switch"
-          aria-checked={on}
-          className={on ? 'switch is-on' : 'switch'}
-          onClick={toggle}
-        >
-          <span className="switch-knob" />
-        </button>
-      </div>
+      <SwitchRow id="paste-after-choosing" label="Paste after choosing" on={on} onToggle={toggle} />
       {unavailable ? (
         <p className="settings-help settings-error" role="alert">
           {unavailable}
