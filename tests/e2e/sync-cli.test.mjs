@@ -146,6 +146,15 @@ describe('the sync key in a real keyring', () => {
     child.on('close', () => resolveOwned(out.includes('true')));
     child.on('error', () => resolveOwned(false));
   });
+  const defaultCollectionReady = () => new Promise((resolveReady) => {
+    const child = spawn('gdbus', ['call', '--session', '--dest', 'org.freedesktop.secrets', '--object-path',
+      '/org/freedesktop/secrets', '--method', 'org.freedesktop.Secret.Service.ReadAlias', 'default'],
+    { env, stdio: ['ignore', 'pipe', 'ignore'] });
+    let out = '';
+    child.stdout.on('data', (d) => (out += d));
+    child.on('close', () => resolveReady(out.includes('/org/freedesktop/secrets/collection/')));
+    child.on('error', () => resolveReady(false));
+  });
   before(async () => {
     root = mkdtempSync(join(tmpdir(), 'orvane-sync-keyring-'));
     for (const dir of ['data', 'run']) mkdirSync(join(root, dir), { mode: 0o700 });
@@ -163,9 +172,15 @@ describe('the sync key in a real keyring', () => {
       { env, stdio: ['pipe', 'ignore', 'ignore'] });
     keyring.exited = new Promise((r) => keyring.on('exit', r));
     keyring.stdin.end('test-login');
+    // --start must find the login daemon's control socket, or it starts a
+    // second daemon that has no login keyring.
+    await waitFor(() => existsSync(join(root, 'run', 'keyring', 'control')), { timeout: 10000, interval: 50, what: 'the keyring control socket' });
     const start = startProcess('gnome-keyring-daemon', ['--start', '--components=secrets'], { env });
     await deadline(start.exited, 10000, 'gnome-keyring-daemon --start');
     await waitFor(secretsAnswer, { timeout: 10000, interval: 100, what: 'the Secret Service on the bus' });
+    // The service answers before the login keyring it makes from the password is
+    // there; until then a store fails and Orvane rightly falls back to a file.
+    await waitFor(defaultCollectionReady, { timeout: 10000, interval: 100, what: 'the login keyring' });
   });
   after(async () => {
     if (keyring && keyring.exitCode === null && keyring.signalCode === null) {
