@@ -225,11 +225,20 @@ export async function startDesktop({ screen, env: extraEnv = {} } = {}) {
 
 // Orvane started by WebKitWebDriver with --automation, and a session on it.
 export async function startSession(desktop, { args = [] } = {}) {
-  const port = await freePort();
-  const driverProcess = startProcess('WebKitWebDriver', [`--port=${port}`], { env: desktop.env });
-  const url = `http://127.0.0.1:${port}`;
-  const client = new http.HttpClient(url);
-  const executor = new http.Executor(client);
+  // The port is free when chosen but not held: with suites running side by
+  // side another process may take it before the driver listens, and the
+  // driver then exits at once ("Unable to listen"). It is started again on
+  // another port rather than waited for until the deadline.
+  let driverProcess;
+  let executor;
+  let driverStarts = 0;
+  const startDriver = async () => {
+    driverStarts += 1;
+    const port = await freePort();
+    driverProcess = startProcess('WebKitWebDriver', [`--port=${port}`], { env: desktop.env });
+    executor = new http.Executor(new http.HttpClient(`http://127.0.0.1:${port}`));
+  };
+  await startDriver();
   const capabilities = new webdriver.Capabilities({
     'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
   });
@@ -238,6 +247,11 @@ export async function startSession(desktop, { args = [] } = {}) {
   // is not listening yet refuses the connection, and we try again.
   const driver = await waitFor(
     async () => {
+      if (driverProcess.exitCode !== null && driverStarts < 3) {
+        console.error(`e2e: WebKitWebDriver exited before listening (${driverProcess.output.trim()}); starting it again`);
+        await startDriver();
+        return null;
+      }
       try {
         const candidate = webdriver.WebDriver.createSession(executor, capabilities);
         await deadline(candidate.getSession(), 30000, 'WebDriver session');
