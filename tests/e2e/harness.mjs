@@ -329,9 +329,10 @@ export async function sqlExecute(driver, query, values = []) {
 }
 
 function runQuietly(command, args, env, ms = 5000) {
+  let child;
   return deadline(
     new Promise((resolveRun, reject) => {
-      const child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+      child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
       const out = [];
       let err = '';
       child.stdout.on('data', (d) => out.push(d));
@@ -344,7 +345,11 @@ function runQuietly(command, args, env, ms = 5000) {
     }),
     ms,
     `${command} ${args.join(' ')}`,
-  );
+  ).catch((e) => {
+    // One that did not answer in time would read on beside the next try.
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+    throw e;
+  });
 }
 
 // The desktop's CLIPBOARD as another application sees it. Each copy starts
@@ -364,16 +369,18 @@ export function clipboardOf(desktop) {
       child.exited.then(() => owners.delete(child));
       child.stdin.end(data);
       // xclip takes the selection once it has read all its input; the copy
-      // is made when another client reads it back.
+      // is made when another client reads it back. Reading megabytes back
+      // (in INCR chunks) takes seconds when the machine runs other suites.
       const expected = Buffer.from(data);
-      await waitFor(async () => (await this.readBytes(type)).equals(expected), {
-        timeout: 5000,
+      const ms = 5000 + Math.ceil(expected.length / (1 << 20)) * 2000;
+      await waitFor(async () => (await this.readBytes(type, ms)).equals(expected), {
+        timeout: ms,
         what: 'xclip to own the clipboard',
       });
       return child;
     },
-    readBytes(type = 'UTF8_STRING') {
-      return runQuietly('xclip', ['-selection', 'clipboard', '-t', type, '-o'], desktop.env);
+    readBytes(type = 'UTF8_STRING', ms = 5000) {
+      return runQuietly('xclip', ['-selection', 'clipboard', '-t', type, '-o'], desktop.env, ms);
     },
     async read() {
       return (await this.readBytes()).toString('utf8');

@@ -46,14 +46,19 @@ testWithin('words in any order, any case and one typo are found, the whole query
   const long = `${'.'.repeat(2100)} a kaleidoscope ${tag} ${'.'.repeat(2200)}`;
   for (const text of [phrase, reordered, typo, city, long]) await copyAndWaitForTop(text);
 
+  // One typo is allowed, so the rows may already match while the query's
+  // last letter is still on its way: each wait also waits for the tag
+  // marked whole, the sign that the whole query has been searched.
   await search(`staging pipeline ${tag}`);
-  await waitFor(async () => (await labels()).join('|') === [phrase, reordered, typo].join('|'), {
-    what: 'the phrase, then the words in another order, then the typo',
-  });
+  await waitFor(
+    async () =>
+      (await labels()).join('|') === [phrase, reordered, typo].join('|') && ((await marks())[0] ?? '').endsWith(tag),
+    { what: 'the phrase, then the words in another order, then the typo' },
+  );
   assert.deepEqual((await marks()).slice(0, 1), [`staging pipeline ${tag}`]);
 
   await search(`MÜNCHEN ${tag}`);
-  await waitFor(async () => (await labels()).join('|') === city, { what: 'München found by MÜNCHEN' });
+  await waitFor(async () => (await labels()).join('|') === city && (await marks()).includes(tag), { what: 'München found by MÜNCHEN' });
   assert.deepEqual(await marks(), [tag, 'München']);
 
   await search(`kaleidoscpoe ${tag}`);
