@@ -6,8 +6,8 @@ skipping each file whose every input is unchanged since it last passed.
 
 The check is the same as run-clang-tidy's (`clang-tidy-19 -p BUILD_DIR
 -quiet FILE` for each file); only its passes are remembered. A file's key is
-a hash of everything its result depends on: clang-tidy's version, every
-.clang-tidy in the project, the file's compile command(s) and the content of
+a hash of everything its result depends on: clang-tidy's version, each
+.clang-tidy in the file's folder or above, the file's compile command(s) and the content of
 the file and of every header it includes. The header list is the one the
 compiler wrote for the build (`ninja -t deps`), so the main build must have
 run first; a file whose list is missing or stale, or one with an input newer
@@ -91,12 +91,22 @@ def main():
     # A rebuilt package may keep the version string.
     binary = os.stat(os.path.realpath(shutil.which(TIDY)))
     version += f"{binary.st_size} {binary.st_mtime_ns}"
-    configs = subprocess.run(["git", "-C", root, "ls-files", "--", "*.clang-tidy", ".clang-tidy"],
-                             capture_output=True, text=True, check=False).stdout.split()
     memo = {}
     common = hashlib.sha256(version.encode())
-    for config in sorted(configs):
-        common.update(f"{config}\0{file_digest(os.path.join(root, config), memo)}\0".encode())
+
+    def configs_of(file):
+        """The .clang-tidy files clang-tidy may read for FILE: in its folder
+        and every folder above it."""
+        found = []
+        folder = os.path.dirname(file)
+        while True:
+            config = os.path.join(folder, ".clang-tidy")
+            if os.path.exists(config):
+                found.append(f"{relative(config)}\0{file_digest(config, memo)}\0")
+            parent = os.path.dirname(folder)
+            if parent == folder:
+                return "".join(found)
+            folder = parent
 
     objects = {}
     for file, file_entries in entries.items():
@@ -117,6 +127,7 @@ def main():
     keys = {}
     for file, file_entries in entries.items():
         key = common.copy()
+        key.update(configs_of(file).encode())
         for entry, (directory, obj) in zip(file_entries, objects[file]):
             key.update(relative(entry.get("command") or " ".join(entry["arguments"])).encode() + b"\0")
             inputs = deps.get(os.path.relpath(os.path.join(directory, obj), build_dir)) if obj else None
