@@ -33,24 +33,32 @@ after(async () => {
 });
 
 // Copies `texts` one every 8 ms, each by its own xclip (the owner before it
-// exits when the next takes the clipboard); the last keeps serving.
+// exits when the next takes the clipboard); the last to take it keeps
+// serving. Answers the text it serves: on a busy machine that is not always
+// the last one started, since each xclip takes the clipboard only once it
+// has read its input.
 async function burst(texts) {
+  const textOf = new Map();
   for (const text of texts) {
     const child = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-i'], { env: desktop.env, stdio: ['pipe', 'ignore', 'ignore'] });
     owners.add(child);
+    textOf.set(child, text);
     child.on('exit', () => owners.delete(child));
     child.stdin.end(text);
     await sleep(8);
   }
+  // Every one of them takes the clipboard once; all but the owner then exit.
+  await waitFor(() => owners.size === 1, { timeout: 30000, what: `all but one of ${texts.length} xclip owners to exit` });
+  return textOf.get([...owners][0]);
 }
 
 const arrived = () => session.driver.executeScript('return window.__arrived.slice()');
 
 async function storedAfterBurst(prefix, count) {
   const texts = Array.from({ length: count }, (_, i) => `${prefix} ${i}`);
-  await burst(texts);
-  // The last copy is what the clipboard holds at the end: it must arrive.
-  await waitFor(async () => (await arrived()).includes(texts.at(-1)), { timeout: 30000, what: 'the last copy to reach the page' });
+  const held = await burst(texts);
+  // What the clipboard holds at the end must arrive.
+  await waitFor(async () => (await arrived()).includes(held), { timeout: 30000, what: `the clipboard's final content (${held}) to reach the page` });
   // Separate xclip processes may take the clipboard out of their start
   // order; what counts is the order in which the captures arrived.
   const got = (await arrived()).filter((t) => t.startsWith(`${prefix} `));

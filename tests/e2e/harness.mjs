@@ -370,11 +370,14 @@ export function clipboardOf(desktop) {
       child.stdin.end(data);
       // xclip takes the selection once it has read all its input; the copy
       // is made when another client reads it back. Reading megabytes back
-      // (in INCR chunks) takes seconds when the machine runs other suites.
+      // (in INCR chunks) takes seconds when the machine runs other suites,
+      // and xclip serves one INCR transfer at a time: a read made while the
+      // application reads the same large copy is never answered. Such a read
+      // is given up (and killed) and made again.
       const expected = Buffer.from(data);
-      const ms = 5000 + Math.ceil(expected.length / (1 << 20)) * 2000;
-      await waitFor(async () => (await this.readBytes(type, ms)).equals(expected), {
-        timeout: ms,
+      const readMs = 5000 + Math.ceil(expected.length / (1 << 20)) * 1000;
+      await waitFor(async () => (await this.readBytes(type, readMs)).equals(expected), {
+        timeout: 3 * readMs,
         what: 'xclip to own the clipboard',
       });
       return child;
