@@ -474,7 +474,8 @@ Result<ExchangeReport> exchange(sqlite3* db, const fs::path& folder, const SyncK
   } else if (!*header) {
     refusal = fmt::format("{} is not a sync folder (no {}): set it up again", folder.string(), kFolderFileName);
   } else if (!key_matches(**header, key)) {
-    refusal = "wrong passphrase: the sync key does not open this folder";
+    refusal = key_matches_passed_over(**header, key) ? std::string(kSetUpTwiceRefusal)
+                                                     : "wrong passphrase: the sync key does not open this folder";
   }
   if (refusal) {
     (void)remember_error(db, *refusal);
