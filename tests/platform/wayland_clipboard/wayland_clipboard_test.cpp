@@ -492,6 +492,35 @@ TEST(WaylandPrimarySelection, NotWantedIsNotAskedForAndASilentOwnerDoesNotStopTh
   EXPECT_EQ(seen->texts, std::vector<std::string>{"selected after the silent one"});
 }
 
+// Orvane's own PRIMARY (a paste into a terminal) reaches data control
+// through XWayland with the marker type among its targets.
+TEST(WaylandPrimarySelection, OurOwnSelectionIsNeverKept) {
+  auto seen = std::make_shared<SelectionSeen>();
+  auto watch = wayland_clipboard::watch_wayland_primary("", hooks_into(seen));
+  ASSERT_TRUE(watch) << watch.error().message;
+  auto own = select_text("pasted by us", {std::string(clipboard::kOwnSelectionType) + ":"});
+  ASSERT_TRUE(own) << own.error();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(seen->mutex);
+    return seen->asked > 0;
+  })) << "hung: our own selection was never considered";
+  auto foreign = select_text("selected by the user");
+  ASSERT_TRUE(foreign) << foreign.error();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(seen->mutex);
+    return !seen->texts.empty();
+  })) << "hung: the selection after ours was never read";
+  {
+    std::lock_guard lock(seen->mutex);
+    EXPECT_EQ(seen->texts, std::vector<std::string>{"selected by the user"});
+  }
+  // Nothing of ours was even asked for (the owner leaves once the user's
+  // selection took its place; all it said after "ready" is here).
+  auto said = own->read_stdout(deadline_in(kPatience));
+  ASSERT_TRUE(said) << "hung: " << said.error();
+  EXPECT_EQ(said->find("sent"), std::string::npos) << "our own selection was read: " << *said;
+}
+
 TEST(WaylandPrimarySelection, NoCompositorIsAnErrorOfItsKind) {
   auto watch = wayland_clipboard::watch_wayland_primary("/nonexistent/wayland-9", {});
   ASSERT_FALSE(watch);
