@@ -521,6 +521,44 @@ TEST(WaylandPrimarySelection, OurOwnSelectionIsNeverKept) {
   EXPECT_EQ(said->find("sent"), std::string::npos) << "our own selection was read: " << *said;
 }
 
+// The same the way it really arrives: Orvane's panel is an X application,
+// and a sway with XWayland carries an X selection to data control with its
+// targets as MIME types. A user's selection in an X application is read;
+// ours is not.
+TEST(WaylandPrimarySelection, OurOwnSelectionThroughXWaylandIsNeverKeptAndAnotherIsRead) {
+  auto sway = SwayCompositor::start(true);
+  ASSERT_TRUE(sway) << sway.error();
+  auto seen = std::make_shared<SelectionSeen>();
+  auto watch = wayland_clipboard::watch_wayland_primary((*sway)->socket(), hooks_into(seen));
+  ASSERT_TRUE(watch) << watch.error().message;
+  auto x_owner = [&](std::vector<std::string> args) -> Result<ChildProcess> {
+    std::vector<std::string> argv{
+        "env", "-i", "DISPLAY=" + (*sway)->x_display(), "HOME=/tmp", "/usr/bin/python3", X_PRIMARY_OWNER};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return start_owner(SwayCompositor::as_its_user(argv));
+  };
+
+  auto own = x_owner({"--own", "pasted by us"});
+  ASSERT_TRUE(own) << own.error();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(seen->mutex);
+    return seen->asked > 0;
+  })) << "hung: our own selection never reached data control";
+  auto foreign = x_owner({"selected in an X application"});
+  ASSERT_TRUE(foreign) << foreign.error();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(seen->mutex);
+    return !seen->texts.empty();
+  })) << "hung: the X application's selection was never read";
+  {
+    std::lock_guard lock(seen->mutex);
+    EXPECT_EQ(seen->texts, std::vector<std::string>{"selected in an X application"});
+  }
+  auto said = own->read_stdout(deadline_in(kPatience));
+  ASSERT_TRUE(said) << "hung: " << said.error();
+  EXPECT_EQ(said->find("sent"), std::string::npos) << "our own selection was read: " << *said;
+}
+
 TEST(WaylandPrimarySelection, NoCompositorIsAnErrorOfItsKind) {
   auto watch = wayland_clipboard::watch_wayland_primary("/nonexistent/wayland-9", {});
   ASSERT_FALSE(watch);

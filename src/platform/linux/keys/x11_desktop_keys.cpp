@@ -106,7 +106,8 @@ constexpr guint kOwnMarkerInfo = 1;
 void serve_primary(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer text) {
   if (info == kOwnMarkerInfo) {
     // The marker says who owns the selection; it holds nothing.
-    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, reinterpret_cast<const guchar*>(""), 0);
+    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, reinterpret_cast<const guchar*>(""),
+                           0);
     return;
   }
   const auto* held = static_cast<const std::string*>(text);
