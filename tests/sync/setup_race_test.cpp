@@ -181,8 +181,15 @@ TEST_P(SetUpBeforeMeeting, EveryDeviceKeepsOneSetUpAndTheOtherJoinsItWithNothing
   EXPECT_EQ(two.history(), all);
   EXPECT_EQ(last_error(lost), "");
   EXPECT_EQ(last_error(kept), "");
-  // What the lost set-up wrote under its key is gone: one log a device.
+  // What the lost set-up wrote under its key is gone: one log a device,
+  // and the kept device lists the other once, under its new id, with no
+  // problem left from the records it could not open.
   EXPECT_EQ(devices_in(folder_).size(), 2u);
+  auto listed = sync_status(kept.db.get());
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_EQ((*listed)["devices"].size(), 1u) << listed->dump();
+  EXPECT_EQ((*listed)["devices"][0]["name"], lost.name);
+  EXPECT_TRUE((*listed)["devices"][0]["problem"].is_null()) << listed->dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sync, SetUpBeforeMeeting, ::testing::Values(KeptIn::MainFile, KeptIn::ConflictCopy),
