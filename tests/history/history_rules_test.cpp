@@ -13,6 +13,9 @@
 
 #include "schema/writable_history.h"
 
+// Set in build_paths.cpp.
+extern const char* const orvane_history_cases_path;
+
 namespace orvane::history {
 namespace {
 
@@ -25,7 +28,7 @@ void PrintTo(const RuleCase& param, std::ostream* out) {
 }
 
 std::vector<RuleCase> load_cases() {
-  std::ifstream file(ORVANE_HISTORY_CASES);
+  std::ifstream file(orvane_history_cases_path);
   const auto table = nlohmann::json::parse(file);
   std::vector<RuleCase> cases;
   for (const auto& one : table["cases"]) {

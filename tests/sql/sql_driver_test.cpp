@@ -15,6 +15,9 @@
 
 #include "support/sql_test_support.h"
 
+// Set in build_paths.cpp.
+extern const char* const orvane_sql_driver_path;
+
 namespace orvane::sql::test_support {
 namespace {
 
@@ -31,10 +34,10 @@ std::string run_driver(const std::filesystem::path& config_dir, const std::strin
   posix_spawn_file_actions_addclose(&actions, to_child[1]);
   posix_spawn_file_actions_addclose(&actions, from_child[0]);
   const std::string env_dir = "ORVANE_CONFIG_DIR=" + config_dir.string();
-  char* const argv[] = {const_cast<char*>(ORVANE_SQL_DRIVER), nullptr};
+  char* const argv[] = {const_cast<char*>(orvane_sql_driver_path), nullptr};
   char* const envp[] = {const_cast<char*>(env_dir.c_str()), nullptr};
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, ORVANE_SQL_DRIVER, &actions, nullptr, argv, envp);
+  const int spawned = ::posix_spawn(&pid, orvane_sql_driver_path, &actions, nullptr, argv, envp);
   posix_spawn_file_actions_destroy(&actions);
   ::close(to_child[0]);
   ::close(from_child[1]);

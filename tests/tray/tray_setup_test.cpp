@@ -6,6 +6,9 @@
 #include "panel/panel_fixture.h"
 #include "tray/tray_setup.h"
 
+// Set in build_paths.cpp.
+extern const char* const orvane_source_dir_path;
+
 namespace orvane::tray::test {
 namespace {
 
@@ -41,7 +44,7 @@ shell::TrayIconEvent click(shell::MouseButton button, shell::MouseButtonState st
 using TraySetup = PanelFixture;
 
 TEST_F(TraySetup, BuildsTrayIconAndInstallsMonitor) {
-  const CurrentDirectory cwd(ORVANE_SOURCE_DIR);
+  const CurrentDirectory cwd(orvane_source_dir_path);
   ASSERT_TRUE(setup_tray(app));
 
   ASSERT_TRUE(app->trays.contains("orvane-tray"));

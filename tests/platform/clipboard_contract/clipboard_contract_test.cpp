@@ -22,6 +22,9 @@
 #include "support/png_files.h"
 #include "support/test_owner.h"
 
+// Set in build_paths.cpp.
+extern const char* const orvane_wayland_test_owner_path;
+
 namespace orvane::test_support {
 namespace {
 
@@ -108,7 +111,7 @@ Result<std::unique_ptr<Owner>> start_owner(Backend backend, const Offer& offer) 
     return std::make_unique<X11Owner>(std::move(*owner));
   }
   // Every value goes through a file: values may hold NULs and line ends.
-  std::vector<std::string> argv{WAYLAND_TEST_OWNER};
+  std::vector<std::string> argv{orvane_wayland_test_owner_path};
   if (offer.ignore_first) argv.push_back("--ignore-first");
   std::vector<std::string> files;
   for (const auto& [type, data] : offer.types) {

@@ -18,6 +18,10 @@
 #include "support/sway_compositor.h"
 #include "support/test_images.h"
 
+// Set in build_paths.cpp.
+extern const char* const orvane_wayland_test_owner_path;
+extern const char* const orvane_x_primary_owner_path;
+
 namespace orvane::test_support {
 namespace {
 
@@ -117,7 +121,7 @@ TEST_F(WaylandClipboard, ReadsTextCopiedInAnotherApplication) {
 
 TEST_F(WaylandClipboard, InvalidUtf8IsRepaired) {
   const uint64_t before = clipboard_->change_serial();
-  auto owner = start_owner({WAYLAND_TEST_OWNER, "text/plain;charset=utf-8:a\xE2\x82z"});
+  auto owner = start_owner({orvane_wayland_test_owner_path, "text/plain;charset=utf-8:a\xE2\x82z"});
   ASSERT_TRUE(owner) << owner.error();
   auto read = text_after(before);
   ASSERT_TRUE(read) << read.error();
@@ -249,9 +253,10 @@ TEST_F(WaylandClipboard, SecretHintsAreRead) {
     std::vector<std::string> owner;
   };
   const Case cases[] = {
-      {"hint says secret", {WAYLAND_TEST_OWNER, "text/plain:hunter2", "x-kde-passwordManagerHint:secret"}},
+      {"hint says secret", {orvane_wayland_test_owner_path, "text/plain:hunter2", "x-kde-passwordManagerHint:secret"}},
       // An owner that offers the hint and never answers it is taken at its word.
-      {"hint never answered", {WAYLAND_TEST_OWNER, "text/plain:hunter2", "--hang", "x-kde-passwordManagerHint"}},
+      {"hint never answered",
+       {orvane_wayland_test_owner_path, "text/plain:hunter2", "--hang", "x-kde-passwordManagerHint"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +277,7 @@ TEST_F(WaylandClipboard, SecretHintsAreRead) {
   }
   // A hint that says anything else is no secret.
   const uint64_t before = clipboard_->change_serial();
-  auto plain = start_owner({WAYLAND_TEST_OWNER, "text/plain:ordinary", "x-kde-passwordManagerHint:public"});
+  auto plain = start_owner({orvane_wayland_test_owner_path, "text/plain:ordinary", "x-kde-passwordManagerHint:public"});
   ASSERT_TRUE(plain) << plain.error();
   ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
   EXPECT_FALSE(clipboard_->is_marked_secret());
@@ -280,7 +285,7 @@ TEST_F(WaylandClipboard, SecretHintsAreRead) {
 
 TEST_F(WaylandClipboard, ASilentOwnerCostsOneBoundedReadAndNeverHoldsUpAWrite) {
   const uint64_t before = clipboard_->change_serial();
-  auto owner = start_owner({WAYLAND_TEST_OWNER, "--hang", "text/plain;charset=utf-8"});
+  auto owner = start_owner({orvane_wayland_test_owner_path, "--hang", "text/plain;charset=utf-8"});
   ASSERT_TRUE(owner) << owner.error();
   ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
 
@@ -295,7 +300,7 @@ TEST_F(WaylandClipboard, ASilentOwnerCostsOneBoundedReadAndNeverHoldsUpAWrite) {
 
 TEST_F(WaylandClipboard, ASilentOwnerFailsTheReadAtTheDeadline) {
   const uint64_t before = clipboard_->change_serial();
-  auto owner = start_owner({WAYLAND_TEST_OWNER, "--hang", "text/plain;charset=utf-8"});
+  auto owner = start_owner({orvane_wayland_test_owner_path, "--hang", "text/plain;charset=utf-8"});
   ASSERT_TRUE(owner) << owner.error();
   ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
   auto read = std::async(std::launch::async, [&] { return clipboard_->get_text(); });
@@ -315,7 +320,7 @@ TEST_F(WaylandClipboard, APngDeclaringAHugeSizeIsRefusedFromItsHeader) {
   ASSERT_EQ(::write(fd, bomb.data(), bomb.size()), static_cast<ssize_t>(bomb.size()));
   ::close(fd);
   const uint64_t before = clipboard_->change_serial();
-  auto owner = start_owner({WAYLAND_TEST_OWNER, std::string("image/png:@") + path});
+  auto owner = start_owner({orvane_wayland_test_owner_path, std::string("image/png:@") + path});
   ::unlink(path);
   ASSERT_TRUE(owner) << owner.error();
   ASSERT_TRUE(eventually([&] { return clipboard_->change_serial() != before; }));
@@ -342,7 +347,7 @@ TEST(WaylandSlowOwner, IsLoggedAndCapturedAtTheRetry) {
   ASSERT_TRUE(opened) << opened.error().message;
   std::shared_ptr<clipboard::Clipboard> clipboard = std::move(*opened);
   const uint64_t before = clipboard->change_serial();
-  auto owner = start_owner({WAYLAND_TEST_OWNER, "--slow", "3500", "text/plain;charset=utf-8:at last"});
+  auto owner = start_owner({orvane_wayland_test_owner_path, "--slow", "3500", "text/plain;charset=utf-8:at last"});
   ASSERT_TRUE(owner) << owner.error();
   ASSERT_TRUE(eventually([&] { return clipboard->change_serial() != before; }));
   const uint64_t serial = clipboard->change_serial();
@@ -431,7 +436,7 @@ clipboard::SelectionWatchHooks hooks_into(const std::shared_ptr<SelectionSeen>& 
 }
 
 Result<ChildProcess> select_text(const std::string& text, std::vector<std::string> extra = {}) {
-  std::vector<std::string> argv{WAYLAND_TEST_OWNER, "--primary"};
+  std::vector<std::string> argv{orvane_wayland_test_owner_path, "--primary"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   argv.push_back("text/plain;charset=utf-8:" + text);
   return start_owner(argv);
@@ -513,8 +518,12 @@ TEST_P(OwnPrimarySelection, IsNeverKeptWhileAnotherIsRead) {
     if (!through_x)
       return select_text(
           text, ours ? std::vector{std::string(clipboard::kOwnSelectionType) + ":"} : std::vector<std::string>{});
-    std::vector<std::string> argv{
-        "env", "-i", "DISPLAY=" + with_xwayland->x_display(), "HOME=/tmp", "/usr/bin/python3", X_PRIMARY_OWNER};
+    std::vector<std::string> argv{"env",
+                                  "-i",
+                                  "DISPLAY=" + with_xwayland->x_display(),
+                                  "HOME=/tmp",
+                                  "/usr/bin/python3",
+                                  orvane_x_primary_owner_path};
     if (ours) argv.push_back("--own");
     argv.push_back(text);
     return start_owner(SwayCompositor::as_its_user(argv));
