@@ -29,6 +29,9 @@ function run(command, args, { input, ms = 5000 } = {}) {
       child.on('error', reject);
       child.on('exit', (code) => (code === 0 ? resolveRun(Buffer.concat(out))
         : reject(new Error(`${command} exited with code ${code}: ${err.trim()}`))));
+      // A command that does not read its input (wl-paste) may be gone
+      // before the pipe is written to; its exit code says how it went.
+      child.stdin.on('error', () => {});
       child.stdin.end(input ?? '');
     }),
     ms,
