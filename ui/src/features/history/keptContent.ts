@@ -1,5 +1,5 @@
-// The whole content of image rows the page has held: captured since the
-// page loaded, or read back once (for the card, a copy, a save). The
+// The whole content of image rows the page has read back (for the card, a
+// copy, a save, or because the next trim takes them). The
 // listing leaves pictures in the database, but a row the trim has removed
 // stays listed until the list reloads and must stay usable: its copy and
 // its card fall back to the content kept here. Kept only for the rows of
@@ -10,10 +10,6 @@ import { readFullContent } from './api';
 // By id and hash: SQLite may give a freed id to a new row.
 const kept = new Map<string, string>();
 const keyOf = (entry: Pick<ClipboardEntry, 'id' | 'content_hash'>) => `${entry.id}:${entry.content_hash}`;
-
-export function keepContent(entry: Pick<ClipboardEntry, 'id' | 'content_hash'>, content: string): void {
-  kept.set(keyOf(entry), content);
-}
 
 /**
  * Reads and keeps the content of the listed rows among `taken` (the rows the
