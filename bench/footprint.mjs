@@ -11,8 +11,12 @@
 //   (IDLE_SECONDS overrides).
 // Under the table, where each figure goes: PSS by process (the UI process,
 // WebKit's web and network processes) at each reading, and the idle spell's
-// context switches by thread. FOOTPRINT_ONLY=orvane (or floor) measures one
-// side alone, for a quick look while working.
+// context switches by thread. Beside each PSS, the process's RSS: PSS splits
+// a library's pages among every process on the machine that maps them, so
+// other WebKit programs running meanwhile (a test suite) move it by tens of
+// MB; RSS does not move with them, and compares two runs taken under load.
+// FOOTPRINT_ONLY=orvane (or floor) measures one side alone, for a quick look
+// while working.
 // Run it on a quiet machine: figures taken beside a build mislead.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
@@ -36,9 +40,11 @@ function pssMiB(pid, reading) {
   const parts = [];
   for (const p of descendants(pid)) {
     try {
-      const own = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))[1]);
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      const own = Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
+      const resident = Number(/^Rss:\s+(\d+)/m.exec(rollup)[1]);
       kib += own;
-      parts.push(`${processName(p)} ${Math.round(own / 102.4) / 10}`);
+      parts.push(`${processName(p)} ${Math.round(own / 102.4) / 10} (RSS ${Math.round(resident / 102.4) / 10})`);
     } catch {
       // ended meanwhile
     }

@@ -1,5 +1,7 @@
 // When the panel's web process dies, Orvane says so, loads the page again,
-// and what is copied meanwhile still reaches the history.
+// and what is copied meanwhile still reaches the history. The web process
+// runs the page's script without compiling it (it stays smaller at rest).
+import { readFileSync } from 'node:fs';
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { clipboardOf, startDesktop, stopProcess, waitFor } from './harness.mjs';
@@ -48,4 +50,12 @@ test('a capture made after the web process was killed is stored', async () => {
   }
   assert.match(desktop.log(), /the panel's web process crashed; loading the page again/);
   assert.match(instance.output, /orvane: the panel's web process crashed; loading the page again/);
+});
+
+// Also the web process started again after a crash (the test above).
+test("the web process runs the page's script in the interpreter only", async () => {
+  const [web] = webProcesses();
+  assert.ok(web, 'a web process runs');
+  const environment = readFileSync(`/proc/${web}/environ`, 'utf8').split('\0');
+  assert.ok(environment.includes('JSC_useJIT=0'), 'JSC_useJIT=0 in the web process environment');
 });
