@@ -22,6 +22,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { descendants, processName } from './processes.mjs';
+import { screenshotPng } from './screenshot.mjs';
 import { startDesktop, startProcess, stopProcess, binary, sleep, waitFor, repoRoot } from '../tests/e2e/harness.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
@@ -105,13 +106,6 @@ async function started(desktop, which) {
       : startProcess(floorBinary, [ready], { env: desktop.env });
   await waitFor(() => existsSync(ready), { timeout: 30000, interval: 2, what: `${which} ready` });
   return { child, ms: Number(process.hrtime.bigint() - began) / 1e6 };
-}
-
-function screenshotPng(path) {
-  const draw = [];
-  for (let i = 0; i < 12; i++) draw.push('-fill', i % 2 ? '#ffffff' : '#2b303b', '-draw', `rectangle ${200 + i * 280},${150 + i * 120} ${1400 + i * 200},${900 + i * 90}`);
-  for (let i = 0; i < 60; i++) draw.push('-fill', '#333333', '-pointsize', '22', '-annotate', `+${240 + (i % 3) * 900}+${200 + i * 30}`, `Line ${i} of text on a screen ${i * 7919}`);
-  execFileSync('convert', ['-size', '3840x2160', 'gradient:#dfe6ee-#8aa4c0', ...draw, '-depth', '8', `PNG32:${path}`]);
 }
 
 const rows = {};
