@@ -37,6 +37,7 @@ bool one_edit_away(std::string_view token, const QueryWord& word) {
   if (bytes + 1 < n || bytes > 4 * (n + 1)) return false;
   if (is_ascii(token)) {
     if (bytes > n + 1) return false;
+    if (word.ascii) return ascii_within_one_edit(word.folded, token);
     // An ASCII text may be as stored (not folded): letters fold here.
     scratch.resize(bytes);
     for (size_t i = 0; i < bytes; ++i) {
@@ -187,6 +188,32 @@ bool within_one_edit(std::u32string_view a, std::u32string_view b) {
     return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && equal_tail(a, i + 2, b, i + 2);  // swap
   }
   return equal_tail(a, i, b, i + 1);  // b has one more
+}
+
+bool ascii_within_one_edit(std::string_view word, std::string_view token) {
+  const auto same = [](char w, char t) {
+    const auto c = static_cast<unsigned char>(t);
+    return static_cast<unsigned char>(w) == (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  };
+  const auto same_tail = [&](size_t from_word, size_t from_token) {
+    if (word.size() - from_word != token.size() - from_token) return false;
+    for (size_t i = from_word, j = from_token; i < word.size(); ++i, ++j) {
+      if (!same(word[i], token[j])) return false;
+    }
+    return true;
+  };
+  size_t i = 0;
+  const size_t common = std::min(word.size(), token.size());
+  while (i < common && same(word[i], token[i])) ++i;
+  if (i == common) return word.size() + 1 >= token.size() && token.size() + 1 >= word.size();
+  if (word.size() == token.size()) {
+    if (same_tail(i + 1, i + 1)) return true;  // substitution
+    return i + 1 < word.size() && same(word[i], token[i + 1]) && same(word[i + 1], token[i]) &&
+           same_tail(i + 2, i + 2);  // swap
+  }
+  if (token.size() == word.size() + 1) return same_tail(i, i + 1);  // the token has one more
+  if (word.size() == token.size() + 1) return same_tail(i + 1, i);  // the token has one fewer
+  return false;
 }
 
 MatchGroup match_group(std::string_view text, const Query& query) {

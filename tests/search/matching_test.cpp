@@ -142,6 +142,42 @@ TEST(EditDistanceTest, OneInsertDeleteSubstitutionOrNeighbourSwap) {
   }
 }
 
+// The typo pass compares ASCII words byte by byte: it must say what the
+// rule on code points says, for every kind of edit, at every place, with
+// the token's letters in either case.
+TEST(EditDistanceTest, AsciiComparisonAgreesWithTheRule) {
+  std::mt19937 rng(11);
+  const auto lowered = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return std::u32string(text.begin(), text.end());
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string word;
+    const size_t size = 1 + rng() % 8;
+    for (size_t i = 0; i < size; ++i) word.push_back("abc1%"[rng() % 5]);
+    std::string token = word;
+    // Up to two random edits, so that near and far pairs both come up.
+    for (unsigned edits = rng() % 3; edits > 0; --edits) {
+      const size_t at = rng() % (token.size() + 1);
+      switch (rng() % 4) {
+        case 0: token.insert(at, 1, "abcAB"[rng() % 5]); break;
+        case 1:
+          if (at < token.size()) token.erase(at, 1);
+          break;
+        case 2:
+          if (at < token.size()) token[at] = "abcAB"[rng() % 5];
+          break;
+        case 3:
+          if (at + 1 < token.size()) std::swap(token[at], token[at + 1]);
+          break;
+      }
+    }
+    for (char& c : token) c = rng() % 3 == 0 && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    ASSERT_EQ(ascii_within_one_edit(word, token), within_one_edit(lowered(word), lowered(token)))
+        << word << " / " << token;
+  }
+}
+
 TEST(MatchGroupTest, GroupsFromWholeQueryToTypos) {
   const std::string long_text = std::string(2000, 'x') + " the kaleidoscope turns " + std::string(2000, 'y');
   const struct {
