@@ -44,7 +44,7 @@ import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { createRequire } from 'node:module';
 import { binary, deadline, startDesktop, startSession, invoke, waitFor, sleep } from '../tests/e2e/harness.mjs';
 
@@ -82,11 +82,17 @@ function memoryKiB(pid) {
   }
 }
 
-// WebKitWebDriver, started by this process, starts the application.
+// WebKitWebDriver, started by this process, starts the application: the
+// launcher, which replaces itself with the panel program beside it (in the
+// build folder) or in ../libexec/orvane (installed), so the running
+// process is the panel program, not the binary we named.
 const application = realpathSync(binary);
+const panelPrograms = [join(dirname(application), 'orvane-panel'), join(dirname(application), '..', 'libexec', 'orvane', 'orvane-panel')]
+  .filter((file) => existsSync(file)).map((file) => realpathSync(file));
 const isApplication = (pid) => {
   try {
-    return readlinkSync(`/proc/${pid}/exe`) === application;
+    const exe = readlinkSync(`/proc/${pid}/exe`);
+    return exe === application || panelPrograms.includes(exe);
   } catch {
     return false;
   }
