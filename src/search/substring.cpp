@@ -226,6 +226,33 @@ size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which)
   // Sixteen starts at a time while every byte either needle's test reads
   // lies within the text (one past the longest for a letter after it).
   const size_t reach = longest + kBlock + 1;
+  // Needles shorter than a block take their edges from one letter test per
+  // block: bit j of `window` says whether the byte at (block - 1 + j) is a
+  // letter, for 32 bytes, the upper half kept for the next block. A letter
+  // test at each needle's own offset cost twice as much.
+  constexpr size_t kWindowNeedle = kBlock - 1;
+  if (at > 0 && longest <= kWindowNeedle && (first_edge_ != Edge::Anywhere || second_edge_ != Edge::Anywhere)) {
+    const auto anchors = [&](const PairPart& x, const unsigned char* start) {
+      return lane_bits(lanes_equal(start + x.first_at, x.fold_first, x.first) &
+                       lanes_equal(start + x.second_at, x.fold_second, x.second));
+    };
+    const auto edge_bits = [](const PairPart& x, uint32_t window) -> unsigned {
+      if (x.edge == Edge::NoLetterBefore) return ~window & 0xFFFFu;
+      if (x.edge == Edge::NoLetterAfter) return ~(window >> (x.needle.size() + 1)) & 0xFFFFu;
+      return 0xFFFFu;
+    };
+    // The window reads up to (block + 2 * kBlock - 2).
+    const size_t window_reach = std::max(reach, 2 * kBlock);
+    uint32_t low = at + window_reach <= size ? lane_bits(letter_lanes(text + at - 1)) : 0;
+    for (; at + window_reach <= size; at += kBlock) {
+      const uint32_t high = lane_bits(letter_lanes(text + at + kBlock - 1));
+      const uint32_t window = low | high << kBlock;
+      low = high;
+      const size_t found = first_in(at, anchors(a, text + at) & edge_bits(a, window),
+                                    anchors(b, text + at) & edge_bits(b, window));
+      if (found != std::string_view::npos) return found;
+    }
+  }
   for (; at + reach <= size; at += kBlock) {
     const size_t found = first_in(at, lane_bits(lanes_of(a, text + at)), lane_bits(lanes_of(b, text + at)));
     if (found != std::string_view::npos) return found;
