@@ -248,8 +248,8 @@ size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which)
       const uint32_t high = lane_bits(letter_lanes(text + at + kBlock - 1));
       const uint32_t window = low | high << kBlock;
       low = high;
-      const size_t found = first_in(at, anchors(a, text + at) & edge_bits(a, window),
-                                    anchors(b, text + at) & edge_bits(b, window));
+      const size_t found =
+          first_in(at, anchors(a, text + at) & edge_bits(a, window), anchors(b, text + at) & edge_bits(b, window));
       if (found != std::string_view::npos) return found;
     }
   }
