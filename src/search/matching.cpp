@@ -45,7 +45,10 @@ bool one_edit_away(std::string_view token, const QueryWord& word) {
       scratch[i] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
     }
   } else {
+    // A text searched without folding (see match_group) keeps its ASCII
+    // capitals: they fold here.
     scratch = to_code_points(token);
+    for (char32_t& c : scratch) c = c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
   }
   return within_one_edit(word.code_points, scratch);
 }
@@ -232,7 +235,11 @@ MatchGroup match_group(std::string_view text, const Query& query) {
     }
   } let_go;
   std::string_view folded = text;
-  const bool ascii = is_ascii(text);
+  // Other text with ASCII words only is searched as it is too, where each of
+  // its other characters folds to one that is not ASCII (the search then
+  // finds what it would find in the folded text): folding it cost more than
+  // all the rest of the search of it.
+  const bool ascii = is_ascii(text) || (query.words_ascii && folds_apart_from_ascii(text));
   if (!ascii) {
     fold_case_into(text, folded_storage);
     folded = folded_storage;

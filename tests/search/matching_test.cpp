@@ -353,6 +353,67 @@ TEST(MatchGroupTest, FastPathsAgreeWithThePlainRulesOnRandomTexts) {
   }
 }
 
+TEST(FoldingTest, KnowsTextsWhoseOtherCharactersFoldApartFromAscii) {
+  const struct {
+    const char* text;
+    bool apart;
+  } cases[] = {
+      {"plain words", true},
+      {"Wir fahren nach MÜNCHEN", true},
+      {"Ελλάδα 日本語 naïve \u2126", true},  // the ohm sign folds to a Greek omega
+      {"a\xff\xfe b", true},                 // ill-formed bytes stay as they are
+      {"Die Straße", false},                 // two letters
+      {"\u212Aelvin", false},                // the Kelvin sign folds to ASCII "k"
+      {"\u017Ftaging", false},               // the long s, to "s"
+      {"the \uFB01le", false},               // the ligature, to "fi"
+      {"\u0130stanbul", false},              // an "i" and a dot above
+      {"\u0390", false},                     // three characters
+      {"\U00010400", true},                  // Deseret: one character, from the supplementary planes
+  };
+  for (const auto& c : cases) EXPECT_EQ(folds_apart_from_ascii(c.text), c.apart) << c.text;
+}
+
+// Other text, searched for ASCII words, is searched without folding where
+// its characters fold apart from ASCII: the groups must be those of the
+// plain rules, with characters that fold into ASCII or into several, and
+// ASCII capitals inside words of other letters.
+TEST(MatchGroupTest, TextsOfOtherScriptsSearchedUnfoldedAgreeWithThePlainRules) {
+  const std::vector<std::string> vocabulary = {
+      "München", "NEEDLÜ",  "needlé",   "Kaleidoscöpe", "\u212Aaleidoscope", "\u017Ftaging", "İstanbul",
+      "Straße",  "strasse", "STAGING",  "pipeline",     "PİPELINE",          "\u0390",       "\uFB01le",
+      "Ελλάδα",  "日本語",  "\xff\xfe", "needle",       "kaleidoscope",      "Ωmega",        "file"};
+  const std::vector<std::string> queries = {"needle",  "kaleidoscope", "staging", "pipeline", "file",
+                                            "strasse", "istanbul",     "omega",   "ab"};
+  std::mt19937 rng(31);
+  const auto mistype = [&](std::string word) {
+    if (word.size() < 3) return word;
+    const size_t at = 1 + rng() % (word.size() - 2);
+    switch (rng() % 4) {
+      case 0: word.insert(at, 1, 'q'); break;
+      case 1: word.erase(at, 1); break;
+      case 2: word[at] = 'j'; break;
+      default: std::swap(word[at], word[at + 1]); break;
+    }
+    return word;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    for (size_t i = 0, words = 1 + rng() % 10; i < words; ++i) {
+      text += vocabulary[rng() % vocabulary.size()];
+      text += " .,\n"[rng() % 4];
+    }
+    std::string typed;
+    for (size_t i = 0, words = 1 + rng() % 2; i < words; ++i) {
+      if (i) typed += ' ';
+      const std::string word = queries[rng() % queries.size()];
+      typed += rng() % 3 == 0 ? mistype(word) : word;
+      if (rng() % 3 == 0) std::transform(typed.begin(), typed.end(), typed.begin(), ::toupper);
+    }
+    const Query query = parse_query(typed);
+    ASSERT_EQ(match_group(text, query), plain_match_group(text, query)) << '"' << typed << "\" in \"" << text << '"';
+  }
+}
+
 TEST(LinkTest, OneUrlAndNothingElse) {
   const struct {
     const char* text;
