@@ -139,6 +139,17 @@ void fold_into(std::string_view text, std::string& out, std::vector<size_t>* ori
       at += run;
       if (at == text.size()) break;
     }
+    // Two-byte characters (most of what is not ASCII) read in place.
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size() &&
+        (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+      const ShortFolding& folded = two_byte_foldings()[(static_cast<size_t>(lead & 0x1F) << 6) |
+                                                       (static_cast<unsigned char>(text[at + 1]) & 0x3F)];
+      if constexpr (kWithOrigins) origin->insert(origin->end(), folded.length, at);
+      out.append(folded.bytes, folded.length);
+      at += 2;
+      continue;
+    }
     const auto sequence = base::utf8_sequence_at(text, at);
     const size_t before = out.size();
     if (sequence.complete && sequence.length == 2) {
