@@ -13,6 +13,13 @@
 
 namespace orvane::clipboard {
 
+// Offered beside the text whenever Orvane itself takes the primary selection
+// (a paste into a terminal whose paste key reads it). Where the watcher
+// cannot name the selection's owner (Wayland data control, with XWayland
+// carrying an X selection's targets across as MIME types), this is how it
+// knows the offer is our own and must not become an entry again.
+inline constexpr const char* kOwnSelectionType = "application/x-orvane-own-selection";
+
 struct SelectionWatchHooks {
   // Asked once the selection has settled, before anything is read: false
   // (the setting off, capture paused) reads nothing.

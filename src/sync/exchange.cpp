@@ -387,6 +387,28 @@ Status write_device_file(sqlite3* db, const fs::path& folder, const SyncKey& key
   return db::set_local_value(db, "device_file", plain);
 }
 
+// A device whose folder left ops/ (a set-up that lost and joined again
+// under a new id removes its old one; a user may remove a machine's) is no
+// longer listed. Should its folder come back, its log is read from the
+// start, which folding makes harmless.
+Status forget_gone_devices(sqlite3* db, const std::vector<std::string>& present) {
+  auto known = Statement::prepare(db, "SELECT device_id FROM sync_devices");
+  if (!known) return fail(known.error());
+  std::vector<std::string> gone;
+  while (true) {
+    auto row = known->step();
+    if (!row) return fail(row.error());
+    if (!*row) break;
+    if (std::ranges::find(present, known->text(0)) == present.end()) gone.push_back(known->text(0));
+  }
+  for (const std::string& device : gone) {
+    auto forget = Statement::prepare(db, "DELETE FROM sync_devices WHERE device_id = ?1");
+    if (!forget) return fail(forget.error());
+    if (auto done = forget->bind(1, device).run(); !done) return done;
+  }
+  return {};
+}
+
 class Transaction {
  public:
   explicit Transaction(sqlite3* db) : db_(db) {}
@@ -423,7 +445,9 @@ Result<ExchangeReport> exchange_in_transaction(sqlite3* db, const fs::path& fold
   if (!written) return fail(written.error());
   report.written = *written;
   if (auto set = set_applying(db, true); !set) return fail(set.error());
-  for (const std::string& other : devices_in(folder)) {
+  const std::vector<std::string> present = devices_in(folder);
+  if (auto forgotten = forget_gone_devices(db, present); !forgotten) return fail(forgotten.error());
+  for (const std::string& other : present) {
     if (other == device) continue;
     auto outcome = read_device_log(db, folder, key, other, *clock, report.problems);
     if (!outcome) return fail(outcome.error());
@@ -474,7 +498,8 @@ Result<ExchangeReport> exchange(sqlite3* db, const fs::path& folder, const SyncK
   } else if (!*header) {
     refusal = fmt::format("{} is not a sync folder (no {}): set it up again", folder.string(), kFolderFileName);
   } else if (!key_matches(**header, key)) {
-    refusal = "wrong passphrase: the sync key does not open this folder";
+    refusal = key_matches_passed_over(**header, key) ? std::string(kSetUpTwiceRefusal)
+                                                     : "wrong passphrase: the sync key does not open this folder";
   }
   if (refusal) {
     (void)remember_error(db, *refusal);

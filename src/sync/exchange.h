@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/result.h"
@@ -40,6 +41,13 @@ Result<std::string> local_device_id(sqlite3* db);
 // Queues every present entry and snippet, so a device joining a folder
 // brings what it already has.
 Status queue_everything(sqlite3* db);
+
+// Why a round refuses on a device whose set-up lost to another's: two
+// devices set the empty folder up before they met, each with its own salt,
+// and every device keeps the other's. This device's changes wait.
+inline constexpr std::string_view kSetUpTwiceRefusal =
+    "this sync folder was set up on two devices at once and the other set-up is kept: set sync up again on this "
+    "device with the same passphrase to join it (nothing is lost: this device's changes wait until then)";
 
 // The round. Fails (and changes nothing) when the folder is not set up or
 // the key does not open it; the failure is kept as the last error.

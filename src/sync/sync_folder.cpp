@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,49 +47,160 @@ std::string errno_text() { return std::strerror(errno); }
 
 }  // namespace
 
-Result<std::optional<FolderHeader>> read_folder_header(const fs::path& folder) {
-  auto text = read_whole_file(folder / kFolderFileName);
-  if (!text) return fail(text.error());
-  if (!*text) return std::optional<FolderHeader>();
+namespace {
+
+Result<FolderHeader> parse_header(const std::string& text, const std::string& file_name) {
   try {
-    const auto json = nlohmann::json::parse(**text);
+    const auto json = nlohmann::json::parse(text);
     if (json.at("format").get<int>() != 1) {
-      return fail(fmt::format("{} is from a newer Orvane (format {})", kFolderFileName, json.at("format").dump()));
+      return fail(fmt::format("{} is from a newer Orvane (format {})", file_name, json.at("format").dump()));
     }
     FolderHeader header;
     auto salt = from_hex(json.at("salt").get<std::string>());
-    if (!salt || salt->size() != header.kdf.salt.size()) return fail(fmt::format("{} has a bad salt", kFolderFileName));
+    if (!salt || salt->size() != header.kdf.salt.size()) return fail(fmt::format("{} has a bad salt", file_name));
     std::memcpy(header.kdf.salt.data(), salt->data(), salt->size());
     header.kdf.ops_limit = json.at("ops_limit").get<uint64_t>();
     header.kdf.mem_limit = json.at("mem_limit").get<uint64_t>();
     header.key_check = json.at("key_check").get<std::string>();
-    return std::optional<FolderHeader>(std::move(header));
+    return header;
   } catch (const nlohmann::json::exception& error) {
-    return fail(fmt::format("{} is damaged: {}", kFolderFileName, error.what()));
+    return fail(fmt::format("{} is damaged: {}", file_name, error.what()));
   }
 }
 
-Result<FolderHeader> create_folder_header(const fs::path& folder, const SyncKey& key, const KdfParams& kdf) {
+std::vector<fs::path> conflict_copies(const fs::path& folder) {
+  std::vector<fs::path> copies;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(kConflictCopyPrefix) && name.ends_with(".json")) copies.push_back(it->path());
+  }
+  std::sort(copies.begin(), copies.end());
+  return copies;
+}
+
+// A new file beside `file` holding `bytes`, under a name no other writer
+// (another thread, another process) can be using.
+Result<fs::path> write_beside(const fs::path& file, const std::string& bytes) {
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  if (error) return fail(fmt::format("cannot create {}: {}", file.parent_path().string(), error.message()));
+  std::string pattern = (file.parent_path() / (".orvane-tmp-" + file.filename().string() + "-XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return fail(fmt::format("cannot write in {}: {}", file.parent_path().string(), errno_text()));
+  // As a file made with the usual umask: Syncthing copies the mode.
+  bool written = ::fchmod(fd, 0644) == 0;
+  for (size_t done = 0; written && done < bytes.size();) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    written = wrote > 0;
+    if (written) done += static_cast<size_t>(wrote);
+  }
+  const std::string why = written ? std::string() : errno_text();
+  ::close(fd);
+  if (!written) {
+    fs::remove(pattern, error);
+    return fail(fmt::format("cannot write {}: {}", pattern, why));
+  }
+  return fs::path(pattern);
+}
+
+// Where hard links are not supported: an exclusive create written in place.
+Result<bool> write_exclusively_in_place(const fs::path& file, const std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) return false;
+  if (fd < 0) return fail(fmt::format("cannot write {}: {}", file.string(), errno_text()));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    done += static_cast<size_t>(wrote);
+  }
+  const std::string why = errno_text();
+  ::close(fd);
+  if (done < bytes.size()) return fail(fmt::format("cannot write {}: {}", file.string(), why));
+  return true;
+}
+
+// Creates `file` with `bytes` unless it exists: whole (written beside it,
+// then linked in, which fails when the name is taken). False when it existed.
+Result<bool> create_exclusively(const fs::path& file, const std::string& bytes) {
+  auto temporary = write_beside(file, bytes);
+  if (!temporary) return fail(temporary.error());
+  const int linked = ::link(temporary->c_str(), file.c_str());
+  const int link_error = errno;
+  std::error_code error;
+  fs::remove(*temporary, error);
+  if (linked == 0) return true;
+  if (link_error == EEXIST) return false;
+  if (link_error == EPERM || link_error == ENOTSUP || link_error == EOPNOTSUPP || link_error == ENOSYS) {
+    return write_exclusively_in_place(file, bytes);
+  }
+  return fail(fmt::format("cannot write {}: {}", file.string(), std::strerror(link_error)));
+}
+
+}  // namespace
+
+Result<std::optional<FolderHeader>> read_folder_header(const fs::path& folder) {
+  auto text = read_whole_file(folder / kFolderFileName);
+  if (!text) return fail(text.error());
+  std::vector<FolderHeader> found;
+  if (*text) {
+    auto header = parse_header(**text, kFolderFileName);
+    if (!header) return fail(header.error());
+    found.push_back(std::move(*header));
+  }
+  for (const fs::path& copy : conflict_copies(folder)) {
+    auto copy_text = read_whole_file(copy);
+    if (!copy_text || !*copy_text) continue;
+    // A damaged copy is no set-up: the rule below cannot pick it.
+    if (auto header = parse_header(**copy_text, copy.filename().string())) found.push_back(std::move(*header));
+  }
+  if (found.empty()) return std::optional<FolderHeader>();
+  // Any rule every device reaches alone would do; this one needs no clock
+  // and no knowledge of which device wrote which file.
+  FolderHeader kept = *std::ranges::min_element(found, {}, [](const FolderHeader& header) { return header.kdf.salt; });
+  for (const FolderHeader& other : found) {
+    if (other.kdf.salt != kept.kdf.salt) kept.passed_over_checks.push_back(other.key_check);
+  }
+  return std::optional<FolderHeader>(std::move(kept));
+}
+
+Result<std::optional<FolderHeader>> create_folder_header(const fs::path& folder, const SyncKey& key,
+                                                         const KdfParams& kdf) {
   const std::string sealed = key.seal(kKeyCheckText, kKeyCheckContext);
   FolderHeader header{.kdf = kdf,
-                      .key_check = to_hex({reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size()})};
+                      .key_check = to_hex({reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size()}),
+                      .passed_over_checks = {}};
   const nlohmann::json json{{"format", 1},
                             {"kdf", "argon2id13"},
                             {"salt", to_hex(kdf.salt)},
                             {"ops_limit", kdf.ops_limit},
                             {"mem_limit", kdf.mem_limit},
                             {"key_check", header.key_check}};
-  if (auto written = write_file_atomically(folder / kFolderFileName, json.dump(2) + "\n"); !written) {
-    return fail(written.error());
-  }
-  return header;
+  auto created = create_exclusively(folder / kFolderFileName, json.dump(2) + "\n");
+  if (!created) return fail(created.error());
+  if (!*created) return std::optional<FolderHeader>();
+  return std::optional<FolderHeader>(std::move(header));
 }
 
-bool key_matches(const FolderHeader& header, const SyncKey& key) {
-  auto sealed = from_hex(header.key_check);
+namespace {
+
+bool check_opens(std::string_view key_check, const SyncKey& key) {
+  auto sealed = from_hex(key_check);
   if (!sealed) return false;
   auto plain = key.open(*sealed, kKeyCheckContext);
   return plain && *plain == kKeyCheckText;
+}
+
+}  // namespace
+
+bool key_matches(const FolderHeader& header, const SyncKey& key) { return check_opens(header.key_check, key); }
+
+bool key_matches_passed_over(const FolderHeader& header, const SyncKey& key) {
+  return std::ranges::any_of(header.passed_over_checks,
+                             [&](const std::string& check) { return check_opens(check, key); });
 }
 
 bool holds_logs(const fs::path& folder) {
@@ -163,18 +275,15 @@ Result<LogRead> read_records(const fs::path& log, uint64_t from) {
 }
 
 Status write_file_atomically(const fs::path& file, const std::string& bytes) {
+  auto temporary = write_beside(file, bytes);
+  if (!temporary) return fail(temporary.error());
   std::error_code error;
-  fs::create_directories(file.parent_path(), error);
-  if (error) return fail(fmt::format("cannot create {}: {}", file.parent_path().string(), error.message()));
-  const fs::path temporary = file.parent_path() / (".orvane-tmp-" + file.filename().string());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-      return fail(fmt::format("cannot write {}", temporary.string()));
-    }
+  fs::rename(*temporary, file, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(*temporary, ignored);
+    return fail(fmt::format("cannot write {}: {}", file.string(), error.message()));
   }
-  fs::rename(temporary, file, error);
-  if (error) return fail(fmt::format("cannot write {}: {}", file.string(), error.message()));
   return {};
 }
 

@@ -20,16 +20,30 @@ namespace orvane::sync {
 
 inline constexpr const char* kFolderFileName = "orvane-sync.json";
 
+// Syncthing keeps the losing side of a file written on two devices before
+// they met as "orvane-sync.sync-conflict-<date>-<time>-<device>.json".
+inline constexpr const char* kConflictCopyPrefix = "orvane-sync.sync-conflict-";
+
 struct FolderHeader {
   KdfParams kdf;
   std::string key_check;  // sealed, hexadecimal
+  // The check records of the other headers found beside the one kept (two
+  // devices set up the empty folder before they met): a key that opens one
+  // of them belongs to a set-up that lost.
+  std::vector<std::string> passed_over_checks;
 };
 
+// The folder's header. Where conflict copies hold other salts, every device
+// keeps the same one: the smallest salt, wherever it lies.
 Result<std::optional<FolderHeader>> read_folder_header(const std::filesystem::path& folder);
-// Writes a new header whose check record `key` opens.
-Result<FolderHeader> create_folder_header(const std::filesystem::path& folder, const SyncKey& key,
-                                          const KdfParams& kdf);
+// Writes a new header whose check record `key` opens, only if the folder
+// has none yet (created exclusively, so two set-ups racing on one machine
+// cannot both write one). Nothing when another was there first.
+Result<std::optional<FolderHeader>> create_folder_header(const std::filesystem::path& folder, const SyncKey& key,
+                                                         const KdfParams& kdf);
 bool key_matches(const FolderHeader& header, const SyncKey& key);
+// Whether `key` opens one of the headers that lost to the one kept.
+bool key_matches_passed_over(const FolderHeader& header, const SyncKey& key);
 
 // Whether the folder holds any device's log (a passphrase then has to match).
 bool holds_logs(const std::filesystem::path& folder);

@@ -39,6 +39,45 @@ Result<std::optional<std::string>> setting(sqlite3* db, std::string_view key) {
   return settings::read_setting(db, key);
 }
 
+// The key for the folder: derived with its salt when it is set up (and the
+// passphrase must open it), else with a fresh salt written exclusively.
+// When another set-up wrote the header first, joins that one.
+Result<SyncKey> join_or_start(const fs::path& folder, const std::string& passphrase) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto header = read_folder_header(folder);
+    if (!header) return fail(header.error());
+    const KdfParams kdf = *header ? (*header)->kdf : fresh_kdf_params();
+    auto key = SyncKey::derive(passphrase, kdf);
+    if (!key) return fail(key.error());
+    if (*header) {
+      if (!key_matches(**header, *key)) {
+        return fail(fmt::format("wrong passphrase: {} is already set up with another passphrase", folder.string()));
+      }
+      return *key;
+    }
+    auto created = create_folder_header(folder, *key, kdf);
+    if (!created) return fail(created.error());
+    if (*created) return *key;
+  }
+  return fail(fmt::format("the sync folder {} cannot be set up: its {} keeps appearing and disappearing",
+                          folder.string(), kFolderFileName));
+}
+
+// This device's log and blobs from before, sealed with the key that lost:
+// its own files, which no other device can open. A failure leaves only
+// unreadable files behind, so it is not the set-up's.
+void remove_lost_files(sqlite3* db, const fs::path& folder, const SyncKey& lost_key, const std::string& old_device) {
+  std::error_code error;
+  fs::remove_all(device_dir(folder, old_device), error);
+  auto hashes = Statement::prepare(db, "SELECT content_hash FROM clipboard_history WHERE content_hash <> ''");
+  if (!hashes) return;
+  while (true) {
+    auto row = hashes->step();
+    if (!row || !*row) break;
+    fs::remove(blob_file(folder, lost_key.blob_name(hashes->text(0))), error);
+  }
+}
+
 }  // namespace
 
 Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const SetupRequest& request,
@@ -50,20 +89,17 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
     return fail(fmt::format("the sync folder {} cannot be used: {}", request.folder.string(), error.message()));
   if (auto writable = check_writable(folder); !writable) return fail(writable.error());
 
-  auto header = read_folder_header(folder);
-  if (!header) return fail(header.error());
-  const KdfParams kdf = *header ? (*header)->kdf : fresh_kdf_params();
-  auto key = SyncKey::derive(request.passphrase, kdf);
+  auto key = join_or_start(folder, request.passphrase);
   if (!key) return fail(key.error());
-  if (*header && !key_matches(**header, *key)) {
-    return fail(fmt::format("wrong passphrase: {} is already set up with another passphrase", folder.string()));
-  }
-  if (!*header) {
-    if (auto created = create_folder_header(folder, *key, kdf); !created) return fail(created.error());
-  }
 
   auto store = choose_key_store(config_dir, keyring);
   if (!store) return fail(store.error());
+  // A key for this folder that differs from the new one: this device's
+  // set-up lost to another made at the same time (see read_folder_header).
+  std::optional<SyncKey> lost_key;
+  if (auto kept = (*store)->load(folder.string()); kept && *kept) {
+    if (auto old = SyncKey::from_hex(**kept); old && !(*old == *key)) lost_key = *old;
+  }
   if (auto saved = (*store)->save(folder.string(), key->to_hex()); !saved) {
     // A keyring that answers but cannot keep it (no default collection, a
     // locked one the user dismissed): the file, unless the keyring was asked for.
@@ -85,7 +121,11 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
       request.name ? *request.name : (*stored_name && !(*stored_name)->empty() ? **stored_name : host_name());
   auto previous = setting(db, settings::kSyncFolder);
   if (!previous) return fail(previous.error());
-  const bool new_folder = !*previous || **previous != folder.string();
+  const bool new_folder = !*previous || **previous != folder.string() || lost_key;
+  // What this device wrote under the lost key nobody else can read: it
+  // starts again under a new id, and everything it has goes out again.
+  const std::optional<std::string> old_device = lost_key ? std::optional(*device) : std::nullopt;
+  if (old_device) *device = random_hex(16);
 
   if (auto begun = db::exec(db, "BEGIN IMMEDIATE"); !begun) return fail(begun.error());
   auto prepared = [&]() -> Status {
@@ -93,6 +133,7 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
     if (auto done = settings::write_setting(db, settings::kSyncDeviceName, name); !done) return done;
     if (auto done = db::set_local_value(db, "key_store", (*store)->kind()); !done) return done;
     if (auto done = db::set_local_value(db, "last_error", ""); !done) return done;
+    if (auto done = db::set_local_value(db, "device_id", *device); !done) return done;
     if (new_folder) {
       // Another folder holds other logs: read them all from their start,
       // and bring everything this device has.
@@ -109,6 +150,7 @@ Result<SetupDone> set_up_sync(sqlite3* db, const fs::path& config_dir, const Set
     return fail(prepared.error());
   }
   if (auto committed = db::exec(db, "COMMIT"); !committed) return fail(committed.error());
+  if (old_device) remove_lost_files(db, folder, *lost_key, *old_device);
 
   auto round = exchange(db, folder, *key, name);
   if (!round) return fail(round.error());

@@ -178,6 +178,12 @@ testWithin('a terminal receives Ctrl+Shift+V, and a window gone since the show r
       what: `the xterm stand-in to paste PRIMARY; it saw: ${xterm.output}`,
     });
     assert.match(xterm.output, /^key Insert shift$/m);
+    // Marked as our own, so the Wayland watcher of selected text, which
+    // cannot see the owner, never keeps it again.
+    const targets = startProcess('xclip', ['-o', '-selection', 'primary', '-t', 'TARGETS'], { env: desktop.env });
+    await waitFor(() => targets.exitCode !== null, { what: "xclip to list PRIMARY's targets" });
+    assert.match(targets.output, /^application\/x-orvane-own-selection$/m);
+    assert.match(targets.output, /^UTF8_STRING$/m);
   } finally {
     await stopProcess(xterm);
   }

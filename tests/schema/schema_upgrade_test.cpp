@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "schema/migrations.h"
+#include "support/older_history.h"
 #include "support/sql_test_support.h"
 
 namespace orvane::schema {
@@ -19,9 +20,7 @@ using sql::test_support::read_bytes;
 using sql::test_support::TempDir;
 using sql::test_support::TextRows;
 
-constexpr const char* kUrl = "sqlite:orvane.db";
-constexpr const char* kAllRows =
-    "SELECT id, content, content_type, preview, content_hash, is_pinned, created_at FROM clipboard_history ORDER BY id";
+using test::kUrl;
 constexpr const char* kListingIds =
     "SELECT id FROM clipboard_history ORDER BY is_pinned DESC, created_at DESC, id DESC";
 
@@ -31,27 +30,12 @@ class SchemaUpgradeTest : public ::testing::Test {
  protected:
   std::filesystem::path file() const { return dir.path() / "orvane.db"; }
 
-  // A history as version 1 left it: texts, long texts with previews, images
-  // of 2 MB, pinned rows, rows captured in the same second, and a deleted
-  // newest row whose id must never come back.
+  // A history as version 1 left it (no text read from images yet), with
+  // images of 2 MB.
   void write_version_one_history() {
-    {
-      sql::Bridge v1(dir.path(), version_one_only());
-      call_ok(v1, "load", {{"db", kUrl}});
-    }
-    raw_exec(
-        file(),
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
-        " INSERT INTO clipboard_history (content, content_type, preview, content_hash, is_pinned, created_at)"
-        " SELECT CASE WHEN i % 10 = 0 THEN hex(randomblob(1000000)) WHEN i % 7 = 0 THEN printf('%.300c', 'x') || i"
-        "             ELSE 'text ' || i END,"
-        "        CASE WHEN i % 10 = 0 THEN 'image' ELSE 'text' END,"
-        "        CASE WHEN i % 10 = 0 THEN 'thumb' || i WHEN i % 7 = 0 THEN printf('%.200c', 'x') END,"
-        "        'hash-' || i, i % 9 = 0,"
-        "        CASE WHEN i > 40 THEN '2024-05-01 12:00:00' ELSE datetime('2024-01-01', '+' || i || ' minutes') END"
-        " FROM n;"
-        " DELETE FROM clipboard_history WHERE id = 60;"
-        " UPDATE settings SET value = '321' WHERE key = 'history_limit';");
+    test::write_older_history(
+        dir.path(), version_one_only(),
+        {.rows = 60, .image_bytes = 1000000, .same_second_after = 40, .image_text = false, .history_limit = "321"});
   }
 
   TempDir dir;
@@ -59,15 +43,15 @@ class SchemaUpgradeTest : public ::testing::Test {
 
 TEST_F(SchemaUpgradeTest, KeepsEveryRowIdValueSettingAndTheListingOrder) {
   write_version_one_history();
-  const auto rows = raw_query(file(), kAllRows);
-  const auto order = raw_query(file(), kListingIds);
-  ASSERT_EQ(rows.size(), 59u);
+  // Version 1 has no text read from images; later versions seed settings.
+  const test::KeptParts parts{.image_text = false, .settings = false};
+  const auto before = test::read_kept(file(), parts);
+  ASSERT_EQ(before.rows.size(), 59u);
 
   sql::Bridge v2(dir.path(), migrations());
   call_ok(v2, "load", {{"db", kUrl}});
 
-  EXPECT_EQ(raw_query(file(), kAllRows), rows);
-  EXPECT_EQ(raw_query(file(), kListingIds), order);
+  test::expect_kept(file(), before, parts);
   EXPECT_EQ(raw_query(file(), "SELECT value FROM settings WHERE key = 'history_limit'"), TextRows{{"321"}});
   EXPECT_EQ(raw_query(file(), "SELECT name FROM pragma_table_info('clipboard_history') ORDER BY cid DESC LIMIT 1"),
             TextRows{{"content"}});

@@ -13,21 +13,55 @@
 namespace orvane::sync::test {
 namespace {
 
+// One step of a case, on device 'a' (alpha) or 'b' (beta).
+struct Step {
+  enum class Do { Copy, Pin, Delete, Sql, RunAhead, Round, Settle } what;
+  char who = 0;
+  std::string text;  // the content copied, pinned or deleted, or the statement
+  uint64_t ms = 0;
+};
+
+Step copy(char who, const char* text) { return {Step::Do::Copy, who, text}; }
+// The page's statements: pin by content, delete by id.
+Step pin(char who, const char* text) { return {Step::Do::Pin, who, text}; }
+Step remove(char who, const char* text) { return {Step::Do::Delete, who, text}; }
+Step sql(char who, const char* statement) { return {Step::Do::Sql, who, statement}; }
+// What `who` does next is later than anything the other does meanwhile.
+Step run_ahead(char who, uint64_t ms = 60'000) { return {Step::Do::RunAhead, who, {}, ms}; }
+Step round_on(char who) { return {Step::Do::Round, who}; }
+Step settled() { return {Step::Do::Settle}; }
+
 struct MergeCase {
   const char* name;
-  std::function<void(SyncDevices&, TestDevice& a, TestDevice& b)> script;
+  std::vector<Step> steps;
   Rows history;   // content, is_pinned on both devices
   Rows snippets;  // title, content on both devices
 };
 
 void PrintTo(const MergeCase& c, std::ostream* out) { *out << c.name; }
 
-class MergeCases : public SyncDevices, public ::testing::WithParamInterface<MergeCase> {};
+class MergeCases : public SyncDevices, public ::testing::WithParamInterface<MergeCase> {
+ protected:
+  void run(const Step& step, TestDevice& a, TestDevice& b) {
+    TestDevice& device = step.who == 'b' ? b : a;
+    switch (step.what) {
+      case Step::Do::Copy: device.copy_text(step.text); break;
+      case Step::Do::Pin:
+        device.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content = '" + step.text + "'");
+        break;
+      case Step::Do::Delete: device.exec("DELETE FROM clipboard_history WHERE id = " + device.id_of(step.text)); break;
+      case Step::Do::Sql: device.exec(step.text); break;
+      case Step::Do::RunAhead: device.run_ahead(step.ms); break;
+      case Step::Do::Round: round(device); break;
+      case Step::Do::Settle: settle(); break;
+    }
+  }
+};
 
 TEST_P(MergeCases, BothDevicesShowTheExpectedRows) {
   TestDevice& a = add_device("alpha");
   TestDevice& b = add_device("beta");
-  GetParam().script(*this, a, b);
+  for (const Step& step : GetParam().steps) run(step, a, b);
   settle();
   EXPECT_EQ(a.history(), GetParam().history) << "alpha";
   EXPECT_EQ(b.history(), GetParam().history) << "beta";
@@ -36,117 +70,55 @@ TEST_P(MergeCases, BothDevicesShowTheExpectedRows) {
 }
 
 const MergeCase kCases[] = {
-    {"a copy on one appears on the other", [](auto&, auto& a, auto&) { a.copy_text("hello"); }, {{"hello", "0"}}, {}},
-    {"a pin on one pins on the other",
-     [](auto& s, auto& a, auto& b) {
-       a.copy_text("hello");
-       s.settle();
-       b.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content = 'hello'");
-     },
-     {{"hello", "1"}},
-     {}},
+    {"a copy on one appears on the other", {copy('a', "hello")}, {{"hello", "0"}}, {}},
+    {"a pin on one pins on the other", {copy('a', "hello"), settled(), pin('b', "hello")}, {{"hello", "1"}}, {}},
     {"a delete on one deletes on the other",
-     [](auto& s, auto& a, auto& b) {
-       a.copy_text("hello");
-       a.copy_text("kept");
-       s.settle();
-       b.exec("DELETE FROM clipboard_history WHERE id = " + b.id_of("hello"));
-     },
+     {copy('a', "hello"), copy('a', "kept"), settled(), remove('b', "hello")},
      {{"kept", "0"}},
      {}},
-    {"the same content copied on both is one entry",
-     [](auto&, auto& a, auto& b) {
-       a.copy_text("same");
-       b.copy_text("same");
-     },
-     {{"same", "0"}},
-     {}},
+    {"the same content copied on both is one entry", {copy('a', "same"), copy('b', "same")}, {{"same", "0"}}, {}},
     {"a pin racing a later delete: the delete wins",
-     [](auto& s, auto& a, auto& b) {
-       a.copy_text("raced");
-       s.settle();
-       a.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content = 'raced'");
-       b.run_ahead(60'000);
-       b.exec("DELETE FROM clipboard_history WHERE content = 'raced'");
-       s.round(a);
-       s.round(b);
-     },
+     {copy('a', "raced"), settled(), pin('a', "raced"), run_ahead('b'), remove('b', "raced"), round_on('a'),
+      round_on('b')},
      {},
      {}},
     {"a delete racing a later pin: the delete still wins (a pin keeps no deleted entry)",
-     [](auto& s, auto& a, auto& b) {
-       a.copy_text("raced");
-       s.settle();
-       a.exec("DELETE FROM clipboard_history WHERE content = 'raced'");
-       b.run_ahead(60'000);
-       b.exec("UPDATE clipboard_history SET is_pinned = 1 WHERE content = 'raced'");
-     },
+     {copy('a', "raced"), settled(), remove('a', "raced"), run_ahead('b'), pin('b', "raced")},
      {},
      {}},
     {"a copy after a delete elsewhere brings the entry back, unpinned",
-     [](auto& s, auto& a, auto& b) {
-       a.copy_text("again");
-       a.exec("UPDATE clipboard_history SET is_pinned = 1");
-       s.settle();
-       a.exec("DELETE FROM clipboard_history");
-       s.settle();
-       b.run_ahead(60'000);
-       b.copy_text("again");
-     },
+     {copy('a', "again"), pin('a', "again"), settled(), remove('a', "again"), settled(), run_ahead('b'),
+      copy('b', "again")},
      {{"again", "0"}},
      {}},
     {"a copy made again after a delete starts unpinned everywhere, whatever pin was in flight",
-     [](auto& s, auto& a, auto& b) {
-       a.copy_text("again");
-       s.settle();
-       a.exec("DELETE FROM clipboard_history");
-       s.round(a);
-       b.run_ahead(60'000);
-       b.exec("UPDATE clipboard_history SET is_pinned = 1");  // b has not seen the delete yet
-       s.round(b);
-       s.round(a);  // the pin arrives after the delete: nothing to pin here
-       a.run_ahead(120'000);
-       a.copy_text("again");
-     },
+     {copy('a', "again"), settled(), remove('a', "again"), round_on('a'), run_ahead('b'),
+      pin('b', "again"),  // b has not seen the delete yet
+      round_on('b'),
+      round_on('a'),  // the pin arrives after the delete: nothing to pin here
+      run_ahead('a', 120'000), copy('a', "again")},
      {{"again", "0"}},
      {}},
     {"an older copy arriving after a delete stays deleted",
-     [](auto& s, auto& a, auto& b) {
-       a.copy_text("old");  // not yet exchanged
-       b.run_ahead(60'000);
-       b.copy_text("old");
-       s.round(b);
-       b.exec("DELETE FROM clipboard_history WHERE content = 'old'");
-       s.round(b);
-       s.round(a);  // a's older copy meets b's later delete
-     },
+     {copy('a', "old"),  // not yet exchanged
+      run_ahead('b'), copy('b', "old"), round_on('b'), remove('b', "old"), round_on('b'),
+      round_on('a')},  // a's older copy meets b's later delete
      {},
      {}},
     {"a snippet changed on both while apart: the later change holds",
-     [](auto& s, auto& a, auto& b) {
-       a.exec("INSERT INTO snippets (title, content) VALUES ('greeting', 'hello')");
-       s.settle();
-       a.exec("UPDATE snippets SET content = 'from alpha'");
-       b.run_ahead(60'000);
-       b.exec("UPDATE snippets SET content = 'from beta'");
-     },
+     {sql('a', "INSERT INTO snippets (title, content) VALUES ('greeting', 'hello')"), settled(),
+      sql('a', "UPDATE snippets SET content = 'from alpha'"), run_ahead('b'),
+      sql('b', "UPDATE snippets SET content = 'from beta'")},
      {},
      {{"greeting", "from beta"}}},
     {"a snippet deleted on one and changed later on the other comes back changed",
-     [](auto& s, auto& a, auto& b) {
-       a.exec("INSERT INTO snippets (title, content) VALUES ('sig', 'one')");
-       s.settle();
-       a.exec("DELETE FROM snippets");
-       b.run_ahead(60'000);
-       b.exec("UPDATE snippets SET content = 'two'");
-     },
+     {sql('a', "INSERT INTO snippets (title, content) VALUES ('sig', 'one')"), settled(),
+      sql('a', "DELETE FROM snippets"), run_ahead('b'), sql('b', "UPDATE snippets SET content = 'two'")},
      {},
      {{"sig", "two"}}},
     {"snippets added on both are both kept",
-     [](auto&, auto& a, auto& b) {
-       a.exec("INSERT INTO snippets (title, content) VALUES ('a', '1')");
-       b.exec("INSERT INTO snippets (title, content) VALUES ('b', '2')");
-     },
+     {sql('a', "INSERT INTO snippets (title, content) VALUES ('a', '1')"),
+      sql('b', "INSERT INTO snippets (title, content) VALUES ('b', '2')")},
      {},
      {{"a", "1"}, {"b", "2"}}},
 };
@@ -157,7 +129,21 @@ INSTANTIATE_TEST_SUITE_P(Table, MergeCases, ::testing::ValuesIn(kCases), [](cons
   return name;
 });
 
-class SyncExchange : public SyncDevices {};
+class SyncExchange : public SyncDevices {
+ protected:
+  // `a` copies "first" and "second", a round each: two records in its log.
+  fs::path log_with_two_records(TestDevice& a) {
+    a.copy_text("first");
+    round(a);
+    a.copy_text("second");
+    round(a);
+    return log_file(folder_, *local_device_id(a.db.get()));
+  }
+  // The blob of `a`'s one entry.
+  fs::path blob_of_only_entry(TestDevice& a) {
+    return blob_file(folder_, key_->blob_name(a.query("SELECT content_hash FROM clipboard_history")[0][0]));
+  }
+};
 
 TEST_F(SyncExchange, ATrimmedRowIsNotDeletedElsewhereNorBroughtBack) {
   TestDevice& a = add_device("alpha");
@@ -234,11 +220,7 @@ TEST_F(SyncExchange, AWrongKeyIsRefusedAndNothingIsMergedOrLost) {
 TEST_F(SyncExchange, ADamagedRecordIsSkippedAndNamedAndTheRestMerged) {
   TestDevice& a = add_device("alpha");
   TestDevice& b = add_device("beta");
-  a.copy_text("first");
-  round(a);
-  a.copy_text("second");
-  round(a);
-  const fs::path log = log_file(folder_, *local_device_id(a.db.get()));
+  const fs::path log = log_with_two_records(a);
   {
     // Flip one byte inside the first record's ciphertext.
     std::fstream file(log, std::ios::in | std::ios::out | std::ios::binary);
@@ -263,11 +245,7 @@ TEST_F(SyncExchange, ADamagedRecordIsSkippedAndNamedAndTheRestMerged) {
 TEST_F(SyncExchange, ATornLastRecordIsReadAgainOnceWhole) {
   TestDevice& a = add_device("alpha");
   TestDevice& b = add_device("beta");
-  a.copy_text("first");
-  round(a);
-  a.copy_text("second");
-  round(a);
-  const fs::path log = log_file(folder_, *local_device_id(a.db.get()));
+  const fs::path log = log_with_two_records(a);
   const auto whole = fs::file_size(log);
   const fs::path saved = root_ / "whole-log";
   fs::copy_file(log, saved);
@@ -310,8 +288,7 @@ TEST_F(SyncExchange, ABlobIsRemovedOnceEveryDeviceAppliedItsDeleteAndALateDevice
   const std::string large(100'000, 'L');
   a.copy_text(large);
   settle();
-  const fs::path blob =
-      blob_file(folder_, key_->blob_name(a.query("SELECT content_hash FROM clipboard_history")[0][0]));
+  const fs::path blob = blob_of_only_entry(a);
   ASSERT_TRUE(fs::exists(blob));
   a.exec("DELETE FROM clipboard_history");
   a.copy_text("after");
@@ -335,8 +312,7 @@ TEST_F(SyncExchange, ABlobNotYetCopiedIsWaitedForNotSkipped) {
   const std::string large(50'000, 'W');
   a.copy_text(large);
   round(a);
-  const fs::path blob =
-      blob_file(folder_, key_->blob_name(a.query("SELECT content_hash FROM clipboard_history")[0][0]));
+  const fs::path blob = blob_of_only_entry(a);
   const fs::path aside = root_ / "aside";
   fs::rename(blob, aside);  // the log arrived first
   const ExchangeReport waiting = round(b);

@@ -492,6 +492,65 @@ TEST(WaylandPrimarySelection, NotWantedIsNotAskedForAndASilentOwnerDoesNotStopTh
   EXPECT_EQ(seen->texts, std::vector<std::string>{"selected after the silent one"});
 }
 
+// Orvane's own PRIMARY (a paste into a terminal) carries a marker type among
+// its targets. Its panel is an X application: a sway with XWayland carries
+// the X selection to data control with its targets as MIME types. Offered
+// directly by a data control owner, and through XWayland by an X
+// application, a user's selection is read and ours is not.
+enum class SelectionFrom { DataControl, XWayland };
+
+class OwnPrimarySelection : public ::testing::TestWithParam<SelectionFrom> {};
+
+TEST_P(OwnPrimarySelection, IsNeverKeptWhileAnotherIsRead) {
+  const bool through_x = GetParam() == SelectionFrom::XWayland;
+  std::unique_ptr<SwayCompositor> with_xwayland;
+  if (through_x) {
+    auto sway = SwayCompositor::start(true);
+    ASSERT_TRUE(sway) << sway.error();
+    with_xwayland = std::move(*sway);
+  }
+  auto select = [&](const std::string& text, bool ours) -> Result<ChildProcess> {
+    if (!through_x)
+      return select_text(
+          text, ours ? std::vector{std::string(clipboard::kOwnSelectionType) + ":"} : std::vector<std::string>{});
+    std::vector<std::string> argv{
+        "env", "-i", "DISPLAY=" + with_xwayland->x_display(), "HOME=/tmp", "/usr/bin/python3", X_PRIMARY_OWNER};
+    if (ours) argv.push_back("--own");
+    argv.push_back(text);
+    return start_owner(SwayCompositor::as_its_user(argv));
+  };
+  auto seen = std::make_shared<SelectionSeen>();
+  auto watch = wayland_clipboard::watch_wayland_primary(through_x ? with_xwayland->socket() : "", hooks_into(seen));
+  ASSERT_TRUE(watch) << watch.error().message;
+
+  auto own = select("pasted by us", true);
+  ASSERT_TRUE(own) << own.error();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(seen->mutex);
+    return seen->asked > 0;
+  })) << "hung: our own selection was never considered";
+  auto foreign = select("selected by the user", false);
+  ASSERT_TRUE(foreign) << foreign.error();
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(seen->mutex);
+    return !seen->texts.empty();
+  })) << "hung: the selection after ours was never read";
+  {
+    std::lock_guard lock(seen->mutex);
+    EXPECT_EQ(seen->texts, std::vector<std::string>{"selected by the user"});
+  }
+  // Nothing of ours was even asked for (the owner leaves once the user's
+  // selection took its place; all it said after "ready" is here).
+  auto said = own->read_stdout(deadline_in(kPatience));
+  ASSERT_TRUE(said) << "hung: " << said.error();
+  EXPECT_EQ(said->find("sent"), std::string::npos) << "our own selection was read: " << *said;
+}
+
+INSTANTIATE_TEST_SUITE_P(WaylandPrimarySelection, OwnPrimarySelection,
+                         ::testing::Values(SelectionFrom::DataControl, SelectionFrom::XWayland), [](const auto& info) {
+                           return info.param == SelectionFrom::XWayland ? "ThroughXWayland" : "OfferedDirectly";
+                         });
+
 TEST(WaylandPrimarySelection, NoCompositorIsAnErrorOfItsKind) {
   auto watch = wayland_clipboard::watch_wayland_primary("/nonexistent/wayland-9", {});
   ASSERT_FALSE(watch);

@@ -9,6 +9,7 @@
 #include "platform/linux/keys/x11_desktop_keys.h"
 
 #include "clipboard/clipboard.h"
+#include "clipboard/selection_watch.h"
 #include "panel/placement.h"
 #include "platform/linux/keys/focus_kept.h"
 #include "platform/linux/keys/selection_served.h"
@@ -98,9 +99,17 @@ bool X11DesktopKeys::wait_until_pasted(std::chrono::milliseconds at_most) {
 
 namespace {
 
+constexpr guint kOwnMarkerInfo = 1;
+
 // Serves PRIMARY's text, and counts the request so the paste knows when the
 // terminal has taken it.
-void serve_primary(GtkClipboard*, GtkSelectionData* selection, guint, gpointer text) {
+void serve_primary(GtkClipboard*, GtkSelectionData* selection, guint info, gpointer text) {
+  if (info == kOwnMarkerInfo) {
+    // The marker says who owns the selection; it holds nothing.
+    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8, reinterpret_cast<const guchar*>(""),
+                           0);
+    return;
+  }
   const auto* held = static_cast<const std::string*>(text);
   gtk_selection_data_set_text(selection, held->data(), static_cast<gint>(held->size()));
   note_selection_served(true);
@@ -128,6 +137,9 @@ Status X11DesktopKeys::copy_clipboard_to_primary() {
         {const_cast<gchar*>("STRING"), 0, 0},
         {const_cast<gchar*>("TEXT"), 0, 0},
         {const_cast<gchar*>("text/plain;charset=utf-8"), 0, 0},
+        // So a watcher that cannot see the owner (Wayland, through XWayland)
+        // does not keep what we put here as a new selection.
+        {const_cast<gchar*>(clipboard::kOwnSelectionType), 0, kOwnMarkerInfo},
     };
     // GTK frees the copy through forget_primary when PRIMARY changes hands.
     auto held = std::make_unique<std::string>(std::move(*text));

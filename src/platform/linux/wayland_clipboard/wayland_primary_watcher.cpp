@@ -105,9 +105,11 @@ class WaylandPrimaryWatcher final : public clipboard::SelectionWatch {
   void read_settled() {
     if (hooks_.wanted && !hooks_.wanted()) return;
     // Data control does not say who owns the selection: nothing to ask
-    // `ignored`, no application to name. We never offer a primary selection
-    // ourselves, so what is read here is never our own.
+    // `ignored`, no application to name. Our own (a paste into a terminal
+    // puts the entry on PRIMARY through X11, which XWayland carries here)
+    // is told by the type we offer beside it.
     const auto offered = session_->selection_types(Selection::Primary);
+    if (std::ranges::find(offered, clipboard::kOwnSelectionType) != offered.end()) return;
     std::optional<std::string> type;
     for (const auto& wanted : text_mime_types()) {
       if (std::ranges::find(offered, wanted) != offered.end()) {

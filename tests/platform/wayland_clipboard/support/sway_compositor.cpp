@@ -10,14 +10,30 @@
 
 namespace orvane::test_support {
 
-Result<std::unique_ptr<SwayCompositor>> SwayCompositor::start() {
+std::vector<std::string> SwayCompositor::as_its_user(std::vector<std::string> argv) {
+  if (::geteuid() != 0) return argv;
+  const passwd* nobody = ::getpwnam("nobody");
+  std::vector<std::string> wrapped{"setpriv", "--reuid=nobody",
+                                   "--regid=" + std::to_string(nobody ? nobody->pw_gid : 65534), "--clear-groups"};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
+Result<std::unique_ptr<SwayCompositor>> SwayCompositor::start(bool xwayland) {
   char pattern[] = "/tmp/orvane-sway-XXXXXX";
   if (!::mkdtemp(pattern)) return fail("cannot make a folder for sway");
   const std::string folder = pattern;
   ::chmod(folder.c_str(), 0755);
   const std::string runtime = folder + "/run";
   ::mkdir(runtime.c_str(), 0700);
-  std::ofstream(folder + "/config") << "xwayland disable\n";
+  // sway tells its XWayland's display only to what it starts.
+  const std::string x_display_file = runtime + "/x-display";
+  if (xwayland) {
+    std::ofstream(folder + "/config") << "xwayland enable\nexec sh -c 'echo \"$DISPLAY\" > " << x_display_file
+                                      << ".part && mv " << x_display_file << ".part " << x_display_file << "'\n";
+  } else {
+    std::ofstream(folder + "/config") << "xwayland disable\n";
+  }
   ::chmod((folder + "/config").c_str(), 0644);
 
   std::vector<std::string> argv;
@@ -46,12 +62,18 @@ Result<std::unique_ptr<SwayCompositor>> SwayCompositor::start() {
       const std::string name = entry.path().filename();
       if (name.starts_with("wayland-") && !name.ends_with(".lock") && entry.is_socket()) {
         sway->socket_ = entry.path();
-        return sway;
       }
+    }
+    if (!sway->socket_.empty() && !xwayland) return sway;
+    if (!sway->socket_.empty()) {
+      std::ifstream told(x_display_file);
+      std::getline(told, sway->x_display_);
+      if (!sway->x_display_.empty()) return sway;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return fail("hung: sway made no socket within 15 s");
+  return fail(sway->socket_.empty() ? "hung: sway made no socket within 15 s"
+                                    : "hung: sway did not tell its XWayland display within 15 s");
 }
 
 SwayCompositor::~SwayCompositor() {
