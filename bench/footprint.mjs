@@ -11,13 +11,20 @@
 //   (IDLE_SECONDS overrides).
 // Under the table, where each figure goes: PSS by process (the UI process,
 // WebKit's web and network processes) at each reading, and the idle spell's
-// context switches by thread. FOOTPRINT_ONLY=orvane (or floor) measures one
-// side alone, for a quick look while working.
+// context switches by thread. Beside each PSS, the process's RSS: PSS splits
+// a library's pages among every process on the machine that maps them, so
+// other WebKit programs running meanwhile (a test suite) move it by tens of
+// MB; RSS does not move with them, and compares two runs taken under load.
+// FOOTPRINT_ONLY=orvane (or floor) measures one side alone, for a quick look
+// while working. FOOTPRINT_START_ONLY=1 takes the start figure alone, the
+// two sides taking turns run by run, so that a machine whose load changes
+// meanwhile weighs on both alike.
 // Run it on a quiet machine: figures taken beside a build mislead.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { descendants, processName } from './processes.mjs';
+import { screenshotPng } from './screenshot.mjs';
 import { startDesktop, startProcess, stopProcess, binary, sleep, waitFor, repoRoot } from '../tests/e2e/harness.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
@@ -36,9 +43,11 @@ function pssMiB(pid, reading) {
   const parts = [];
   for (const p of descendants(pid)) {
     try {
-      const own = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))[1]);
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      const own = Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
+      const resident = Number(/^Rss:\s+(\d+)/m.exec(rollup)[1]);
       kib += own;
-      parts.push(`${processName(p)} ${Math.round(own / 102.4) / 10}`);
+      parts.push(`${processName(p)} ${Math.round(own / 102.4) / 10} (RSS ${Math.round(resident / 102.4) / 10})`);
     } catch {
       // ended meanwhile
     }
@@ -98,21 +107,48 @@ async function started(desktop, which) {
       ? startProcess(binary, [], { env: { ...desktop.env, ORVANE_READY_FILE: ready } })
       : startProcess(floorBinary, [ready], { env: desktop.env });
   await waitFor(() => existsSync(ready), { timeout: 30000, interval: 2, what: `${which} ready` });
-  return { child, ms: Number(process.hrtime.bigint() - began) / 1e6 };
+  return { child, ms: Number(process.hrtime.bigint() - began) / 1e6, cpuMs: cpuMsSoFar(child.pid) };
 }
 
-function screenshotPng(path) {
-  const draw = [];
-  for (let i = 0; i < 12; i++) draw.push('-fill', i % 2 ? '#ffffff' : '#2b303b', '-draw', `rectangle ${200 + i * 280},${150 + i * 120} ${1400 + i * 200},${900 + i * 90}`);
-  for (let i = 0; i < 60; i++) draw.push('-fill', '#333333', '-pointsize', '22', '-annotate', `+${240 + (i % 3) * 900}+${200 + i * 30}`, `Line ${i} of text on a screen ${i * 7919}`);
-  execFileSync('convert', ['-size', '3840x2160', 'gradient:#dfe6ee-#8aa4c0', ...draw, '-depth', '8', `PNG32:${path}`]);
+// CPU time (user and system, in ms) the process and its WebKit processes
+// have used so far. On a loaded machine the time to ready mostly says how
+// long each process waited for a core; the CPU it took is the work itself.
+function cpuMsSoFar(pid) {
+  let ticks = 0;
+  for (const p of descendants(pid)) {
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return ticks * 10;
 }
 
 const rows = {};
 const row = (name) => (rows[name] ??= { floor: [], orvane: [] });
 
 const sides = process.env.FOOTPRINT_ONLY ? [process.env.FOOTPRINT_ONLY] : ['floor', 'orvane'];
-for (const which of sides) {
+if (process.env.FOOTPRINT_START_ONLY) {
+  for (let i = 0; i < runs; i++) {
+    for (const which of sides) {
+      const desktop = await startDesktop();
+      let child;
+      try {
+        const start = await started(desktop, which);
+        child = start.child;
+        row('start -> ready (ms)')[which].push(start.ms);
+        row('CPU to ready, all processes (ms)')[which].push(start.cpuMs);
+      } finally {
+        if (child) await stopProcess(child);
+        await desktop.stop();
+      }
+    }
+  }
+}
+for (const which of process.env.FOOTPRINT_START_ONLY ? [] : sides) {
   for (let i = 0; i < runs; i++) {
     const desktop = await startDesktop();
     let child;
@@ -120,6 +156,7 @@ for (const which of sides) {
       const start = await started(desktop, which);
       child = start.child;
       row('start -> ready (ms)')[which].push(start.ms);
+      row('CPU to ready, all processes (ms)')[which].push(start.cpuMs);
       await sleep(5000);
       row('PSS idle (MiB)')[which].push(pssMiB(child.pid, i === 0 ? `${which} idle` : null));
       if (i > 0) continue;

@@ -44,7 +44,7 @@ import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { createRequire } from 'node:module';
 import { binary, deadline, startDesktop, startSession, invoke, waitFor, sleep } from '../tests/e2e/harness.mjs';
 
@@ -82,11 +82,17 @@ function memoryKiB(pid) {
   }
 }
 
-// WebKitWebDriver, started by this process, starts the application.
+// WebKitWebDriver, started by this process, starts the application: the
+// launcher, which replaces itself with the panel program beside it (in the
+// build folder) or in ../libexec/orvane (installed), so the running
+// process is the panel program, not the binary we named.
 const application = realpathSync(binary);
+const panelPrograms = [join(dirname(application), 'orvane-panel'), join(dirname(application), '..', 'libexec', 'orvane', 'orvane-panel')]
+  .filter((file) => existsSync(file)).map((file) => realpathSync(file));
 const isApplication = (pid) => {
   try {
-    return readlinkSync(`/proc/${pid}/exe`) === application;
+    const exe = readlinkSync(`/proc/${pid}/exe`);
+    return exe === application || panelPrograms.includes(exe);
   } catch {
     return false;
   }
@@ -182,7 +188,15 @@ const INSTRUMENT = `
   }, true);
   const handler = window.webkit.messageHandlers.orvane;
   const post = handler.postMessage.bind(handler);
-  const label = (row) => (row.content_type === 'image' ? 'Image' : row.preview || row.content);
+  // What a row shows: during a search, the part of the text around the
+  // first match (the excerpt); an image, "Image" and its size after it.
+  const label = (row) => {
+    if (row.content_type === 'image') return 'Image';
+    try {
+      if (row.match_excerpt) return JSON.parse(row.match_excerpt).text;
+    } catch {}
+    return row.preview || row.content;
+  };
   handler.postMessage = (message) => {
     const sent = performance.now();
     const answer = post(message);
@@ -194,6 +208,10 @@ const INSTRUMENT = `
         record.answered = performance.now();
         record.count = rows.length;
         record.labels = rows.slice(0, 6).map(label);
+        // The page may show the rows it kept before this answer came, and an
+        // answer with the same rows changes nothing in the document: a watch
+        // waiting for it looks again now.
+        b.recheck?.();
       }, () => undefined);
     }
     return answer;
@@ -211,11 +229,13 @@ const INSTRUMENT = `
     const timer = setTimeout(() => {
       observer.disconnect();
       done = true;
+      b.recheck = null;
       settle({ error: 'hung: rows never appeared' });
     }, ms);
     const onChange = () => {
       if (done || !check()) return;
       done = true;
+      b.recheck = null;
       observer.disconnect();
       const commit = performance.now();
       let nextTask = null;
@@ -229,6 +249,7 @@ const INSTRUMENT = `
       });
     };
     const observer = new MutationObserver(onChange);
+    b.recheck = onChange;
     observer.observe(document.getElementById('root'), { childList: true, subtree: true, characterData: true, attributes: true });
     // Showing the window changes no element, only the document's visibility.
     document.addEventListener('visibilitychange', onChange, { once: true });
@@ -241,7 +262,7 @@ const INSTRUMENT = `
     if (!record || record.answered === undefined) return false;
     const shown = b.rowLabels();
     if (shown.length === 0) return record.count === 0;
-    return record.labels.every((text, i) => i >= shown.length || shown[i] === text);
+    return record.labels.every((text, i) => i >= shown.length || shown[i] === text || (text === 'Image' && shown[i].startsWith(text)));
   };
 `;
 
@@ -251,7 +272,7 @@ async function pageResult(driver, what, timeout = 60000) {
   const result = await deadline(driver.executeAsyncScript('window.__bench.outcome.then(arguments[0]);'), timeout, what);
   if (result.error) {
     const seen = await driver.executeScript(
-      'const b = window.__bench; return { field: document.querySelector("input.search-field")?.value, selects: b.selects.map(({ labels, ...s }) => s), rows: b.rowLabels().slice(0, 3) };',
+      'const b = window.__bench; return { field: document.querySelector("input.search-field")?.value, selects: b.selects.map(({ labels, ...s }) => ({ ...s, labels: (labels || []).slice(0, 3) })), rows: b.rowLabels().slice(0, 3) };',
     );
     throw new Error(`${what}: ${result.error}; page: ${JSON.stringify(seen)}`);
   }
@@ -505,7 +526,7 @@ try {
     const keys = [];
     for (let i = 0; i < runs; i++) {
       const word = WORDS[(i * 7) % WORDS.length];
-      keys.push(await timeKeystroke(driver, field, word, `%${word}%`));
+      keys.push(await timeKeystroke(driver, field, word, word));
       await sleep(100);
     }
     const part = (name) => median(keys.map((k) => k[name])).toFixed(1);
@@ -515,7 +536,7 @@ try {
     const clears = [];
     for (let i = 0; i < Math.min(runs, 5); i++) {
       const word = WORDS[i];
-      await timeKeystroke(driver, field, word, `%${word}%`);
+      await timeKeystroke(driver, field, word, word);
       clears.push(await timeKeystroke(driver, field, Key.BACK_SPACE, ''));
     }
     const clearPart = (name) => median(clears.map((k) => k[name])).toFixed(1);

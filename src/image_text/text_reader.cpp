@@ -1,30 +1,14 @@
 #include "image_text/text_reader.h"
 
-#include <tesseract/baseapi.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
-// libgomp's, which Tesseract is built with; declared here rather than
-// through <omp.h>, which only GCC's own headers carry.
-extern "C" void omp_set_num_threads(int threads);
-extern "C" void omp_set_max_active_levels(int levels);
+#include "image_text/text_reader_loading.h"
 
 namespace orvane::image_text {
 namespace {
-
-// Tesseract's recogniser asks OpenMP for a team of its own size in every
-// layer ("num_threads(n)" in the loop), which the calling thread's thread
-// count does not cap: a 1920x1080 screenshot then cost four times the CPU,
-// most of it helper threads spinning while they waited, on cores the panel
-// needs. No active parallel level means every loop runs on the caller alone.
-// The setting is the process's; nothing else in it uses OpenMP.
-void hold_openmp_to_the_calling_thread() {
-  omp_set_max_active_levels(0);
-  omp_set_num_threads(1);
-}
 
 // Where Debian's tesseract-ocr-* packages put their data; TESSDATA_PREFIX,
 // when set, wins (Tesseract reads it itself too).
@@ -68,7 +52,12 @@ std::string tidy(const char* raw) {
 
 }  // namespace
 
-void TextReader::release_shared_caches() { tesseract::TessBaseAPI::ClearPersistentCache(); }
+void TextReader::release_shared_caches() {
+  // The module is not loaded for this: without it there is nothing cached.
+  if (const auto* module = text_reader_module_if_loaded()) module->release_shared_caches();
+}
+
+void TextReader::Closer::operator()(void* reader) const { module->close(reader); }
 
 std::string installed_languages(const std::string& tessdata) {
   std::vector<std::string> others;
@@ -84,29 +73,20 @@ std::string installed_languages(const std::string& tessdata) {
   return languages;
 }
 
-TextReader::TextReader(std::unique_ptr<tesseract::TessBaseAPI> api, std::string languages)
-    : api_(std::move(api)), languages_(std::move(languages)) {}
+TextReader::TextReader(Recogniser recogniser, std::string languages)
+    : recogniser_(std::move(recogniser)), languages_(std::move(languages)) {}
 TextReader::TextReader(TextReader&&) noexcept = default;
 TextReader& TextReader::operator=(TextReader&&) noexcept = default;
-TextReader::~TextReader() {
-  if (api_) api_->End();
-}
+TextReader::~TextReader() = default;
 
 Result<TextReader> TextReader::open() {
-  hold_openmp_to_the_calling_thread();
+  auto module = text_reader_module();
+  if (!module) return fail(module.error());
   const std::string dir = tessdata_dir();
   const std::string languages = installed_languages(dir);
-  auto api = std::make_unique<tesseract::TessBaseAPI>();
-  if (api->Init(dir.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-    return fail("Tesseract could not load the languages " + languages + " from " + dir);
-  }
-  // Screenshots are mostly sparse text in blocks; the automatic layout
-  // analysis finds them without orientation detection (no osd data needed).
-  api->SetPageSegMode(tesseract::PSM_AUTO);
-  // Quiet: Tesseract would otherwise write "Estimating resolution" and the
-  // like to stderr for every image.
-  api->SetVariable("debug_file", "/dev/null");
-  return TextReader(std::move(api), languages);
+  Recogniser recogniser((*module)->open(dir.c_str(), languages.c_str()), Closer{*module});
+  if (!recogniser) return fail("Tesseract could not load the languages " + languages + " from " + dir);
+  return TextReader(std::move(recogniser), languages);
 }
 
 Result<std::string> TextReader::read(const shell::RgbaImage& image) {
@@ -115,17 +95,12 @@ Result<std::string> TextReader::read(const shell::RgbaImage& image) {
     return fail("the image's pixels do not match its size");
   }
   const std::vector<uint8_t> grey = grey_on_white(image);
-  api_->SetImage(grey.data(), static_cast<int>(image.width), static_cast<int>(image.height), 1,
-                 static_cast<int>(image.width));
-  // Screen text is rendered at about 96 dpi; saying so spares Tesseract its
-  // guess and the warning that comes with it.
-  api_->SetSourceResolution(96);
-  if (api_->Recognize(nullptr) != 0) {
-    api_->Clear();
-    return fail("Tesseract could not read the image");
-  }
-  const std::unique_ptr<char[]> text(api_->GetUTF8Text());
-  api_->Clear();
+  const Closer& closer = recogniser_.get_deleter();
+  const std::unique_ptr<char, void (*)(char*)> text(
+      closer.module->read(recogniser_.get(), grey.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                          static_cast<int>(image.width)),
+      closer.module->free_text);
+  if (!text) return fail("Tesseract could not read the image");
   return tidy(text.get());
 }
 

@@ -1,5 +1,6 @@
 // Reads the text in an image with Tesseract: English and every other
-// language whose data is installed.
+// language whose data is installed. Tesseract itself sits in a module of its
+// own, loaded by the first open() (text_reader_loading.h).
 #pragma once
 
 #include <memory>
@@ -8,15 +9,13 @@
 #include "shell/geometry.h"
 #include "shell/result.h"
 
-namespace tesseract {
-class TessBaseAPI;
-}
+struct OrvaneTextReaderModule;
 
 namespace orvane::image_text {
 
 class TextReader {
  public:
-  // Fails when Tesseract or its English data is missing.
+  // Fails when the module, Tesseract or its English data is missing.
   static Result<TextReader> open();
   TextReader(TextReader&&) noexcept;
   TextReader& operator=(TextReader&&) noexcept;
@@ -30,11 +29,17 @@ class TextReader {
 
   // Tesseract keeps the dictionaries it loaded in a process-wide cache
   // after every reader has ended; this drops them. Call with no reader open.
+  // Nothing to do while the module was never loaded.
   static void release_shared_caches();
 
  private:
-  TextReader(std::unique_ptr<tesseract::TessBaseAPI> api, std::string languages);
-  std::unique_ptr<tesseract::TessBaseAPI> api_;
+  struct Closer {
+    const OrvaneTextReaderModule* module;
+    void operator()(void* reader) const;
+  };
+  using Recogniser = std::unique_ptr<void, Closer>;
+  TextReader(Recogniser recogniser, std::string languages);
+  Recogniser recogniser_;
   std::string languages_;
 };
 

@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -138,6 +139,17 @@ void fold_into(std::string_view text, std::string& out, std::vector<size_t>* ori
       at += run;
       if (at == text.size()) break;
     }
+    // Two-byte characters (most of what is not ASCII) read in place.
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size() &&
+        (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+      const ShortFolding& folded = two_byte_foldings()[(static_cast<size_t>(lead & 0x1F) << 6) |
+                                                       (static_cast<unsigned char>(text[at + 1]) & 0x3F)];
+      if constexpr (kWithOrigins) origin->insert(origin->end(), folded.length, at);
+      out.append(folded.bytes, folded.length);
+      at += 2;
+      continue;
+    }
     const auto sequence = base::utf8_sequence_at(text, at);
     const size_t before = out.size();
     if (sequence.complete && sequence.length == 2) {
@@ -166,7 +178,62 @@ void fold_into(std::string_view text, std::string& out, std::vector<size_t>* ori
   if constexpr (kWithOrigins) origin->push_back(text.size());
 }
 
+// Whether fold_into turns a character into anything but one character that
+// is not ASCII: "ß" (two), the Kelvin sign (ASCII "k"), "ﬁ", "İ" (an "i" and
+// a dot above), "ΐ" (three). It asks what fold_into does: every two-byte
+// character through its full folding (ICU's "changes when case folded" is
+// false for "ΐ", whose decomposed form folds to itself), longer ones only
+// where that property holds.
+bool folds_into_ascii_or_more(UChar32 c) {
+  if (c >= 0x800 && (without_case(c) || !u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_CASEFOLDED))) return false;
+  std::string folded;
+  append_folded(c, folded);
+  if (folded.empty() || static_cast<unsigned char>(folded[0]) < 0x80) return true;
+  return base::utf8_sequence_at(folded, 0).length != folded.size();
+}
+
+// The same for every character of the Basic Multilingual Plane, worked out
+// once, on first use (a few hundred are set).
+const std::bitset<0x10000>& bmp_folding_into_ascii_or_more() {
+  static const std::bitset<0x10000> table = [] {
+    std::bitset<0x10000> built;
+    for (UChar32 c = 0x80; c < 0x10000; ++c) {
+      if (folds_into_ascii_or_more(c)) built.set(static_cast<size_t>(c));
+    }
+    return built;
+  }();
+  return table;
+}
+
 }  // namespace
+
+bool folds_apart_from_ascii(std::string_view text) {
+  const auto& special = bmp_folding_into_ascii_or_more();
+  size_t at = 0;
+  while (at < text.size()) {
+    at += ascii_run(text.substr(at));
+    if (at == text.size()) break;
+    // Two-byte characters (most of what is not ASCII) read in place.
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size() &&
+        (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+      if (special[(static_cast<size_t>(lead & 0x1F) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3F)]) {
+        return false;
+      }
+      at += 2;
+      continue;
+    }
+    const auto sequence = base::utf8_sequence_at(text, at);
+    if (sequence.complete) {
+      UChar32 c;
+      int32_t i = 0;
+      U8_NEXT_UNSAFE(text.data() + at, i, c);
+      if (c < 0x10000 ? special[static_cast<size_t>(c)] : folds_into_ascii_or_more(c)) return false;
+    }
+    at += sequence.length;
+  }
+  return true;
+}
 
 bool is_ascii(std::string_view text) {
   // Sixty-four bytes at a time, as eight words ORed together (GCC's -O2

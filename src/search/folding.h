@@ -30,4 +30,12 @@ void fold_case_into(std::string_view text, std::string& out);
 
 bool is_ascii(std::string_view text);
 
+// True when every character of `text` that is not ASCII folds to one
+// character that is not ASCII either (ill-formed bytes stay as they are):
+// then an ASCII word occurs in the folded text exactly where, letters in any
+// case, it occurs in the text itself, and the words around it hold as many
+// characters, ASCII ones equal without case and no other one equal to an
+// ASCII one. False for "ß", "ﬁ", the Kelvin sign, "İ" and the like.
+bool folds_apart_from_ascii(std::string_view text);
+
 }  // namespace orvane::search

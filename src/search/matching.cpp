@@ -37,6 +37,7 @@ bool one_edit_away(std::string_view token, const QueryWord& word) {
   if (bytes + 1 < n || bytes > 4 * (n + 1)) return false;
   if (is_ascii(token)) {
     if (bytes > n + 1) return false;
+    if (word.ascii) return ascii_within_one_edit(word.folded, token);
     // An ASCII text may be as stored (not folded): letters fold here.
     scratch.resize(bytes);
     for (size_t i = 0; i < bytes; ++i) {
@@ -44,7 +45,10 @@ bool one_edit_away(std::string_view token, const QueryWord& word) {
       scratch[i] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
     }
   } else {
+    // A text searched without folding (see match_group) keeps its ASCII
+    // capitals: they fold here.
     scratch = to_code_points(token);
+    for (char32_t& c : scratch) c = c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
   }
   return within_one_edit(word.code_points, scratch);
 }
@@ -189,6 +193,32 @@ bool within_one_edit(std::u32string_view a, std::u32string_view b) {
   return equal_tail(a, i, b, i + 1);  // b has one more
 }
 
+bool ascii_within_one_edit(std::string_view word, std::string_view token) {
+  const auto same = [](char w, char t) {
+    const auto c = static_cast<unsigned char>(t);
+    return static_cast<unsigned char>(w) == (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  };
+  const auto same_tail = [&](size_t from_word, size_t from_token) {
+    if (word.size() - from_word != token.size() - from_token) return false;
+    for (size_t i = from_word, j = from_token; i < word.size(); ++i, ++j) {
+      if (!same(word[i], token[j])) return false;
+    }
+    return true;
+  };
+  size_t i = 0;
+  const size_t common = std::min(word.size(), token.size());
+  while (i < common && same(word[i], token[i])) ++i;
+  if (i == common) return word.size() + 1 >= token.size() && token.size() + 1 >= word.size();
+  if (word.size() == token.size()) {
+    if (same_tail(i + 1, i + 1)) return true;  // substitution
+    return i + 1 < word.size() && same(word[i], token[i + 1]) && same(word[i + 1], token[i]) &&
+           same_tail(i + 2, i + 2);  // swap
+  }
+  if (token.size() == word.size() + 1) return same_tail(i, i + 1);  // the token has one more
+  if (word.size() == token.size() + 1) return same_tail(i + 1, i);  // the token has one fewer
+  return false;
+}
+
 MatchGroup match_group(std::string_view text, const Query& query) {
   // Blanks alone (the command line passes them on) match as today: as typed.
   if (query.whole.in(text)) return MatchGroup::WholeQuery;
@@ -205,7 +235,11 @@ MatchGroup match_group(std::string_view text, const Query& query) {
     }
   } let_go;
   std::string_view folded = text;
-  const bool ascii = is_ascii(text);
+  // Other text with ASCII words only is searched as it is too, where each of
+  // its other characters folds to one that is not ASCII (the search then
+  // finds what it would find in the folded text): folding it cost more than
+  // all the rest of the search of it.
+  const bool ascii = is_ascii(text) || (query.words_ascii && folds_apart_from_ascii(text));
   if (!ascii) {
     fold_case_into(text, folded_storage);
     folded = folded_storage;

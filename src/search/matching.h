@@ -34,4 +34,10 @@ std::vector<ByteRange> match_ranges(std::string_view text, const Query& query);
 // swap of two neighbouring characters.
 bool within_one_edit(std::u32string_view a, std::u32string_view b);
 
+// The same for a folded ASCII word and an ASCII token as stored (its
+// letters fold here), byte by byte: the typo pass meets such a pair at most
+// places it looks at, and converting both to code points cost more than
+// comparing them.
+bool ascii_within_one_edit(std::string_view folded_word, std::string_view token);
+
 }  // namespace orvane::search

@@ -1,5 +1,7 @@
 #include "search/query.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -77,6 +79,7 @@ Query parse_query(std::string_view typed) {
   end_word(folded.size());
   query.whole = Needle(query.raw);
   query.whole_is_the_word = query.words.size() == 1 && is_ascii(query.raw) && folded == query.words[0].folded;
+  query.words_ascii = std::ranges::all_of(query.words, [](const QueryWord& word) { return word.ascii; });
   return query;
 }
 

@@ -38,6 +38,9 @@ struct Query {
   // One ASCII word typed without blanks: in an ASCII text, the word is found
   // exactly when the whole query is, so it need not be looked for twice.
   bool whole_is_the_word = false;
+  // Every word is ASCII (after folding): a text whose other characters fold
+  // apart from ASCII is then searched without folding it.
+  bool words_ascii = false;
   bool empty() const { return words.empty(); }
 };
 

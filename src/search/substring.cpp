@@ -199,10 +199,24 @@ size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which)
     if (x.edge == Edge::NoLetterAfter) lanes &= ~letter_lanes(start + x.needle.size());
     return lanes;
   };
+  // The places of one block (bit i: block + i) where a needle's anchors
+  // and edge fit, looked at in turn.
+  const auto first_in = [&](size_t block, unsigned bits_a, unsigned bits_b) {
+    for (unsigned bits = bits_a | bits_b; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<size_t>(__builtin_ctz(bits));
+      const unsigned found = ((bits_a >> i & 1) && first_.occurs_at(haystack, block + i) ? 1u : 0u) |
+                             ((bits_b >> i & 1) && second_.occurs_at(haystack, block + i) ? 2u : 0u);
+      if (found != 0) {
+        *which = found;
+        return block + i;
+      }
+    }
+    return std::string_view::npos;
+  };
   size_t at = from;
-  // A needle with no letter before it looks one byte back: the first
-  // position is taken on its own.
   if (at == 0 && (first_edge_ == Edge::NoLetterBefore || second_edge_ == Edge::NoLetterBefore)) {
+    // A needle with no letter before it looks one byte back: the first
+    // position is taken on its own.
     if (const unsigned found = either(0)) {
       *which = found;
       return 0;
@@ -212,20 +226,55 @@ size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which)
   // Sixteen starts at a time while every byte either needle's test reads
   // lies within the text (one past the longest for a letter after it).
   const size_t reach = longest + kBlock + 1;
-  for (; at + reach <= size; at += kBlock) {
-    const unsigned bits_a = lane_bits(lanes_of(a, text + at));
-    const unsigned bits_b = lane_bits(lanes_of(b, text + at));
-    for (unsigned bits = bits_a | bits_b; bits != 0; bits &= bits - 1) {
-      const auto i = static_cast<size_t>(__builtin_ctz(bits));
-      const unsigned found = ((bits_a >> i & 1) && first_.occurs_at(haystack, at + i) ? 1u : 0u) |
-                             ((bits_b >> i & 1) && second_.occurs_at(haystack, at + i) ? 2u : 0u);
-      if (found != 0) {
-        *which = found;
-        return at + i;
-      }
+  // Needles shorter than a block take their edges from one letter test per
+  // block: bit j of `window` says whether the byte at (block - 1 + j) is a
+  // letter, for 32 bytes, the upper half kept for the next block. A letter
+  // test at each needle's own offset cost twice as much.
+  constexpr size_t kWindowNeedle = kBlock - 1;
+  if (at > 0 && longest <= kWindowNeedle && (first_edge_ != Edge::Anywhere || second_edge_ != Edge::Anywhere)) {
+    const auto anchors = [&](const PairPart& x, const unsigned char* start) {
+      return lane_bits(lanes_equal(start + x.first_at, x.fold_first, x.first) &
+                       lanes_equal(start + x.second_at, x.fold_second, x.second));
+    };
+    const auto edge_bits = [](const PairPart& x, uint32_t window) -> unsigned {
+      if (x.edge == Edge::NoLetterBefore) return ~window & 0xFFFFu;
+      if (x.edge == Edge::NoLetterAfter) return ~(window >> (x.needle.size() + 1)) & 0xFFFFu;
+      return 0xFFFFu;
+    };
+    // The window reads up to (block + 2 * kBlock - 2).
+    const size_t window_reach = std::max(reach, 2 * kBlock);
+    uint32_t low = at + window_reach <= size ? lane_bits(letter_lanes(text + at - 1)) : 0;
+    for (; at + window_reach <= size; at += kBlock) {
+      const uint32_t high = lane_bits(letter_lanes(text + at + kBlock - 1));
+      const uint32_t window = low | high << kBlock;
+      low = high;
+      const size_t found =
+          first_in(at, anchors(a, text + at) & edge_bits(a, window), anchors(b, text + at) & edge_bits(b, window));
+      if (found != std::string_view::npos) return found;
     }
   }
-  return scalar_from(at);
+  for (; at + reach <= size; at += kBlock) {
+    const size_t found = first_in(at, lane_bits(lanes_of(a, text + at)), lane_bits(lanes_of(b, text + at)));
+    if (found != std::string_view::npos) return found;
+  }
+  // The last places: the blocks walk on over a copy padded with zeros
+  // (no letter, as the text's end counts), where looking at each place in
+  // turn cost two comparisons and two edge tests per byte, at the end of
+  // every text.
+  constexpr size_t kPaddedNeedle = 64;
+  if (at >= size) return std::string_view::npos;  // no needle fits in nothing
+  if (longest > kPaddedNeedle) return scalar_from(at);
+  const size_t remaining = size - at;  // fewer than `reach`
+  unsigned char padded[1 + 2 * (kPaddedNeedle + kBlock + 1)] = {};
+  padded[0] = at > 0 ? text[at - 1] : 0;
+  std::memcpy(padded + 1, text + at, remaining);
+  for (size_t p = 0; p < remaining; p += kBlock) {
+    const unsigned in_text = remaining - p >= kBlock ? 0xFFFFu : (1u << (remaining - p)) - 1;
+    const size_t found = first_in(at + p, lane_bits(lanes_of(a, padded + 1 + p)) & in_text,
+                                  lane_bits(lanes_of(b, padded + 1 + p)) & in_text);
+    if (found != std::string_view::npos) return found;
+  }
+  return std::string_view::npos;
 }
 
 bool contains_text(std::string_view haystack, std::string_view needle) {

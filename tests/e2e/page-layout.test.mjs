@@ -59,3 +59,25 @@ testWithin('a snippet with an empty title keeps an empty first line, in its row 
   );
   assert.equal(titleHeight, 20);
 });
+
+testWithin('the panel text is set in the font the whole macOS font stack gives on this desktop', async () => {
+  const { driver } = suite;
+  // The page starts its stack at system-ui off macOS; the names before it
+  // must not have been the ones choosing the font.
+  const widths = await driver.executeScript(`
+    const sample = 'Copy something to get started 0123456789 WWW iii';
+    const measure = (family, weight) => {
+      const span = document.createElement('span');
+      span.style.cssText = 'position:absolute;white-space:nowrap;font-size:13px';
+      span.style.fontFamily = family;
+      span.style.fontWeight = weight;
+      span.textContent = sample;
+      document.body.append(span);
+      const width = span.getBoundingClientRect().width;
+      span.remove();
+      return width;
+    };
+    const full = '-apple-system, BlinkMacSystemFont, "SF Pro Text", system-ui, sans-serif';
+    return [400, 500, 600].map((weight) => [measure('var(--font-ui)', weight), measure(full, weight)]);`);
+  for (const [used, full] of widths) assert.equal(used, full);
+});

@@ -1,5 +1,9 @@
 // When the panel's web process dies, Orvane says so, loads the page again,
-// and what is copied meanwhile still reaches the history.
+// and what is copied meanwhile still reaches the history. The engine is set
+// for a panel at rest: the web process runs the page's script without
+// compiling it (it stays smaller), and no thread of ours wakes every few
+// seconds to watch the system's free memory.
+import { readFileSync, readdirSync } from 'node:fs';
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { clipboardOf, startDesktop, stopProcess, waitFor } from './harness.mjs';
@@ -48,4 +52,24 @@ test('a capture made after the web process was killed is stored', async () => {
   }
   assert.match(desktop.log(), /the panel's web process crashed; loading the page again/);
   assert.match(instance.output, /orvane: the panel's web process crashed; loading the page again/);
+});
+
+// Also the web process started again after a crash (the test above).
+test("the web process runs the page's script in the interpreter only", async () => {
+  const [web] = webProcesses();
+  assert.ok(web, 'a web process runs');
+  const environment = readFileSync(`/proc/${web}/environ`, 'utf8').split('\0');
+  assert.ok(environment.includes('JSC_useJIT=0'), 'JSC_useJIT=0 in the web process environment');
+});
+
+test("no thread watches the system's free memory", async () => {
+  const threads = readdirSync(`/proc/${instance.pid}/task`).map((task) => {
+    try {
+      return readFileSync(`/proc/${instance.pid}/task/${task}/comm`, 'utf8').trim();
+    } catch {
+      return '';
+    }
+  });
+  assert.ok(threads.length > 1, 'the panel process has its threads');
+  assert.ok(!threads.includes('PressureMonitor'), `threads: ${threads.join(', ')}`);
 });

@@ -27,6 +27,8 @@ check_prefix() {
   cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
   local entry="$prefix/share/applications/$id.desktop"
   check "binary installed and runs ($prefix)" test "$("$prefix/bin/orvane" --version)" = "Orvane 0.1.0"
+  # The panel loads its Tesseract module from beside itself on the first image read.
+  check "text reader module beside the panel ($prefix)" test -f "$prefix/libexec/orvane/orvane-text-reader.so"
   check "desktop entry installed" test -f "$entry"
   check "desktop entry validates ($prefix)" desktop-file-validate "$entry"
   check "GLib takes the desktop entry ($prefix)" "$build/tests/desktop_entry_probe" "$entry"

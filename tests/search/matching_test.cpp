@@ -142,6 +142,42 @@ TEST(EditDistanceTest, OneInsertDeleteSubstitutionOrNeighbourSwap) {
   }
 }
 
+// The typo pass compares ASCII words byte by byte: it must say what the
+// rule on code points says, for every kind of edit, at every place, with
+// the token's letters in either case.
+TEST(EditDistanceTest, AsciiComparisonAgreesWithTheRule) {
+  std::mt19937 rng(11);
+  const auto lowered = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return std::u32string(text.begin(), text.end());
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string word;
+    const size_t size = 1 + rng() % 8;
+    for (size_t i = 0; i < size; ++i) word.push_back("abc1%"[rng() % 5]);
+    std::string token = word;
+    // Up to two random edits, so that near and far pairs both come up.
+    for (unsigned edits = rng() % 3; edits > 0; --edits) {
+      const size_t at = rng() % (token.size() + 1);
+      switch (rng() % 4) {
+        case 0: token.insert(at, 1, "abcAB"[rng() % 5]); break;
+        case 1:
+          if (at < token.size()) token.erase(at, 1);
+          break;
+        case 2:
+          if (at < token.size()) token[at] = "abcAB"[rng() % 5];
+          break;
+        case 3:
+          if (at + 1 < token.size()) std::swap(token[at], token[at + 1]);
+          break;
+      }
+    }
+    for (char& c : token) c = rng() % 3 == 0 && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    ASSERT_EQ(ascii_within_one_edit(word, token), within_one_edit(lowered(word), lowered(token)))
+        << word << " / " << token;
+  }
+}
+
 TEST(MatchGroupTest, GroupsFromWholeQueryToTypos) {
   const std::string long_text = std::string(2000, 'x') + " the kaleidoscope turns " + std::string(2000, 'y');
   const struct {
@@ -311,6 +347,67 @@ TEST(MatchGroupTest, FastPathsAgreeWithThePlainRulesOnRandomTexts) {
       if (i) typed += ' ';
       typed += rng() % 3 == 0 ? mistype(query_word(true)) : query_word(false);
       if (rng() % 4 == 0) typed = fold_case(typed);
+    }
+    const Query query = parse_query(typed);
+    ASSERT_EQ(match_group(text, query), plain_match_group(text, query)) << '"' << typed << "\" in \"" << text << '"';
+  }
+}
+
+TEST(FoldingTest, KnowsTextsWhoseOtherCharactersFoldApartFromAscii) {
+  const struct {
+    const char* text;
+    bool apart;
+  } cases[] = {
+      {"plain words", true},
+      {"Wir fahren nach MÜNCHEN", true},
+      {"Ελλάδα 日本語 naïve \u2126", true},  // the ohm sign folds to a Greek omega
+      {"a\xff\xfe b", true},                 // ill-formed bytes stay as they are
+      {"Die Straße", false},                 // two letters
+      {"\u212Aelvin", false},                // the Kelvin sign folds to ASCII "k"
+      {"\u017Ftaging", false},               // the long s, to "s"
+      {"the \uFB01le", false},               // the ligature, to "fi"
+      {"\u0130stanbul", false},              // an "i" and a dot above
+      {"\u0390", false},                     // three characters
+      {"\U00010400", true},                  // Deseret: one character, from the supplementary planes
+  };
+  for (const auto& c : cases) EXPECT_EQ(folds_apart_from_ascii(c.text), c.apart) << c.text;
+}
+
+// Other text, searched for ASCII words, is searched without folding where
+// its characters fold apart from ASCII: the groups must be those of the
+// plain rules, with characters that fold into ASCII or into several, and
+// ASCII capitals inside words of other letters.
+TEST(MatchGroupTest, TextsOfOtherScriptsSearchedUnfoldedAgreeWithThePlainRules) {
+  const std::vector<std::string> vocabulary = {
+      "München", "NEEDLÜ",  "needlé",   "Kaleidoscöpe", "\u212Aaleidoscope", "\u017Ftaging", "İstanbul",
+      "Straße",  "strasse", "STAGING",  "pipeline",     "PİPELINE",          "\u0390",       "\uFB01le",
+      "Ελλάδα",  "日本語",  "\xff\xfe", "needle",       "kaleidoscope",      "Ωmega",        "file"};
+  const std::vector<std::string> queries = {"needle",  "kaleidoscope", "staging", "pipeline", "file",
+                                            "strasse", "istanbul",     "omega",   "ab"};
+  std::mt19937 rng(31);
+  const auto mistype = [&](std::string word) {
+    if (word.size() < 3) return word;
+    const size_t at = 1 + rng() % (word.size() - 2);
+    switch (rng() % 4) {
+      case 0: word.insert(at, 1, 'q'); break;
+      case 1: word.erase(at, 1); break;
+      case 2: word[at] = 'j'; break;
+      default: std::swap(word[at], word[at + 1]); break;
+    }
+    return word;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    for (size_t i = 0, words = 1 + rng() % 10; i < words; ++i) {
+      text += vocabulary[rng() % vocabulary.size()];
+      text += " .,\n"[rng() % 4];
+    }
+    std::string typed;
+    for (size_t i = 0, words = 1 + rng() % 2; i < words; ++i) {
+      if (i) typed += ' ';
+      const std::string word = queries[rng() % queries.size()];
+      typed += rng() % 3 == 0 ? mistype(word) : word;
+      if (rng() % 3 == 0) std::transform(typed.begin(), typed.end(), typed.begin(), ::toupper);
     }
     const Query query = parse_query(typed);
     ASSERT_EQ(match_group(text, query), plain_match_group(text, query)) << '"' << typed << "\" in \"" << text << '"';

@@ -79,6 +79,18 @@ void choose_web_renderer() {
 }
 
 WebKitWebContext* create_web_context(const shell::AppConfig& config, bool automation) {
+  // The page's script runs in the engine's interpreter only, never compiled
+  // to machine code: a page of a few hundred rows has no loop hot enough to
+  // gain from it, while the compilers' code and what they emit kept the web
+  // process 9 MB larger at rest and let it grow by 10 MB more with use (see
+  // src/base/NOTES.md). Set before the engine starts, so that this process
+  // and the web process it starts both read it; a value the user set wins.
+  g_setenv("JSC_useJIT", "0", FALSE);
+  // The engine's watch on the system's free memory wakes this process every
+  // 5 s, for ever, to tell the web process to drop caches when memory runs
+  // low: a one-page panel keeps next to none (see create_web_context's cache
+  // model), and its web process still watches its own size (below).
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   // An ephemeral context keeps no caches or storage on disk: the page keeps
   // its data in our database, not in the engine.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();

@@ -5,6 +5,7 @@
 // under a pointer that has not moved does not become current. The page sees
 // a show as its hidden window becoming visible, and a hide as the reverse.
 import { useEffect, type RefObject } from 'react';
+import { forgetReadContents } from '../features/history/keptContent';
 import { releaseKeys } from '../lib/keysHeld';
 import { usePasteStack } from '../store/pasteStack';
 import { forgetPointer } from '../store/pointerMotion';
@@ -25,6 +26,7 @@ export function usePanelShown(searchRef: RefObject<HTMLInputElement | null>): vo
         releaseKeys();
         // The paste stack lasts while the panel is open.
         usePasteStack.getState().clear();
+        forgetReadContents();
       }
     };
     document.addEventListener('visibilitychange', onVisibility);

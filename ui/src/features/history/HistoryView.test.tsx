@@ -245,43 +245,33 @@ describe('a row', () => {
   });
 
   it.each([
-    ['captured since the page loaded', 'capture'],
-    ['whose card has read its picture', 'read'],
-    ['listed and never read before the trim', 'listed'],
-  ])('copies an image row %s after the trim has taken it from the database', async (_, how) => {
+    ['captured since the page loaded', 'capture', 4, 3],
+    ['whose card has read its picture', 'read', 0, 0],
+    ['listed and never read before the trim', 'listed', 0, 0],
+  ])('copies an image row %s after the trim has taken it from the database', async (_, how, width, height) => {
     await renderHost();
-    if (how === 'listed') {
-      fakeDb.addEntry({ content: 'iVBOR', content_type: 'image', preview: 'thumb' });
-      act(() => usePanelStore.getState().setActiveTab('snippets'));
-      act(() => usePanelStore.getState().setActiveTab('history'));
-      await act(settle);
-      const listed = usePanelStore.getState().clipboardHistory[0]!;
-      // The next capture's trim takes the listed row.
-      history.rowsTheNextTrimTakes.mockResolvedValueOnce([listed.id]);
-      await emitFromCore('clipboard-changed', { content: 'later', content_type: 'text', preview: null, content_hash: 'later' });
-      fakeDb.history = fakeDb.history.filter((e) => e.id !== listed.id);
-      fireEvent.click(rows().find((row) => row.querySelector('.img-placeholder, img'))!);
-      await act(settle);
-      expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', 0, 0);
-      expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
-      return;
-    }
     if (how === 'capture') {
-      await emitFromCore('clipboard-changed', { content: 'iVBOR', content_type: 'image', preview: 'thumb', content_hash: 'img', width: 4, height: 3 });
+      await emitFromCore('clipboard-changed', { content: 'iVBOR', content_type: 'image', preview: 'thumb', content_hash: 'img', width, height });
     } else {
       fakeDb.addEntry({ content: 'iVBOR', content_type: 'image', preview: 'thumb' });
       act(() => usePanelStore.getState().setActiveTab('snippets'));
       act(() => usePanelStore.getState().setActiveTab('history'));
-      await act(settle);
-      const listed = usePanelStore.getState().clipboardHistory[0]!;
-      const { readListedContent } = await import('./keptContent');
-      expect(await readListedContent(listed)).toBe('iVBOR');
     }
-    // The trim of a later capture: the row is gone, but still listed.
-    fakeDb.history = [];
-    fireEvent.click(rows()[0]!);
     await act(settle);
-    expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', how === 'capture' ? 4 : 0, how === 'capture' ? 3 : 0);
+    const image = usePanelStore.getState().clipboardHistory[0]!;
+    if (how === 'read') {
+      const { readListedContent } = await import('./keptContent');
+      expect(await readListedContent(image)).toBe('iVBOR');
+    } else {
+      // The next capture's trim takes the image row.
+      history.rowsTheNextTrimTakes.mockResolvedValueOnce([image.id]);
+    }
+    await emitFromCore('clipboard-changed', { content: 'later', content_type: 'text', preview: null, content_hash: 'later' });
+    // The trim: the row is gone from the database, but still listed.
+    fakeDb.history = fakeDb.history.filter((e) => e.id !== image.id);
+    fireEvent.click(rows().find((row) => row.querySelector('.img-placeholder, img'))!);
+    await act(settle);
+    expect(commands.copyImage).toHaveBeenCalledWith('iVBOR', width, height);
     expect(commands.pasteIntoPreviousWindow).toHaveBeenCalledOnce();
   });
 

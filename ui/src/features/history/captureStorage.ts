@@ -10,7 +10,7 @@
 // saved at all, the panel says so.
 import { useEffect } from 'react';
 import { noteAnnouncedCapture, rowsTheNextTrimTakes, upsertClipboardEntry } from './api';
-import { keepContent, keepRowsTheTrimTakes } from './keptContent';
+import { keepRowsTheTrimTakes } from './keptContent';
 import { saveEntryFormats } from '../formats/entryFormats';
 import { dropReplacedSelection, noteCopied, recordSourceApp } from '../keep/keepApi';
 import { listen } from '../../lib/ipc';
@@ -62,9 +62,10 @@ async function storeNow(capture: CapturePayload): Promise<void> {
   // does for the rows it loads.
   const omitted = stored.content_type !== 'text' || stored.preview !== null;
   const record: ClipboardEntry = omitted ? { ...stored, content: '', content_omitted: true } : { ...stored };
-  // Kept all the same while the row is listed: the trim may take it from
-  // the database before the user chooses it.
-  if (record.content_omitted) keepContent(record, stored.content);
+  // The content is not kept here as well: the page's trim reads what it is
+  // about to take first (keepWhatTheTrimTakes), and a picture held for every
+  // capture would keep its whole base64 text in the page for as long as its
+  // row is listed.
   if (capture.width !== undefined) record.width = capture.width;
   if (capture.height !== undefined) record.height = capture.height;
   if (capture.source_app !== undefined) {

@@ -193,6 +193,34 @@ describe('sync on', () => {
     expect(list().queryByText('phone')).toBeNull();
   });
 
+  it('asks nothing while the panel is hidden with the section open, and asks at once when shown again', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    let shown: DocumentVisibilityState = 'visible';
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => shown });
+    const setShown = (state: DocumentVisibilityState) => {
+      shown = state;
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+    try {
+      await show();
+      const asked = () => sent('get_syncthing_devices').length;
+      const before = asked();
+      setShown('hidden');
+      await act(async () => {
+        vi.advanceTimersByTime(SYNC_REFRESH_MS * 12);
+        await settle();
+      });
+      expect(asked()).toBe(before);
+      await act(async () => {
+        setShown('visible');
+        await settle();
+      });
+      expect(asked()).toBe(before + 1);
+    } finally {
+      Reflect.deleteProperty(document, 'visibilityState');
+    }
+  });
+
   it('adds the folder to Syncthing on request, and says what Syncthing answered', async () => {
     await show();
     // The phone does not share the folder yet: the button is offered.

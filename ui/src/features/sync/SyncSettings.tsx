@@ -3,6 +3,7 @@
 // to the folder with their last activity, the local Syncthing's devices and
 // whether they are connected, and every error in words.
 import { type FormEvent, useCallback, useEffect, useRef, useState } from 'react';
+import { useRepeatWhileShown } from '../../hooks/repeatWhileShown';
 import { lastActivityText } from './lastActivity';
 import {
   addSyncFolderToSyncthing,
@@ -68,13 +69,12 @@ export function SyncSettings() {
 
   useEffect(() => {
     open.current = true;
-    void refresh();
-    const timer = setInterval(() => void refresh(), SYNC_REFRESH_MS);
     return () => {
       open.current = false;
-      clearInterval(timer);
     };
-  }, [refresh]);
+  }, []);
+  const refreshNow = useCallback(() => void refresh(), [refresh]);
+  useRepeatWhileShown(refreshNow, SYNC_REFRESH_MS);
 
   const startEditing = () => {
     setFolder(status?.folder ?? '');
