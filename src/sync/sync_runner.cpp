@@ -14,8 +14,18 @@ namespace orvane::sync {
 
 namespace fs = std::filesystem;
 
-SyncRunner::SyncRunner(fs::path config_dir, KeyringOpener keyring)
-    : config_dir_(std::move(config_dir)), keyring_(std::move(keyring)) {}
+SyncRunner::SyncRunner(fs::path config_dir, KeyringOpener keyring, SyncRound round)
+    : config_dir_(std::move(config_dir)), keyring_(std::move(keyring)), round_(std::move(round)) {}
+
+std::map<std::string, uintmax_t> SyncRunner::log_sizes(const fs::path& folder) {
+  std::map<std::string, uintmax_t> sizes;
+  for (const std::string& device : devices_in(folder)) {
+    std::error_code error;
+    sizes[device] = fs::file_size(log_file(folder, device), error);
+    if (error) sizes[device] = 0;
+  }
+  return sizes;
+}
 
 bool SyncRunner::has_work(sqlite3* db, const fs::path& folder) {
   if (retry_ || last_folder_ != folder) return true;
@@ -23,13 +33,7 @@ bool SyncRunner::has_work(sqlite3* db, const fs::path& folder) {
   if (!pending) return true;
   auto row = pending->step();
   if (!row || (*row && pending->number(0) != 0)) return true;
-  std::map<std::string, uintmax_t> sizes;
-  for (const std::string& device : devices_in(folder)) {
-    std::error_code error;
-    sizes[device] = fs::file_size(log_file(folder, device), error);
-    if (error) sizes[device] = 0;
-  }
-  return sizes != seen_sizes_;
+  return log_sizes(folder) != seen_sizes_;
 }
 
 RunOutcome SyncRunner::run() {
@@ -55,19 +59,26 @@ RunOutcome SyncRunner::run() {
   outcome.folder = path;
   if (!has_work(db_.get(), path)) return outcome;
   last_folder_ = path;
-  auto round = sync_once(db_.get(), config_dir_, keyring_);
+  // Taken before the round reads: a log that grows while it reads (Syncthing
+  // brings a record in) differs from these afterwards, and the nudge its
+  // arrival sends finds work. Taken after, the growth would count as seen
+  // and its records would wait for some later change to be read.
+  std::map<std::string, uintmax_t> sizes_before = log_sizes(path);
+  auto round = round_(db_.get(), config_dir_, keyring_);
   if (!round) {
     retry_ = true;
     outcome.error = "sync: " + round.error();
     outcome.log_lines.push_back(*outcome.error);
     return outcome;
   }
-  seen_sizes_.clear();
-  for (const std::string& device : devices_in(path)) {
-    std::error_code error;
-    seen_sizes_[device] = fs::file_size(log_file(path, device), error);
-    if (error) seen_sizes_[device] = 0;
+  // This device's own log grew by the round's own writing: nothing to read.
+  // (Taken as the next check takes it: a log that is not there is not listed.)
+  const auto sizes_after = log_sizes(path);
+  if (auto own = db::local_value(db_.get(), "device_id"); own && *own) {
+    sizes_before.erase(**own);
+    if (auto found = sizes_after.find(**own); found != sizes_after.end()) sizes_before.insert(*found);
   }
+  seen_sizes_ = std::move(sizes_before);
   retry_ = false;
   if (!*round) return outcome;
   const ExchangeReport& report = **round;

@@ -94,8 +94,16 @@ async function copyOn(name, text) {
 // Both Syncthings have exchanged every file, and both Orvanes have had time
 // to apply them: waited on as facts (files in step, then the rows).
 async function waitEqualHistories(what) {
+  // Unequal, the rows each side lacks are said (as the last answer of a hang).
+  const rowText = (row) => JSON.stringify(row);
   await waitFor(
-    async () => JSON.stringify(await history('A')) === JSON.stringify(await history('B')),
+    async () => {
+      const [a, b] = [(await history('A')).map(rowText), (await history('B')).map(rowText)];
+      if (JSON.stringify(a) === JSON.stringify(b)) return true;
+      const onlyA = a.filter((row) => !b.includes(row));
+      const onlyB = b.filter((row) => !a.includes(row));
+      throw new Error(`only on A: ${onlyA.join(' ')}; only on B: ${onlyB.join(' ')}`);
+    },
     { timeout: 60000, interval: 250, what },
   );
 }

@@ -52,6 +52,33 @@ TEST_F(Runner, RunsWhenThereIsWorkAndWritesNothingWhenThereIsNone) {
   }
 }
 
+// Another device's record arrives while a round is reading (Syncthing puts
+// it in place then): the nudge its arrival sends must find it still to do.
+TEST_F(Runner, ALogThatGrowsDuringARoundIsReadOnTheNextNudge) {
+  TestDevice& a = add_device("alpha");
+  TestDevice& b = add_device("beta");
+  keep_key(a);
+  keep_key(b);
+  SyncRunner runner_a(a.dir, {});
+  a.copy_text("before");
+  ASSERT_FALSE(runner_a.run().error);
+  bool arrived = false;
+  SyncRunner runner_b(b.dir, {},
+                      [&](sqlite3* db, const std::filesystem::path& config_dir, const KeyringOpener& keyring) {
+                        auto round = sync_once(db, config_dir, keyring);
+                        if (!arrived) {
+                          arrived = true;
+                          a.copy_text("during");
+                          EXPECT_EQ(runner_a.run().log_lines, (std::vector<std::string>{"sync: wrote 1 operations"}));
+                        }
+                        return round;
+                      });
+  EXPECT_EQ(runner_b.run().log_lines, (std::vector<std::string>{"sync: applied 1 operations from alpha"}));
+  const RunOutcome nudged = runner_b.run();
+  EXPECT_EQ(nudged.log_lines, (std::vector<std::string>{"sync: applied 1 operations from alpha"}));
+  EXPECT_EQ(b.history(), a.history());
+}
+
 TEST_F(Runner, SaysWhyARoundFailsAndTriesAgain) {
   TestDevice& a = add_device("alpha");
   SyncRunner runner(a.dir, {});
