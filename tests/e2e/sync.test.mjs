@@ -81,8 +81,18 @@ const status = async (name) => {
   return JSON.parse(run.stdout.toString('utf8'));
 };
 
-const history = (name) =>
-  sqlSelect(side[name].driver, 'SELECT content, content_hash, is_pinned FROM clipboard_history ORDER BY content_hash');
+// Each row as its values in column order: a row object that comes back over
+// WebDriver keeps no order of its keys (the same row has come back from A
+// as {is_pinned, content_hash, content} and from B as {is_pinned, content,
+// content_hash}), so equal histories compared as text would differ.
+const HISTORY_COLUMNS = ['content', 'content_hash', 'is_pinned'];
+const history = async (name) =>
+  (
+    await sqlSelect(
+      side[name].driver,
+      `SELECT ${HISTORY_COLUMNS.join(', ')} FROM clipboard_history ORDER BY content_hash`,
+    )
+  ).map((row) => HISTORY_COLUMNS.map((column) => row[column]));
 const entry = async (name, text) =>
   (await sqlSelect(side[name].driver, 'SELECT id, is_pinned FROM clipboard_history WHERE content = $1', [text]))[0];
 
