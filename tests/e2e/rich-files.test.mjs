@@ -176,7 +176,10 @@ for (const c of table) {
           html: card.querySelector('.preview-html')?.innerHTML ?? null,
           files: Array.from(card.querySelectorAll('.preview-file'), (li) => li.textContent),
         };`);
-    await waitFor(async () => JSON.stringify(await shown()) === JSON.stringify(c.card), {
+    // Compared field by field: an object's keys may come back from the
+    // driver in another order.
+    const asShown = (card) => JSON.stringify(card && [card.html, card.files]);
+    await waitFor(async () => asShown(await shown()) === asShown(c.card), {
       what: 'the card showing the entry',
     }).catch(async (failure) => {
       throw new Error(`${failure.message}; card: ${JSON.stringify(await shown())}`);
