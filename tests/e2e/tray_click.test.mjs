@@ -42,7 +42,7 @@ const xdotool = (desktop, ...args) => execFileSync('xdotool', args, { env: deskt
 // on the icon, and only within 600 ms of that press. One desktop for the table.
 test('StatusNotifierItem: only an activation within 600 ms of a press on the icon is absorbed', async () => {
   let host;
-  const { desktop, logLines } = await desktopWithApp({
+  const { desktop, app, logLines } = await desktopWithApp({
     host: async (d) => {
       host = await startTrayHost(d);
       started.push(() => host.stop());
@@ -116,7 +116,7 @@ async function pressOnIcon(desktop) {
 }
 
 test('XEmbed (trayer): a second click on the icon hides the panel for good', async () => {
-  const { desktop, logLines } = await desktopWithApp({
+  const { desktop, app, logLines } = await desktopWithApp({
     host: async (d) => {
       const trayer = startProcess('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request',
         '--height', '32', '--SetDockType', 'true'], { env: d.env });
@@ -141,9 +141,26 @@ test('XEmbed (trayer): a second click on the icon hides the panel for good', asy
       return null;
     }
   }, { timeout: 15000, what: 'the tray to embed the icon' });
-  await sleep(300); // let the tray lay the icon out
   const cx = String(geometry.x + Math.floor(geometry.width / 2));
   const cy = String(geometry.y + Math.floor(geometry.height / 2));
+  // The tray embeds the icon before it maps it and gives it its size: a click
+  // before then lands on the tray. Wait until one of the app's viewable
+  // windows (the panel is not shown yet, so the icon) covers the click point.
+  await waitFor(() => {
+    try {
+      const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(app.pid)],
+        { env: desktop.env, encoding: 'utf8' }).trim().split(/\s+/);
+      return ids.some((id) => {
+        const text = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { env: desktop.env, encoding: 'utf8' });
+        const value = (key) => Number(new RegExp(`${key}=(-?\\d+)`).exec(text)[1]);
+        const [x, y, width, height] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map(value);
+        return width >= 16 && height >= 16 && x <= Number(cx) && Number(cx) < x + width && y <= Number(cy) &&
+          Number(cy) < y + height;
+      });
+    } catch {
+      return false;
+    }
+  }, { timeout: 15000, what: 'the tray to map the icon at its size under the click point' });
 
   xdotool(desktop, 'mousemove', '--sync', cx, cy);
   await showPanel(desktop, null, { show: () => xdotool(desktop, 'click', '1') });
