@@ -69,7 +69,8 @@ void TypingHold::resume() {
   if (holding_) {
     // The synthetic keys must have been delivered before the grab returns.
     XSync(display_, False);
-    (void)grab();
+    if (!grab())
+      diagnostics::debug_log("paste: the keyboard could not be grabbed again; typing is no longer held back");
   }
   ungrab_server();
 }
