@@ -124,51 +124,48 @@ test('XEmbed (trayer): a second click on the icon hides the panel for good', asy
       return trayer;
     },
   });
-  // The icon fills trayer's panel window (one icon, width as requested);
-  // trayer's other windows are tiny or off screen.
+  // The icon fills trayer's panel window (one icon, width as requested) but
+  // for its border; trayer's other windows are tiny or off screen. The tray
+  // embeds the icon before it maps it and gives it its size, and the panel
+  // grows to fit it: the layout is done once one of the app's viewable
+  // windows (the panel is not shown yet, so the icon) is at least 16 pixels
+  // square and centred in trayer's panel.
+  const geometries = (args) => {
+    const ids = execFileSync('xdotool', ['search', ...args], { env: desktop.env, encoding: 'utf8' }).trim().split(/\s+/);
+    return ids.map((id) => {
+      const text = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { env: desktop.env, encoding: 'utf8' });
+      const value = (key) => Number(new RegExp(`${key}=(-?\\d+)`).exec(text)[1]);
+      return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
+    });
+  };
+  const centredIn = (icon, panel) => icon.width >= 16 && icon.height >= 16 && icon.x >= panel.x &&
+    icon.y >= panel.y && icon.x - panel.x === panel.x + panel.width - (icon.x + icon.width) &&
+    icon.y - panel.y === panel.y + panel.height - (icon.y + icon.height);
   const geometry = await waitFor(() => {
     try {
-      const ids = execFileSync('xdotool', ['search', '--class', 'trayer'], { env: desktop.env, encoding: 'utf8' })
-        .trim().split(/\s+/);
-      for (const id of ids) {
-        const text = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { env: desktop.env, encoding: 'utf8' });
-        const value = (key) => Number(new RegExp(`${key}=(-?\\d+)`).exec(text)[1]);
-        const g = { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
-        if (g.width >= 16 && g.width < 200 && g.height >= 16 && g.x >= 0) return g;
-      }
-      return null;
+      const panels = geometries(['--class', 'trayer'])
+        .filter((g) => g.width >= 16 && g.width < 200 && g.height >= 16 && g.x >= 0);
+      const icons = geometries(['--onlyvisible', '--pid', String(app.pid)]);
+      return panels.find((panel) => icons.some((icon) => centredIn(icon, panel))) ?? null;
     } catch {
       return null;
     }
-  }, { timeout: 15000, what: 'the tray to embed the icon' });
+  }, { timeout: 15000, what: 'the tray to lay the icon out at its size' });
   const cx = String(geometry.x + Math.floor(geometry.width / 2));
   const cy = String(geometry.y + Math.floor(geometry.height / 2));
-  // The tray embeds the icon before it maps it and gives it its size: a click
-  // before then lands on the tray. Wait until one of the app's viewable
-  // windows (the panel is not shown yet, so the icon) covers the click point.
-  await waitFor(() => {
-    try {
-      const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(app.pid)],
-        { env: desktop.env, encoding: 'utf8' }).trim().split(/\s+/);
-      return ids.some((id) => {
-        const text = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { env: desktop.env, encoding: 'utf8' });
-        const value = (key) => Number(new RegExp(`${key}=(-?\\d+)`).exec(text)[1]);
-        const [x, y, width, height] = ['X', 'Y', 'WIDTH', 'HEIGHT'].map(value);
-        return width >= 16 && height >= 16 && x <= Number(cx) && Number(cx) < x + width && y <= Number(cy) &&
-          Number(cy) < y + height;
-      });
-    } catch {
-      return false;
-    }
-  }, { timeout: 15000, what: 'the tray to map the icon at its size under the click point' });
 
   xdotool(desktop, 'mousemove', '--sync', cx, cy);
   await showPanel(desktop, null, { show: () => xdotool(desktop, 'click', '1') });
 
   xdotool(desktop, 'click', '1');
-  await waitFor(() => logLines().some((l) => l === absorbed || l === 'toggle_window: hiding panel'), {
-    what: 'the second click to be handled',
-  });
+  try {
+    await waitFor(() => logLines().some((l) => l === absorbed || l === 'toggle_window: hiding panel'), {
+      what: 'the second click to be handled',
+    });
+  } catch (failure) {
+    console.error(`--- the debug log ---\n${desktop.log()}`);
+    throw failure;
+  }
   await sleep(500);
   assert.equal(await mapped(desktop), false, 'the panel came back after the click that hid it');
 });
