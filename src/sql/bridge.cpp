@@ -3,7 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/freed_memory.h"
 #include "sql/background_checkpoint.h"
+#include "sql/big_values.h"
 #include "sql/bridge_args.h"
 #include "sql/database_file.h"
 #include "sql/database_url.h"
@@ -21,6 +23,9 @@ struct Bridge::OpenDatabase {
   ConnectionHandle connection;                       // empty once closed
   std::string read_only;                             // why nothing can be written; empty when writable
   std::unique_ptr<SoundnessCheck> check;             // gates every write
+  // A read answered a big value since the cache was last released: its
+  // pages sit in the cache until the panel hides (see big_values.h).
+  bool holds_big_pages = false;
 };
 
 namespace {
@@ -34,9 +39,26 @@ Bridge::Bridge(std::filesystem::path config_dir, MigrationList migrations, std::
     : config_dir_(std::move(config_dir)),
       migrations_(std::move(migrations)),
       held_captures_(std::move(held_captures)),
-      report_(std::move(report)) {}
+      report_(std::move(report)),
+      page_caches_([this] { release_big_pages(); }) {}
 
 Bridge::~Bridge() = default;
+
+void Bridge::release_big_pages() {
+  std::vector<std::shared_ptr<OpenDatabase>> databases;
+  {
+    std::lock_guard registry_lock(registry_mutex_);
+    for (const auto& [url, database] : open_) databases.push_back(database);
+  }
+  for (const auto& database : databases) {
+    // A statement in flight keeps its pages; this database is released at
+    // the next hide instead of making the caller wait.
+    std::unique_lock lock(database->mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !database->holds_big_pages || !database->connection) continue;
+    sqlite3_db_release_memory(database->connection.get());
+    database->holds_big_pages = false;
+  }
+}
 
 void Bridge::observe_checkpoints(CheckpointAttempted attempted) {
   std::lock_guard load_lock(load_mutex_);
@@ -121,7 +143,7 @@ Result<nlohmann::json> Bridge::run(std::string_view command, const nlohmann::jso
 
   const auto database = find(*url);
   if (!database) return fail(not_loaded(*url));
-  std::lock_guard lock(database->mutex);
+  std::unique_lock lock(database->mutex);
   if (!database->connection) return fail(not_loaded(*url));
   // Writes wait for the full check; reads go ahead meanwhile, but not once
   // the file is known to be damaged.
@@ -130,11 +152,23 @@ Result<nlohmann::json> Bridge::run(std::string_view command, const nlohmann::jso
   if (verdict && !*verdict) return fail(verdict->error());
   sqlite3* db = database->connection.get();
   HeldBindings held{.source = held_captures_.get(), .used = {}};
-  auto answer =
-      command == "execute" ? run_execute(db, *query, **values, &held) : run_select(db, *query, **values, &held);
+  const bool writing = command == "execute";
+  auto answer = writing ? run_execute(db, *query, **values, &held) : run_select(db, *query, **values, &held);
   // Stored now: the core need not hold it any longer.
-  if (answer && command == "execute" && held_captures_) {
+  if (answer && writing && held_captures_) {
     for (const auto& [hash, content] : held.used) held_captures_->release(hash);
+  }
+  // A big value written (a capture, mostly while the panel is hidden) is
+  // not read again soon: its pages go at once. One read (the card, a copy)
+  // may be read again while the panel is shown: its pages go as it hides,
+  // with the texts a search keeps in the cache, which a hide with no big
+  // read leaves in place for the next keystroke.
+  if (writing && (holds_big_value(**values) || holds_big_value(held))) {
+    sqlite3_db_release_memory(db);
+    lock.unlock();
+    base::release_freed_memory();
+  } else if (answer && !writing && holds_big_value(*answer)) {
+    database->holds_big_pages = true;
   }
   return answer;
 }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/rebuildable_caches.h"
 #include "shell/result.h"
 #include "sql/config_dir.h"
 #include "sql/held_captures.h"
@@ -58,6 +59,8 @@ class Bridge {
   Result<nlohmann::json> close(const nlohmann::json& args);
   Result<nlohmann::json> status(const nlohmann::json& args);
   std::shared_ptr<OpenDatabase> find(const std::string& url);
+  // Empties the page cache of each database a big value was read from.
+  void release_big_pages();
 
   const std::filesystem::path config_dir_;
   const MigrationList migrations_;
@@ -69,6 +72,8 @@ class Bridge {
   CheckpointAttempted checkpoint_attempted_;  // guarded by load_mutex_
   std::mutex registry_mutex_;                 // guards open_
   std::map<std::string, std::shared_ptr<OpenDatabase>> open_;
+  // Last, so it is unregistered before anything its release reads is gone.
+  base::RebuildableCache page_caches_;
 };
 
 }  // namespace orvane::sql

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/freed_memory.h"
+#include "base/rebuildable_caches.h"
 #include "platform/linux/main_thread.h"
 #include "platform/linux/x11_window_shape.h"
 
@@ -49,7 +49,7 @@ Status PanelWindow::hide() {
     g_idle_add_full(
         G_PRIORITY_LOW,
         +[](gpointer) -> gboolean {
-          base::release_freed_memory();
+          base::release_caches_and_freed_memory();
           return G_SOURCE_REMOVE;
         },
         nullptr, nullptr);
