@@ -126,10 +126,9 @@ test('XEmbed (trayer): a second click on the icon hides the panel for good', asy
   });
   // The icon fills trayer's panel window (one icon, width as requested) but
   // for its border; trayer's other windows are tiny or off screen. The tray
-  // embeds the icon before it maps it and gives it its size, and the panel
-  // grows to fit it: the layout is done once one of the app's viewable
-  // windows (the panel is not shown yet, so the icon) is at least 16 pixels
-  // square and centred in trayer's panel.
+  // embeds the icon before it maps it and gives it its size: the click waits
+  // until one of the app's viewable windows (the panel is not shown yet, so
+  // the icon), at least 16 pixels square, covers the middle of that panel.
   const geometries = (args) => {
     const ids = execFileSync('xdotool', ['search', ...args], { env: desktop.env, encoding: 'utf8' }).trim().split(/\s+/);
     return ids.map((id) => {
@@ -138,21 +137,26 @@ test('XEmbed (trayer): a second click on the icon hides the panel for good', asy
       return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
     });
   };
-  const centredIn = (icon, panel) => icon.width >= 16 && icon.height >= 16 && icon.x >= panel.x &&
-    icon.y >= panel.y && icon.x - panel.x === panel.x + panel.width - (icon.x + icon.width) &&
-    icon.y - panel.y === panel.y + panel.height - (icon.y + icon.height);
+  const middle = (g) => ({ x: g.x + Math.floor(g.width / 2), y: g.y + Math.floor(g.height / 2) });
+  const covers = (icon, point) => icon.width >= 16 && icon.height >= 16 && icon.x <= point.x &&
+    point.x < icon.x + icon.width && icon.y <= point.y && point.y < icon.y + icon.height;
+  let seen = 'nothing yet';
   const geometry = await waitFor(() => {
     try {
       const panels = geometries(['--class', 'trayer'])
         .filter((g) => g.width >= 16 && g.width < 200 && g.height >= 16 && g.x >= 0);
       const icons = geometries(['--onlyvisible', '--pid', String(app.pid)]);
-      return panels.find((panel) => icons.some((icon) => centredIn(icon, panel))) ?? null;
-    } catch {
+      seen = `trayer's panel ${JSON.stringify(panels)}, the app's windows ${JSON.stringify(icons)}`;
+      return panels.find((panel) => icons.some((icon) => covers(icon, middle(panel)))) ?? null;
+    } catch (error) {
+      seen = String(error);
       return null;
     }
-  }, { timeout: 15000, what: 'the tray to lay the icon out at its size' });
-  const cx = String(geometry.x + Math.floor(geometry.width / 2));
-  const cy = String(geometry.y + Math.floor(geometry.height / 2));
+  }, { timeout: 15000, what: 'the tray to map the icon at its size' }).catch((failure) => {
+    throw new Error(`${failure.message}; last seen: ${seen}`);
+  });
+  const cx = String(middle(geometry).x);
+  const cy = String(middle(geometry).y);
 
   xdotool(desktop, 'mousemove', '--sync', cx, cy);
   await showPanel(desktop, null, { show: () => xdotool(desktop, 'click', '1') });
