@@ -42,7 +42,7 @@ const xdotool = (desktop, ...args) => execFileSync('xdotool', args, { env: deskt
 // on the icon, and only within 600 ms of that press. One desktop for the table.
 test('StatusNotifierItem: only an activation within 600 ms of a press on the icon is absorbed', async () => {
   let host;
-  const { desktop, logLines } = await desktopWithApp({
+  const { desktop, app, logLines } = await desktopWithApp({
     host: async (d) => {
       host = await startTrayHost(d);
       started.push(() => host.stop());
@@ -116,7 +116,7 @@ async function pressOnIcon(desktop) {
 }
 
 test('XEmbed (trayer): a second click on the icon hides the panel for good', async () => {
-  const { desktop, logLines } = await desktopWithApp({
+  const { desktop, app, logLines } = await desktopWithApp({
     host: async (d) => {
       const trayer = startProcess('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request',
         '--height', '32', '--SetDockType', 'true'], { env: d.env });
@@ -124,34 +124,52 @@ test('XEmbed (trayer): a second click on the icon hides the panel for good', asy
       return trayer;
     },
   });
-  // The icon fills trayer's panel window (one icon, width as requested);
-  // trayer's other windows are tiny or off screen.
+  // The icon fills trayer's panel window (one icon, width as requested) but
+  // for its border; trayer's other windows are tiny or off screen. The tray
+  // embeds the icon before it maps it and gives it its size: the click waits
+  // until one of the app's viewable windows (the panel is not shown yet, so
+  // the icon), at least 16 pixels square, covers the middle of that panel.
+  const geometries = (args) => {
+    const ids = execFileSync('xdotool', ['search', ...args], { env: desktop.env, encoding: 'utf8' }).trim().split(/\s+/);
+    return ids.map((id) => {
+      const text = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { env: desktop.env, encoding: 'utf8' });
+      const value = (key) => Number(new RegExp(`${key}=(-?\\d+)`).exec(text)[1]);
+      return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
+    });
+  };
+  const middle = (g) => ({ x: g.x + Math.floor(g.width / 2), y: g.y + Math.floor(g.height / 2) });
+  const covers = (icon, point) => icon.width >= 16 && icon.height >= 16 && icon.x <= point.x &&
+    point.x < icon.x + icon.width && icon.y <= point.y && point.y < icon.y + icon.height;
+  let seen = 'nothing yet';
   const geometry = await waitFor(() => {
     try {
-      const ids = execFileSync('xdotool', ['search', '--class', 'trayer'], { env: desktop.env, encoding: 'utf8' })
-        .trim().split(/\s+/);
-      for (const id of ids) {
-        const text = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { env: desktop.env, encoding: 'utf8' });
-        const value = (key) => Number(new RegExp(`${key}=(-?\\d+)`).exec(text)[1]);
-        const g = { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
-        if (g.width >= 16 && g.width < 200 && g.height >= 16 && g.x >= 0) return g;
-      }
-      return null;
-    } catch {
+      const panels = geometries(['--class', 'trayer'])
+        .filter((g) => g.width >= 16 && g.width < 200 && g.height >= 16 && g.x >= 0);
+      const icons = geometries(['--onlyvisible', '--pid', String(app.pid)]);
+      seen = `trayer's panel ${JSON.stringify(panels)}, the app's windows ${JSON.stringify(icons)}`;
+      return panels.find((panel) => icons.some((icon) => covers(icon, middle(panel)))) ?? null;
+    } catch (error) {
+      seen = String(error);
       return null;
     }
-  }, { timeout: 15000, what: 'the tray to embed the icon' });
-  await sleep(300); // let the tray lay the icon out
-  const cx = String(geometry.x + Math.floor(geometry.width / 2));
-  const cy = String(geometry.y + Math.floor(geometry.height / 2));
+  }, { timeout: 15000, what: 'the tray to map the icon at its size' }).catch((failure) => {
+    throw new Error(`${failure.message}; last seen: ${seen}`);
+  });
+  const cx = String(middle(geometry).x);
+  const cy = String(middle(geometry).y);
 
   xdotool(desktop, 'mousemove', '--sync', cx, cy);
   await showPanel(desktop, null, { show: () => xdotool(desktop, 'click', '1') });
 
   xdotool(desktop, 'click', '1');
-  await waitFor(() => logLines().some((l) => l === absorbed || l === 'toggle_window: hiding panel'), {
-    what: 'the second click to be handled',
-  });
+  try {
+    await waitFor(() => logLines().some((l) => l === absorbed || l === 'toggle_window: hiding panel'), {
+      what: 'the second click to be handled',
+    });
+  } catch (failure) {
+    console.error(`--- the debug log ---\n${desktop.log()}`);
+    throw failure;
+  }
   await sleep(500);
   assert.equal(await mapped(desktop), false, 'the panel came back after the click that hid it');
 });

@@ -79,7 +79,11 @@ void SelectionOwner::on_request(const XSelectionRequestEvent& request) {
   XEvent event{};
   event.xselection = notify;
   XSendEvent(connection_.display(), request.requestor, False, NoEventMask, &event);
-  XFlush(connection_.display());
+  // Synced, not just flushed: a paste releases the keys typed meanwhile once
+  // the content is served, and replays them on another connection. The
+  // server orders requests only within a connection, so only once it has
+  // queued this notify may those keys follow it to the requestor.
+  XSync(connection_.display(), False);
   x11_keys::note_selection_served(answered && request.target != connection_.atoms().targets);
 }
 

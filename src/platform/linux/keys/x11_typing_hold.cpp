@@ -49,15 +49,30 @@ bool TypingHold::start() {
 
 void TypingHold::pause() {
   if (!grabbed_) return;
+  // While the keyboard is not ours, the server must serve no other client:
+  // a key faked by one (XTest) would go straight to the focused window, ahead
+  // of the paste key, and skip the hold. Nothing below waits on another client.
+  XGrabServer(display_);
+  server_grabbed_ = true;
   XUngrabKeyboard(display_, CurrentTime);
   grabbed_ = false;
 }
 
+void TypingHold::ungrab_server() {
+  if (!server_grabbed_) return;
+  XUngrabServer(display_);
+  server_grabbed_ = false;
+  XFlush(display_);
+}
+
 void TypingHold::resume() {
-  if (!holding_) return;
-  // The synthetic keys must have been delivered before the grab returns.
-  XSync(display_, False);
-  (void)grab();
+  if (holding_) {
+    // The synthetic keys must have been delivered before the grab returns.
+    XSync(display_, False);
+    if (!grab())
+      diagnostics::debug_log("paste: the keyboard could not be grabbed again; typing is no longer held back");
+  }
+  ungrab_server();
 }
 
 void TypingHold::release() {
@@ -74,6 +89,8 @@ void TypingHold::release() {
   gdk_window_remove_filter(nullptr, &TypingHoldFilter::filter, this);
   for (const HeldKey& key : held_) XTestFakeKeyEvent(display_, key.keycode, key.press ? True : False, CurrentTime);
   XSync(display_, False);
+  // Keys another client fakes from now on follow the replayed ones.
+  ungrab_server();
   if (!held_.empty())
     diagnostics::debug_log(fmt::format("paste: {} key events typed after the choice replayed", held_.size()));
   held_.clear();

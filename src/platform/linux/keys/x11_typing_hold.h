@@ -24,13 +24,17 @@ class TypingHold {
   // (another client holds it): keys then go where the focus is, as usual.
   bool start();
   // Lets synthetic keys through to the focused window: the grab is given up
-  // for the length of `type`, and taken again right after.
+  // for the length of `type`, and taken again right after. The server is
+  // grabbed meanwhile, so keys another client fakes (a remote desktop, an
+  // on-screen keyboard) cannot slip into that gap and land before the paste.
   template <typename Type>
   auto let_through(Type&& type) {
     pause();
-    auto result = type();
-    resume();
-    return result;
+    struct Resume {
+      TypingHold& hold;
+      ~Resume() { hold.resume(); }
+    } resume_after{*this};
+    return type();
   }
   // Stops holding and types what was held, in the order it came.
   void release();
@@ -46,10 +50,12 @@ class TypingHold {
   bool grab();
   void pause();
   void resume();
+  void ungrab_server();
 
   _XDisplay* display_;
   bool holding_ = false;
   bool grabbed_ = false;
+  bool server_grabbed_ = false;
   std::vector<HeldKey> held_;
 };
 
