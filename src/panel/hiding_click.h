@@ -25,12 +25,16 @@
 
 namespace orvane::panel {
 
-// Longer than a plain click (press to release and the host's message), far
-// shorter than a deliberate second click.
-inline constexpr uint64_t ACTIVATION_FOLLOW_MS = 600;
+// Longer than a plain click (press to release and the host's message) even
+// when a busy machine handles each of them late; a deliberate second click
+// ends the link with its own press, so a long limit absorbs nothing it
+// should not.
+inline constexpr uint64_t ACTIVATION_FOLLOW_MS = 1500;
 // The focus-out a press causes and the press itself come through different
-// connections; either may be handled first, a few milliseconds apart.
-inline constexpr uint64_t PRESS_AFTER_FOCUS_LOSS_MS = 150;
+// connections; either may be handled first, a few milliseconds apart, or a
+// few hundred on a busy machine. Still shorter than leaving a window and
+// reaching for the tray icon.
+inline constexpr uint64_t PRESS_AFTER_FOCUS_LOSS_MS = 400;
 
 class HidingClick {
  public:

@@ -1,7 +1,7 @@
 // A click on the tray icon with the panel shown hides it, and it stays
 // hidden: the press (which the pointer monitor counts as outside, the icon
 // being drawn by the tray host) hides the panel, and the activation that the
-// release brings must not show it again, so long as it comes within 600 ms
+// release brings must not show it again, so long as it comes within 1.5 s
 // of the press. A hide with no press on the icon absorbs nothing, and the
 // menu's "Open Orvane" never hides. Once with the stand-in
 // StatusNotifierWatcher, once with a real XEmbed tray (trayer).
@@ -39,8 +39,8 @@ const mapped = async (desktop) => (await panelMapState(desktop).catch(() => unde
 const xdotool = (desktop, ...args) => execFileSync('xdotool', args, { env: desktop.env, stdio: 'ignore' });
 
 // Which tray activations a hide absorbs: only the one that finishes a press
-// on the icon, and only within 600 ms of that press. One desktop for the table.
-test('StatusNotifierItem: only an activation within 600 ms of a press on the icon is absorbed', async () => {
+// on the icon, and only within 1.5 s of that press. One desktop for the table.
+test('StatusNotifierItem: only an activation within 1.5 s of a press on the icon is absorbed', async () => {
   let host;
   const { desktop, app, logLines } = await desktopWithApp({
     host: async (d) => {
@@ -56,7 +56,7 @@ test('StatusNotifierItem: only an activation within 600 ms of a press on the ico
   const cases = [
     // The host draws the icon around (1500, 10); the panel opens below it.
     { name: 'a quick click on the icon', hide: async () => pressOnIcon(desktop), holdMs: 100, shownAfter: false },
-    { name: 'a press held on the icon past 600 ms', hide: async () => pressOnIcon(desktop), holdMs: 900, shownAfter: true },
+    { name: 'a press held on the icon past 1.5 s', hide: async () => pressOnIcon(desktop), holdMs: 2000, shownAfter: true },
     {
       name: 'a focus loss with no press on the icon',
       hide: async () => {

@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelFocusLossThenActivation,
                                            5 + ACTIVATION_FOLLOW_MS + 1, true},
                              FocusLossCase{"PressElsewhereCausedTheLoss", std::pair{300.0, 600.0}, 5, 90, true},
                              // A press on the icon long after the loss starts a click of its own.
-                             FocusLossCase{"LaterDeliberateClickOnIcon", std::pair{1517.0, 12.0}, 400, 480, true}),
+                             FocusLossCase{"LaterDeliberateClickOnIcon", std::pair{1517.0, 12.0},
+                                           PRESS_AFTER_FOCUS_LOSS_MS + 1, PRESS_AFTER_FOCUS_LOSS_MS + 80, true}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(PanelHidingClick, TheLinkIsUsedOnce) {
