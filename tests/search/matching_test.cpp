@@ -284,6 +284,20 @@ MatchGroup plain_match_group(const std::string& text, const Query& query) {
   return typo ? MatchGroup::WithTypos : MatchGroup::AllWords;
 }
 
+// One edit to a word, away from its first and last byte: insert, delete,
+// substitute or swap.
+std::string mistyped(std::mt19937& rng, std::string word) {
+  if (word.size() < 3) return word;
+  const size_t at = 1 + rng() % (word.size() - 2);
+  switch (rng() % 4) {
+    case 0: word.insert(at, 1, 'q'); break;
+    case 1: word.erase(at, 1); break;
+    case 2: word[at] = 'j'; break;
+    default: std::swap(word[at], word[at + 1]); break;
+  }
+  return word;
+}
+
 TEST(MatchGroupTest, FastPathsAgreeWithThePlainRulesOnRandomTexts) {
   const std::vector<std::string> vocabulary = {"pipeline",
                                                "Staging",
@@ -309,18 +323,7 @@ TEST(MatchGroupTest, FastPathsAgreeWithThePlainRulesOnRandomTexts) {
                                                "ﬁle"};
   std::mt19937 rng(23);
   const auto pick = [&] { return vocabulary[rng() % vocabulary.size()]; };
-  // One edit to an ASCII word: insert, delete, substitute or swap.
-  const auto mistype = [&](std::string word) {
-    if (word.size() < 3) return word;
-    const size_t at = 1 + rng() % (word.size() - 2);
-    switch (rng() % 4) {
-      case 0: word.insert(at, 1, 'q'); break;
-      case 1: word.erase(at, 1); break;
-      case 2: word[at] = 'j'; break;
-      default: std::swap(word[at], word[at + 1]); break;
-    }
-    return word;
-  };
+  const auto mistype = [&](std::string word) { return mistyped(rng, std::move(word)); };
   const auto query_word = [&](bool ascii_only) {
     for (;;) {
       std::string w = pick();
@@ -385,17 +388,7 @@ TEST(MatchGroupTest, TextsOfOtherScriptsSearchedUnfoldedAgreeWithThePlainRules) 
   const std::vector<std::string> queries = {"needle",  "kaleidoscope", "staging", "pipeline", "file",
                                             "strasse", "istanbul",     "omega",   "ab"};
   std::mt19937 rng(31);
-  const auto mistype = [&](std::string word) {
-    if (word.size() < 3) return word;
-    const size_t at = 1 + rng() % (word.size() - 2);
-    switch (rng() % 4) {
-      case 0: word.insert(at, 1, 'q'); break;
-      case 1: word.erase(at, 1); break;
-      case 2: word[at] = 'j'; break;
-      default: std::swap(word[at], word[at + 1]); break;
-    }
-    return word;
-  };
+  const auto mistype = [&](std::string word) { return mistyped(rng, std::move(word)); };
   for (int round = 0; round < 4000; ++round) {
     std::string text;
     for (size_t i = 0, words = 1 + rng() % 10; i < words; ++i) {
