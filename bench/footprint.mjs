@@ -24,7 +24,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { descendants, processName } from './processes.mjs';
-import { screenshotPng } from './screenshot.mjs';
+import { captureScreenshot } from './screenshot.mjs';
 import { startDesktop, startProcess, stopProcess, binary, sleep, waitFor, repoRoot } from '../tests/e2e/harness.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
@@ -130,6 +130,14 @@ function cpuMsSoFar(pid) {
 const rows = {};
 const row = (name) => (rows[name] ??= { floor: [], orvane: [] });
 
+// Starts one side, records its start figures, returns its process.
+async function startedAndRecorded(desktop, which) {
+  const start = await started(desktop, which);
+  row('start -> ready (ms)')[which].push(start.ms);
+  row('CPU to ready, all processes (ms)')[which].push(start.cpuMs);
+  return start.child;
+}
+
 const sides = process.env.FOOTPRINT_ONLY ? [process.env.FOOTPRINT_ONLY] : ['floor', 'orvane'];
 if (process.env.FOOTPRINT_START_ONLY) {
   for (let i = 0; i < runs; i++) {
@@ -137,10 +145,7 @@ if (process.env.FOOTPRINT_START_ONLY) {
       const desktop = await startDesktop();
       let child;
       try {
-        const start = await started(desktop, which);
-        child = start.child;
-        row('start -> ready (ms)')[which].push(start.ms);
-        row('CPU to ready, all processes (ms)')[which].push(start.cpuMs);
+        child = await startedAndRecorded(desktop, which);
       } finally {
         if (child) await stopProcess(child);
         await desktop.stop();
@@ -153,10 +158,7 @@ for (const which of process.env.FOOTPRINT_START_ONLY ? [] : sides) {
     const desktop = await startDesktop();
     let child;
     try {
-      const start = await started(desktop, which);
-      child = start.child;
-      row('start -> ready (ms)')[which].push(start.ms);
-      row('CPU to ready, all processes (ms)')[which].push(start.cpuMs);
+      child = await startedAndRecorded(desktop, which);
       await sleep(5000);
       row('PSS idle (MiB)')[which].push(pssMiB(child.pid, i === 0 ? `${which} idle` : null));
       if (i > 0) continue;
@@ -172,11 +174,7 @@ for (const which of process.env.FOOTPRINT_START_ONLY ? [] : sides) {
       const probe = execFileSync('python3', [join(repoRoot, 'bench', 'copy_stored_probe.py'), database, '20'], { env: desktop.env, encoding: 'utf8' });
       row('copy -> stored, read by another process (ms)').orvane.push(...JSON.parse(probe));
 
-      const png = join(desktop.dir, 'screenshot.png');
-      screenshotPng(png);
-      const owner = startProcess('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', png], { env: desktop.env, stdio: 'ignore' });
-      const images = () => Number(execFileSync('sqlite3', [database, "SELECT count(*) FROM clipboard_history WHERE content_type = 'image'"], { encoding: 'utf8' }));
-      await waitFor(() => images() > 0, { timeout: 30000, interval: 20, what: 'the screenshot stored' });
+      const owner = await captureScreenshot(desktop, database);
       await sleep(5000);
       row('PSS, 3840x2160 screenshot just captured (MiB)').orvane.push(pssMiB(child.pid, 'orvane, screenshot captured'));
       await stopProcess(owner);

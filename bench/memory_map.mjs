@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { descendants, processName } from './processes.mjs';
-import { screenshotPng } from './screenshot.mjs';
+import { captureScreenshot } from './screenshot.mjs';
 import { startDesktop, startProcess, stopProcess, binary, sleep, waitFor, repoRoot } from '../tests/e2e/harness.mjs';
 
 const which = process.argv[2] ?? 'orvane';
@@ -73,11 +73,7 @@ try {
     execFileSync('python3', [join(repoRoot, 'bench', 'copy_stored_probe.py'), database, '20'], { env: desktop.env });
     await sleep(5000);
     show('after 20 copies', child.pid);
-    const png = join(desktop.dir, 'screenshot.png');
-    screenshotPng(png);
-    const owner = startProcess('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', png], { env: desktop.env, stdio: 'ignore' });
-    const images = () => Number(execFileSync('sqlite3', [database, "SELECT count(*) FROM clipboard_history WHERE content_type = 'image'"], { encoding: 'utf8' }));
-    await waitFor(() => images() > 0, { timeout: 30000, interval: 20, what: 'the screenshot stored' });
+    const owner = await captureScreenshot(desktop, database);
     await sleep(5000);
     show('3840x2160 screenshot just captured', child.pid);
     await stopProcess(owner);
