@@ -221,8 +221,9 @@ bool ascii_within_one_edit(std::string_view word, std::string_view token) {
 
 MatchGroup match_group(std::string_view text, const Query& query) {
   // Blanks alone (the command line passes them on) match as today: as typed.
-  if (query.whole.in(text)) return MatchGroup::WholeQuery;
-  if (query.empty()) return MatchGroup::NoMatch;
+  if (query.empty()) return query.whole.in(text) ? MatchGroup::WholeQuery : MatchGroup::NoMatch;
+  // One ASCII word typed alone is the whole query: looked for once, here.
+  if (query.whole_is_the_word && query.whole.in(text)) return MatchGroup::WholeQuery;
   // ASCII text (most of it) is searched as it is: contains_text already
   // compares ASCII letters without case, and a folded query word holding
   // anything else cannot occur in it.
@@ -259,6 +260,12 @@ MatchGroup match_group(std::string_view text, const Query& query) {
       case WordFound::Exactly: break;
     }
   }
+  // The whole query holds every word, so it is looked for only in the texts
+  // that hold them all (folding is character by character, so a word of the
+  // query folded occurs in a folded text wherever the query as typed does):
+  // most texts lack a word, and this walk was the dearest part of a search
+  // of several words.
+  if (!query.whole_is_the_word && query.whole.in(text)) return MatchGroup::WholeQuery;
   return typo ? MatchGroup::WithTypos : MatchGroup::AllWords;
 }
 

@@ -201,7 +201,7 @@ size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which)
   };
   // The places of one block (bit i: block + i) where a needle's anchors
   // and edge fit, looked at in turn.
-  const auto first_in = [&](size_t block, unsigned bits_a, unsigned bits_b) {
+  const auto first_in = [&](size_t block, unsigned bits_a, unsigned bits_b) __attribute__((noinline)) {
     for (unsigned bits = bits_a | bits_b; bits != 0; bits &= bits - 1) {
       const auto i = static_cast<size_t>(__builtin_ctz(bits));
       const unsigned found = ((bits_a >> i & 1) && first_.occurs_at(haystack, block + i) ? 1u : 0u) |
@@ -232,25 +232,37 @@ size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which)
   // test at each needle's own offset cost twice as much.
   constexpr size_t kWindowNeedle = kBlock - 1;
   if (at > 0 && longest <= kWindowNeedle && (first_edge_ != Edge::Anywhere || second_edge_ != Edge::Anywhere)) {
-    const auto anchors = [&](const PairPart& x, const unsigned char* start) {
-      return lane_bits(lanes_equal(start + x.first_at, x.fold_first, x.first) &
-                       lanes_equal(start + x.second_at, x.fold_second, x.second));
+    // Everything the loop compares against lives in locals (registers), and
+    // the places found are looked at out of the loop: with the look-up
+    // inlined, GCC kept the anchors on the stack and reloaded them for every
+    // block.
+    const Block a_fold1 = a.fold_first, a_want1 = a.first, a_fold2 = a.fold_second, a_want2 = a.second;
+    const Block b_fold1 = b.fold_first, b_want1 = b.first, b_fold2 = b.fold_second, b_want2 = b.second;
+    const size_t a_at1 = a.first_at, a_at2 = a.second_at, b_at1 = b.first_at, b_at2 = b.second_at;
+    // A needle's edge test as a shift of the window: no letter before it
+    // is bit i, no letter after it bit (i + size + 1); none at all passes.
+    const auto edge_shift = [](const PairPart& x) -> unsigned {
+      return x.edge == Edge::NoLetterAfter ? static_cast<unsigned>(x.needle.size()) + 1 : 0;
     };
-    const auto edge_bits = [](const PairPart& x, uint32_t window) -> unsigned {
-      if (x.edge == Edge::NoLetterBefore) return ~window & 0xFFFFu;
-      if (x.edge == Edge::NoLetterAfter) return ~(window >> (x.needle.size() + 1)) & 0xFFFFu;
-      return 0xFFFFu;
-    };
+    const auto edge_free = [](const PairPart& x) -> uint32_t { return x.edge == Edge::Anywhere ? 0xFFFFu : 0; };
+    const unsigned a_shift = edge_shift(a), b_shift = edge_shift(b);
+    const uint32_t a_free = edge_free(a), b_free = edge_free(b);
     // The window reads up to (block + 2 * kBlock - 2).
     const size_t window_reach = std::max(reach, 2 * kBlock);
     uint32_t low = at + window_reach <= size ? lane_bits(letter_lanes(text + at - 1)) : 0;
     for (; at + window_reach <= size; at += kBlock) {
-      const uint32_t high = lane_bits(letter_lanes(text + at + kBlock - 1));
+      const unsigned char* const p = text + at;
+      const uint32_t high = lane_bits(letter_lanes(p + kBlock - 1));
       const uint32_t window = low | high << kBlock;
       low = high;
-      const size_t found =
-          first_in(at, anchors(a, text + at) & edge_bits(a, window), anchors(b, text + at) & edge_bits(b, window));
-      if (found != std::string_view::npos) return found;
+      const uint32_t bits_a = lane_bits(lanes_equal(p + a_at1, a_fold1, a_want1) & lanes_equal(p + a_at2, a_fold2, a_want2)) &
+                              (~(window >> a_shift) | a_free) & 0xFFFFu;
+      const uint32_t bits_b = lane_bits(lanes_equal(p + b_at1, b_fold1, b_want1) & lanes_equal(p + b_at2, b_fold2, b_want2)) &
+                              (~(window >> b_shift) | b_free) & 0xFFFFu;
+      if (__builtin_expect((bits_a | bits_b) != 0, 0)) {
+        const size_t found = first_in(at, bits_a, bits_b);
+        if (found != std::string_view::npos) return found;
+      }
     }
   }
   for (; at + reach <= size; at += kBlock) {
