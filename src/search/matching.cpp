@@ -61,7 +61,7 @@ bool one_edit_away(std::string_view token, const QueryWord& word) {
 template <typename Found>
 void words_one_edit_away(std::string_view text, const QueryWord& word, Found&& found) {
   size_t last_begin = std::string_view::npos;
-  for (const Needle* part : {&word.left, &word.right}) {
+  for (const Needle* part : {&word.halves.left, &word.halves.right}) {
     size_t at = part->find(text);
     while (at != std::string_view::npos) {
       const ByteRange around = word_around(text, at, part->size());
@@ -79,6 +79,56 @@ void words_one_edit_away(std::string_view text, const QueryWord& word, Found&& f
 
 enum class WordFound { No, OneEditAway, Exactly };
 
+bool all_word_bytes(std::string_view part) {
+  return std::ranges::all_of(part, [](char c) { return is_word_byte(static_cast<unsigned char>(c)); });
+}
+
+// A word one edit away begins with the left half or ends with the right one
+// (the edit lies after the one or before the other), so a half in the
+// middle of a word needs no closer look: the walk skips those where it can,
+// the left half only once the word itself is not looked for. Halves holding
+// other bytes than letters make words of their own shape: those are always
+// looked at.
+NeedlePair halves_walk(const Halves& halves, bool exact_possible) {
+  const bool left_plain = all_word_bytes(halves.left_part), right_plain = all_word_bytes(halves.right_part);
+  return NeedlePair(halves.left, !exact_possible && left_plain ? Edge::NoLetterBefore : Edge::Anywhere, halves.right,
+                    right_plain ? Edge::NoLetterAfter : Edge::Anywhere);
+}
+
+// How many texts the two cuts of a word are tried on before one is chosen,
+// and how much of each text.
+constexpr unsigned kCutSampleTexts = 8;
+constexpr size_t kCutSampleBytes = 64 * 1024;
+
+size_t places_in(std::string_view text, const Halves& halves, bool exact_possible) {
+  const NeedlePair walk = halves_walk(halves, exact_possible);
+  size_t places = 0;
+  unsigned which = 0;
+  for (size_t at = walk.find(text, 0, &which); at != std::string_view::npos; at = walk.find(text, at + 1, &which)) {
+    ++places;
+  }
+  return places;
+}
+
+// The cut the typo pass walks `text` with. Until the choice is made, both
+// cuts' places in the start of the text are counted; the cut with fewer in
+// the first texts is kept for the rest of the statement (the middle one
+// when they tie).
+const Halves& cut_for(std::string_view text, const QueryWord& word, bool exact_possible) {
+  QueryWord::CutChoice& choice = word.cut_choice;
+  if (!word.other_halves) return word.halves;
+  if (!choice.made) {
+    const std::string_view start = text.substr(0, kCutSampleBytes);
+    choice.places[0] += places_in(start, word.halves, exact_possible);
+    choice.places[1] += places_in(start, *word.other_halves, exact_possible);
+    if (++choice.texts_sampled == kCutSampleTexts) {
+      choice.made = true;
+      choice.other = choice.places[1] < choice.places[0];
+    }
+  }
+  return choice.other ? *word.other_halves : word.halves;
+}
+
 // Looks for a word of five letters or more, exactly and one edit away, in
 // one walk over the places where either half of it occurs: a word one edit
 // away holds one half whole, and every occurrence of the word begins with
@@ -87,12 +137,13 @@ enum class WordFound { No, OneEditAway, Exactly };
 // start when the caller knows), so a text that holds the word costs no more
 // than a find. `text` is folded, or ASCII as stored.
 WordFound find_word(std::string_view text, const QueryWord& word, bool text_ascii, bool exact_possible) {
+  const Halves& halves = cut_for(text, word, exact_possible);
   // In ASCII text a half holding anything else cannot occur.
-  const bool left_possible = !text_ascii || word.left_ascii;
-  const bool right_possible = !text_ascii || word.right_ascii;
+  const bool left_possible = !text_ascii || halves.left_ascii;
+  const bool right_possible = !text_ascii || halves.right_ascii;
   if (!left_possible && !right_possible) return WordFound::No;
   const auto part_bytes = [&](unsigned which) {
-    return std::max((which & 1) ? word.left.size() : 0, (which & 2) ? word.right.size() : 0);
+    return std::max((which & 1) ? halves.left.size() : 0, (which & 2) ? halves.right.size() : 0);
   };
   // Places seen while the word itself may still turn up, looked at later.
   constexpr size_t kKept = 64;
@@ -107,32 +158,22 @@ WordFound find_word(std::string_view text, const QueryWord& word, bool text_asci
     last_begin = around.begin;
     return one_edit_away(text.substr(around.begin, around.end - around.begin), word);
   };
-  // A word one edit away begins with the left half or ends with the right
-  // one (the edit lies after the one or before the other), so a half in the
-  // middle of a word needs no closer look. Halves holding other bytes than
-  // letters make words of their own shape: those are always looked at.
-  const auto all_word_bytes = [](std::string_view part) {
-    return std::ranges::all_of(part, [](char c) { return is_word_byte(static_cast<unsigned char>(c)); });
-  };
-  const bool left_plain = all_word_bytes(word.left_part), right_plain = all_word_bytes(word.right_part);
+  const bool left_plain = all_word_bytes(halves.left_part), right_plain = all_word_bytes(halves.right_part);
   const auto at_a_word_edge = [&](size_t at, unsigned which) {
     unsigned edge = 0;
     if ((which & 1) && (!left_plain || at == 0 || !is_word_byte(static_cast<unsigned char>(text[at - 1])))) edge |= 1;
-    const size_t right_end = at + word.right.size();
+    const size_t right_end = at + halves.right.size();
     if ((which & 2) &&
         (!right_plain || right_end >= text.size() || !is_word_byte(static_cast<unsigned char>(text[right_end])))) {
       edge |= 2;
     }
     return edge;
   };
-  // The walk itself skips halves inside longer words where it can: the
-  // left half only once the word itself is not looked for.
-  const NeedlePair both(word.left, !exact_possible && left_plain ? Edge::NoLetterBefore : Edge::Anywhere, word.right,
-                        right_plain ? Edge::NoLetterAfter : Edge::Anywhere);
+  const NeedlePair both = halves_walk(halves, exact_possible);
   const auto next = [&](size_t from, unsigned* which) {
     if (left_possible && right_possible) return both.find(text, from, which);
     *which = left_possible ? 1u : 2u;
-    return (left_possible ? word.left : word.right).find(text, from);
+    return (left_possible ? halves.left : halves.right).find(text, from);
   };
   unsigned which = 0;
   for (size_t at = next(0, &which); at != std::string_view::npos; at = next(at + 1, &which)) {

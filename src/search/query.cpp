@@ -29,6 +29,30 @@ std::u32string to_code_points(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// A half of one character stops the walk at every word beginning or ending
+// with it: never chosen.
+constexpr size_t kShortestHalf = 2;
+
+// The halves of `folded` around its character `a` (code points).
+Halves cut_around(const std::string& folded, size_t a) {
+  size_t byte = 0, left_end = 0, right_begin = 0;
+  for (size_t i = 0; i <= a; ++i) {
+    if (i == a) left_end = byte;
+    byte += base::utf8_sequence_at(folded, byte).length;
+    if (i == a) right_begin = byte;
+  }
+  Halves halves{.left_part = folded.substr(0, left_end), .right_part = folded.substr(right_begin)};
+  halves.left_ascii = is_ascii(halves.left_part);
+  halves.right_ascii = is_ascii(halves.right_part);
+  halves.left = Needle(halves.left_part);
+  halves.right = Needle(halves.right_part);
+  return halves;
+}
+
+}  // namespace
+
 Query parse_query(std::string_view typed) {
   Query query{.raw = std::string(typed)};
   const std::string folded = fold_case(typed);
@@ -39,21 +63,9 @@ Query parse_query(std::string_view typed) {
     word.code_points = to_code_points(word.folded);
     word.typo_allowed = word.code_points.size() >= kTypoMinLetters;
     if (word.typo_allowed) {
-      // An edit spans at most two neighbouring characters: when it starts
-      // before character a, it ends by a + 1, so the part after a is whole.
-      const size_t a = word.code_points.size() / 2;
-      size_t byte = 0, left_end = 0, right_begin = 0;
-      for (size_t i = 0; i <= a; ++i) {
-        if (i == a) left_end = byte;
-        byte += base::utf8_sequence_at(word.folded, byte).length;
-        if (i == a) right_begin = byte;
-      }
-      word.left_part = word.folded.substr(0, left_end);
-      word.right_part = word.folded.substr(right_begin);
-      word.left_ascii = is_ascii(word.left_part);
-      word.right_ascii = is_ascii(word.right_part);
-      word.left = Needle(word.left_part);
-      word.right = Needle(word.right_part);
+      const size_t n = word.code_points.size();
+      word.halves = cut_around(word.folded, n / 2);
+      if (n / 2 - 1 >= kShortestHalf && n - n / 2 >= kShortestHalf) word.other_halves = cut_around(word.folded, n / 2 - 1);
     }
     word.ascii = is_ascii(word.folded);
     word.exact = Needle(word.folded);

@@ -2,6 +2,7 @@
 // substring group) and its words, case-folded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,21 +15,41 @@ namespace orvane::search {
 // of the entry one edit away.
 inline constexpr size_t kTypoMinLetters = 5;
 
+// A query word cut around one of its characters, a: a word one edit away
+// begins with the first a characters (the left half) or ends with those
+// after the next one (the right half), since an edit spans at most two
+// neighbouring characters. A quick test before a text is taken apart.
+struct Halves {
+  std::string left_part;
+  std::string right_part;
+  bool left_ascii = false, right_ascii = false;
+  // The same, prepared for the search.
+  Needle left{""};
+  Needle right{""};
+};
+
 struct QueryWord {
   std::string folded;
   std::u32string code_points;  // of `folded`, for the edit distance
   bool typo_allowed = false;
   bool ascii = false;  // of `folded`: a word that is not cannot occur in ASCII text
-  // A word one edit away holds at least one of these whole (the word's
-  // first n/2 characters, or those after the next one): a quick test before
-  // the text is taken apart into words.
-  std::string left_part;
-  std::string right_part;
-  bool left_ascii = false, right_ascii = false;
-  // The same, prepared for the search.
   Needle exact{""};
-  Needle left{""};
-  Needle right{""};
+  // Cut around the middle character (n/2), and where it leaves two halves
+  // of two characters or more, around the one before: a half that ends
+  // many words of a history ("le" of "needle") stops the typo pass's walk
+  // at each, and the other cut may not. `cut_walked` chooses.
+  Halves halves;
+  std::optional<Halves> other_halves;
+  // Which cut the typo pass walks with: the one that stopped less often in
+  // the first texts it met. Either finds the same words; only the time
+  // differs. Kept with the query, which one statement uses on one thread.
+  struct CutChoice {
+    unsigned texts_sampled = 0;
+    size_t places[2] = {0, 0};
+    bool made = false;
+    bool other = false;  // the choice: `other_halves`
+  };
+  mutable CutChoice cut_choice;
 };
 
 struct Query {

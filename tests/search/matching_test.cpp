@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <random>
@@ -354,6 +355,76 @@ TEST(MatchGroupTest, FastPathsAgreeWithThePlainRulesOnRandomTexts) {
     const Query query = parse_query(typed);
     ASSERT_EQ(match_group(text, query), plain_match_group(text, query)) << '"' << typed << "\" in \"" << text << '"';
   }
+}
+
+// Every word one edit away from `word` (code points): each insert, delete,
+// substitution and neighbour swap at each position, with `other` as the
+// character put in.
+std::vector<std::u32string> one_edit_variants(const std::u32string& word, char32_t other) {
+  std::vector<std::u32string> variants;
+  for (size_t at = 0; at <= word.size(); ++at) {
+    variants.push_back(word.substr(0, at) + other + word.substr(at));
+    if (at == word.size()) break;
+    variants.push_back(word.substr(0, at) + word.substr(at + 1));
+    std::u32string substituted = word;
+    substituted[at] = other;
+    variants.push_back(substituted);
+    if (at + 1 < word.size()) {
+      std::u32string swapped = word;
+      std::swap(swapped[at], swapped[at + 1]);
+      variants.push_back(swapped);
+    }
+  }
+  return variants;
+}
+
+std::string to_utf8(const std::u32string& code_points) {
+  std::string out;
+  for (char32_t c : code_points) {
+    char bytes[4];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(c));
+    out.append(bytes, static_cast<size_t>(length));
+  }
+  return out;
+}
+
+TEST(MatchGroupTest, EitherCutOfAWordFindsEveryWordOneEditAway) {
+  for (const char* typed : {"needle", "staging", "pipeline", "münchen", "kaleidoscope"}) {
+    const Query query = parse_query(typed);
+    ASSERT_TRUE(query.words[0].other_halves.has_value()) << typed;
+    for (const bool other : {false, true}) {
+      query.words[0].cut_choice = {.made = true, .other = other};
+      for (const char32_t put_in : {U'x', U'é'}) {
+        for (const std::u32string& variant : one_edit_variants(query.words[0].code_points, put_in)) {
+          const std::string text = "before " + to_utf8(variant) + ", after";
+          EXPECT_EQ(match_group(text, query), plain_match_group(text, query))
+              << '"' << typed << "\" in \"" << text << "\", other cut: " << other;
+          EXPECT_NE(match_group(text, query), MatchGroup::NoMatch) << text;
+        }
+      }
+      // Two edits apart: found by neither.
+      const std::string two_apart = "before x" + std::string(typed).substr(2) + "y after";
+      EXPECT_EQ(match_group(two_apart, query), MatchGroup::NoMatch) << two_apart;
+    }
+  }
+}
+
+TEST(MatchGroupTest, TheTypoPassWalksWithTheCutThatStopsLessOften) {
+  // "le" ends many words here, "ne" begins none and "dle" ends none: the
+  // cut ne|dle stops less than the middle one, nee|le.
+  const Query needle = parse_query("needle");
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(match_group("a simple example: the table, a bottle", needle), MatchGroup::NoMatch);
+  EXPECT_TRUE(needle.words[0].cut_choice.made);
+  EXPECT_TRUE(needle.words[0].cut_choice.other);
+  EXPECT_EQ(match_group("the simple nedle", needle), MatchGroup::WithTypos);
+  // Where the other cut stops more ("ne" begins many words), the middle one stays.
+  const Query again = parse_query("needle");
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(match_group("new net nest nerve", again), MatchGroup::NoMatch);
+  EXPECT_TRUE(again.words[0].cut_choice.made);
+  EXPECT_FALSE(again.words[0].cut_choice.other);
+  // Five letters leave no second cut with halves of two letters.
+  EXPECT_FALSE(parse_query("fives").words[0].other_halves.has_value());
 }
 
 TEST(FoldingTest, KnowsTextsWhoseOtherCharactersFoldApartFromAscii) {
