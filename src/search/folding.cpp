@@ -4,11 +4,16 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/utf8.h"
 
@@ -86,14 +91,6 @@ constexpr char lower_ascii(unsigned char byte) {
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-// Eight ASCII bytes with A-Z lowered at once: bit 7 of each byte of `ge_a`
-// is set where the byte is 'A' or above, of `gt_z` where above 'Z'.
-uint64_t lower_eight(uint64_t ascii) {
-  const uint64_t ge_a = ascii + (0x80 - 'A') * kOnes;
-  const uint64_t gt_z = ascii + (0x80 - 'Z' - 1) * kOnes;
-  return ascii | (((ge_a ^ gt_z) & kHighBits) >> 2);
-}
-
 // The length of the run of ASCII bytes at the start of `text`.
 size_t ascii_run(std::string_view text) {
   size_t at = 0;
@@ -106,58 +103,106 @@ size_t ascii_run(std::string_view text) {
   return at;
 }
 
-// Appends `run` (ASCII) lowered.
-void append_lowered(std::string_view run, std::string& out) {
-  const size_t before = out.size();
-  out.append(run);
-  char* to = out.data() + before;
-  size_t i = 0;
-  for (; i + 8 <= run.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, to + i, 8);
-    word = lower_eight(word);
-    std::memcpy(to + i, &word, 8);
+// Where fold_into writes: straight into the output's bytes, grown ahead of
+// need, and cut to what was written at the end. Appending each run of ASCII
+// and each character to a string cost more than folding them (a text with
+// a few accented words holds a run every thirty bytes).
+class FoldedWriter {
+ public:
+  explicit FoldedWriter(std::string& out) : out_(out), written_(out.size()) {}
+  ~FoldedWriter() { out_.resize(written_); }
+  FoldedWriter(const FoldedWriter&) = delete;
+  FoldedWriter& operator=(const FoldedWriter&) = delete;
+
+  // Room for `bytes` more, at the returned place.
+  char* room(size_t bytes) {
+    if (written_ + bytes > out_.size()) out_.resize(std::max(out_.size() * 2, written_ + bytes + 64));
+    return out_.data() + written_;
   }
-  for (; i < run.size(); ++i) to[i] = lower_ascii(static_cast<unsigned char>(to[i]));
+  void wrote(size_t bytes) { written_ += bytes; }
+  void append(const char* bytes, size_t length) {
+    std::memcpy(room(length), bytes, length);
+    wrote(length);
+  }
+  size_t size() const { return written_; }
+
+ private:
+  std::string& out_;
+  size_t written_;
+};
+
+// Sixteen bytes at once: A-Z lowered, and one bit per byte that is not ASCII.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+unsigned high_bits(const Bytes16& block) {
+#if defined(__SSE2__)
+  __m128i bytes;
+  std::memcpy(&bytes, &block, sizeof block);
+  return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+#else
+  unsigned bits = 0;
+  for (size_t i = 0; i < sizeof(Bytes16); ++i) bits |= static_cast<unsigned>(block[i] >> 7) << i;
+  return bits;
+#endif
 }
 
 template <bool kWithOrigins>
 void fold_into(std::string_view text, std::string& out, std::vector<size_t>* origin) {
-  out.reserve(out.size() + text.size() + text.size() / 4);
+  FoldedWriter writer(out);
+  writer.room(text.size() + text.size() / 4);
   if constexpr (kWithOrigins) origin->reserve(text.size() + 1);
+  Bytes16 upper_a, upper_z, to_lower;
+  for (size_t i = 0; i < sizeof(Bytes16); ++i) {
+    upper_a[i] = 'A';
+    upper_z[i] = 'Z';
+    to_lower[i] = 'a' - 'A';
+  }
   size_t at = 0;
   while (at < text.size()) {
-    // A run of ASCII at once.
-    const size_t run = ascii_run(text.substr(at));
-    if (run > 0) {
-      append_lowered(text.substr(at, run), out);
+    // ASCII sixteen bytes at a time: each block is written lowered whole,
+    // and counts up to its first byte that is not ASCII.
+    while (at + sizeof(Bytes16) <= text.size()) {
+      Bytes16 block;
+      std::memcpy(&block, text.data() + at, sizeof block);
+      const Bytes16 upper = (block >= upper_a) & (block <= upper_z);
+      const Bytes16 lowered = block + (upper & to_lower);
+      std::memcpy(writer.room(sizeof lowered), &lowered, sizeof lowered);
+      const unsigned not_ascii = high_bits(block);
+      const size_t run = not_ascii == 0 ? sizeof(Bytes16) : static_cast<size_t>(__builtin_ctz(not_ascii));
+      writer.wrote(run);
       if constexpr (kWithOrigins) {
         const size_t before = origin->size();
         origin->resize(before + run);
         std::iota(origin->begin() + static_cast<ptrdiff_t>(before), origin->end(), at);
       }
       at += run;
-      if (at == text.size()) break;
+      if (run < sizeof(Bytes16)) break;
+    }
+    if (at == text.size()) break;
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {  // the last few bytes of the text
+      if constexpr (kWithOrigins) origin->push_back(at);
+      *writer.room(1) = lower_ascii(byte);
+      writer.wrote(1);
+      ++at;
+      continue;
     }
     // Two-byte characters (most of what is not ASCII) read in place.
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size() &&
+    if (byte >= 0xC2 && byte <= 0xDF && at + 1 < text.size() &&
         (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
-      const ShortFolding& folded = two_byte_foldings()[(static_cast<size_t>(lead & 0x1F) << 6) |
+      const ShortFolding& folded = two_byte_foldings()[(static_cast<size_t>(byte & 0x1F) << 6) |
                                                        (static_cast<unsigned char>(text[at + 1]) & 0x3F)];
       if constexpr (kWithOrigins) origin->insert(origin->end(), folded.length, at);
-      out.append(folded.bytes, folded.length);
+      // All of the entry's bytes at once (a copy of known size, no call),
+      // the unused ones overwritten by what comes next.
+      std::memcpy(writer.room(sizeof folded.bytes), folded.bytes, sizeof folded.bytes);
+      writer.wrote(folded.length);
       at += 2;
       continue;
     }
     const auto sequence = base::utf8_sequence_at(text, at);
-    const size_t before = out.size();
-    if (sequence.complete && sequence.length == 2) {
-      const auto lead = static_cast<unsigned char>(text[at]);
-      const auto trail = static_cast<unsigned char>(text[at + 1]);
-      const ShortFolding& folded = two_byte_foldings()[(static_cast<size_t>(lead & 0x1F) << 6) | (trail & 0x3F)];
-      out.append(folded.bytes, folded.length);
-    } else if (sequence.complete) {
+    const size_t before = writer.size();
+    if (sequence.complete && sequence.length > 2) {
       UChar32 code_point;
       int32_t i = 0;
       U8_NEXT_UNSAFE(text.data() + at, i, code_point);
@@ -165,14 +210,16 @@ void fold_into(std::string_view text, std::string& out, std::vector<size_t>* ori
       // the scripts most text of that length is written in are known
       // without asking ICU (whose answer goes through normalisation data).
       if (!without_case(code_point) && u_hasBinaryProperty(code_point, UCHAR_CHANGES_WHEN_CASEFOLDED)) {
-        append_folded(code_point, out);
+        std::string folded;
+        append_folded(code_point, folded);
+        writer.append(folded.data(), folded.size());
       } else {
-        out.append(text.substr(at, sequence.length));
+        writer.append(text.data() + at, sequence.length);
       }
     } else {
-      out.append(text.substr(at, sequence.length));
+      writer.append(text.data() + at, sequence.length);  // ill-formed: as it is
     }
-    if constexpr (kWithOrigins) origin->insert(origin->end(), out.size() - before, at);
+    if constexpr (kWithOrigins) origin->insert(origin->end(), writer.size() - before, at);
     at += sequence.length;
   }
   if constexpr (kWithOrigins) origin->push_back(text.size());

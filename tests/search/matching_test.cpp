@@ -7,6 +7,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,7 +46,17 @@ TEST(FoldingTest, LowersEveryAsciiByteAtEveryOffsetAndAroundOtherCharacters) {
   for (char& c : lowered) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   for (size_t offset = 0; offset < 9; ++offset) {
     const std::string pad(offset, 'Q');
-    EXPECT_EQ(fold_case(pad + ascii + "ÄÖ" + ascii), std::string(offset, 'q') + lowered + "äö" + lowered) << offset;
+    const std::string text = pad + ascii + "ÄÖ" + ascii;
+    EXPECT_EQ(fold_case(text), std::string(offset, 'q') + lowered + "äö" + lowered) << offset;
+    // Each byte comes from itself, but the second bytes of "ä" and "ö".
+    const FoldedText folded = fold_with_origins(text);
+    std::vector<size_t> origin(text.size() + 1);
+    std::iota(origin.begin(), origin.end(), size_t{0});
+    const size_t umlauts = offset + ascii.size();
+    origin[umlauts + 1] = umlauts;
+    origin[umlauts + 3] = umlauts + 2;
+    EXPECT_EQ(folded.text, fold_case(text));
+    EXPECT_EQ(folded.origin, origin) << offset;
   }
   EXPECT_EQ(fold_case("日本語 ΣΑΣ \u212A ﬁ"), "日本語 σασ k fi");  // no case; Greek; Kelvin sign; ligature
 }
