@@ -8,6 +8,9 @@
 //
 // For a profiler: BENCH_SEARCH_ONLY=QUERY runs one query, BENCH_SEARCH_RUNS=N
 // repeats each N times, BENCH_SEARCH_KEEP=1 keeps the history file.
+// BENCH_SEARCH_STAGES=1 also times the statement cut short at each stage
+// (reading the rows, ranking them, the limited sort, the listing, the
+// excerpts), to see where a query's time goes.
 //
 // The history: 5000 texts of about 2 KB (one in ten with non-ASCII words,
 // so the folding path is measured too) and 500 screenshots (200 KB of base64
@@ -172,6 +175,32 @@ double timed_query(sql::Bridge& bridge, const std::string& statement, const std:
   return median(samples);
 }
 
+// The word search's statement cut short at each stage, each timed on its
+// own: the rows read and passed to a function that returns at once, then
+// ranked, then the first `limit` sorted, then listed, then with excerpts.
+void print_stages(sql::Bridge& bridge, const std::string& query) {
+  const std::string searched = kSearchedText;
+  const auto ranked = [&](const std::string& rank) {
+    return "SELECT id AS found_id, is_pinned AS found_pinned, created_at AS found_at, " + rank +
+           " AS match_rank FROM clipboard_history ORDER BY id DESC LIMIT -1";
+  };
+  const auto counted = [](const std::string& inner) {
+    return "SELECT count(*) FROM (" + inner + ") WHERE match_rank > 0 OR $1 IS NULL OR $2 < 0";
+  };
+  // An empty query is found at once: the function returns without looking.
+  const std::string read = counted(ranked("search_rank(" + searched + ", '')"));
+  const std::string rank = ranked("search_rank(" + searched + ", $1)");
+  const std::string sorted = "SELECT found_id FROM (" + rank +
+                             ") WHERE match_rank > 0 ORDER BY match_rank, found_pinned DESC, found_at DESC, "
+                             "found_id DESC LIMIT $2";
+  const std::string listed = orvane::search::search_statement_text(kListingColumns, "$1", "$2");
+  size_t rows = 0;
+  std::printf("    stages (ms): read %.2f, ranked %.2f, sorted %.2f, listed %.2f, with excerpts %.2f\n",
+              timed_query(bridge, read, query, &rows), timed_query(bridge, counted(rank), query, &rows),
+              timed_query(bridge, sorted, query, &rows), timed_query(bridge, listed, query, &rows),
+              timed_query(bridge, word_search(), query, &rows));
+}
+
 void bench_queries(const std::filesystem::path& dir) {
   sql::Bridge bridge(dir, orvane::schema::migrations());
   call(bridge, "load", json{{"db", kUrl}});
@@ -203,6 +232,7 @@ void bench_queries(const std::filesystem::path& dir) {
     std::snprintf(today_cell, sizeof today_cell, "%.2f (%zu)", today, today_rows);
     std::snprintf(word_cell, sizeof word_cell, "%.2f (%zu)", now, word_rows);
     std::printf("%-44s %14s %14s %8s\n", c.label, today_cell, word_cell, "<= 10");
+    if (std::getenv("BENCH_SEARCH_STAGES")) print_stages(bridge, c.query);
   }
 }
 
