@@ -65,7 +65,8 @@ Query parse_query(std::string_view typed) {
     if (word.typo_allowed) {
       const size_t n = word.code_points.size();
       word.halves = cut_around(word.folded, n / 2);
-      if (n / 2 - 1 >= kShortestHalf && n - n / 2 >= kShortestHalf) word.other_halves = cut_around(word.folded, n / 2 - 1);
+      if (n / 2 - 1 >= kShortestHalf && n - n / 2 >= kShortestHalf)
+        word.other_halves = cut_around(word.folded, n / 2 - 1);
     }
     word.ascii = is_ascii(word.folded);
     word.exact = Needle(word.folded);

@@ -255,10 +255,12 @@ size_t NeedlePair::find(std::string_view haystack, size_t from, unsigned* which)
       const uint32_t high = lane_bits(letter_lanes(p + kBlock - 1));
       const uint32_t window = low | high << kBlock;
       low = high;
-      const uint32_t bits_a = lane_bits(lanes_equal(p + a_at1, a_fold1, a_want1) & lanes_equal(p + a_at2, a_fold2, a_want2)) &
-                              (~(window >> a_shift) | a_free) & 0xFFFFu;
-      const uint32_t bits_b = lane_bits(lanes_equal(p + b_at1, b_fold1, b_want1) & lanes_equal(p + b_at2, b_fold2, b_want2)) &
-                              (~(window >> b_shift) | b_free) & 0xFFFFu;
+      const uint32_t bits_a =
+          lane_bits(lanes_equal(p + a_at1, a_fold1, a_want1) & lanes_equal(p + a_at2, a_fold2, a_want2)) &
+          (~(window >> a_shift) | a_free) & 0xFFFFu;
+      const uint32_t bits_b =
+          lane_bits(lanes_equal(p + b_at1, b_fold1, b_want1) & lanes_equal(p + b_at2, b_fold2, b_want2)) &
+          (~(window >> b_shift) | b_free) & 0xFFFFu;
       if (__builtin_expect((bits_a | bits_b) != 0, 0)) {
         const size_t found = first_in(at, bits_a, bits_b);
         if (found != std::string_view::npos) return found;

@@ -425,7 +425,8 @@ TEST(MatchGroupTest, TheTypoPassWalksWithTheCutThatStopsLessOften) {
   // "le" ends many words here, "ne" begins none and "dle" ends none: the
   // cut ne|dle stops less than the middle one, nee|le.
   const Query needle = parse_query("needle");
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(match_group("a simple example: the table, a bottle", needle), MatchGroup::NoMatch);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(match_group("a simple example: the table, a bottle", needle), MatchGroup::NoMatch);
   EXPECT_TRUE(needle.words[0].cut_choice.made);
   EXPECT_TRUE(needle.words[0].cut_choice.other);
   EXPECT_EQ(match_group("the simple nedle", needle), MatchGroup::WithTypos);
