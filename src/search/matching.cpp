@@ -61,7 +61,7 @@ bool one_edit_away(std::string_view token, const QueryWord& word) {
 template <typename Found>
 void words_one_edit_away(std::string_view text, const QueryWord& word, Found&& found) {
   size_t last_begin = std::string_view::npos;
-  for (const Needle* part : {&word.halves.left, &word.halves.right}) {
+  for (const Needle* part : {&word.cuts.front().left, &word.cuts.front().right}) {
     size_t at = part->find(text);
     while (at != std::string_view::npos) {
       const ByteRange around = word_around(text, at, part->size());
@@ -110,23 +110,22 @@ size_t places_in(std::string_view text, const Halves& halves, bool exact_possibl
   return places;
 }
 
-// The cut the typo pass walks `text` with. Until the choice is made, both
-// cuts' places in the start of the text are counted; the cut with fewer in
-// the first texts is kept for the rest of the statement (the middle one
-// when they tie).
+// The cut the typo pass walks `text` with. Until the choice is made, every
+// cut's places in the start of the text are counted; the cut with fewest in
+// the first texts is kept for the rest of the statement (the middle one,
+// first, on a tie).
 const Halves& cut_for(std::string_view text, const QueryWord& word, bool exact_possible) {
   QueryWord::CutChoice& choice = word.cut_choice;
-  if (!word.other_halves) return word.halves;
-  if (!choice.made) {
+  if (!choice.made && word.cuts.size() > 1) {
     const std::string_view start = text.substr(0, kCutSampleBytes);
-    choice.places[0] += places_in(start, word.halves, exact_possible);
-    choice.places[1] += places_in(start, *word.other_halves, exact_possible);
+    choice.places.resize(word.cuts.size());
+    for (size_t i = 0; i < word.cuts.size(); ++i) choice.places[i] += places_in(start, word.cuts[i], exact_possible);
     if (++choice.texts_sampled == kCutSampleTexts) {
       choice.made = true;
-      choice.other = choice.places[1] < choice.places[0];
+      choice.chosen = static_cast<size_t>(std::ranges::min_element(choice.places) - choice.places.begin());
     }
   }
-  return choice.other ? *word.other_halves : word.halves;
+  return word.cuts[choice.chosen];
 }
 
 // Looks for a word of five letters or more, exactly and one edit away, in

@@ -64,9 +64,10 @@ Query parse_query(std::string_view typed) {
     word.typo_allowed = word.code_points.size() >= kTypoMinLetters;
     if (word.typo_allowed) {
       const size_t n = word.code_points.size();
-      word.halves = cut_around(word.folded, n / 2);
-      if (n / 2 - 1 >= kShortestHalf && n - n / 2 >= kShortestHalf)
-        word.other_halves = cut_around(word.folded, n / 2 - 1);
+      word.cuts.push_back(cut_around(word.folded, n / 2));
+      for (const size_t a : {n / 2 - 1, n / 2 + 1}) {
+        if (a >= kShortestHalf && n - a - 1 >= kShortestHalf) word.cuts.push_back(cut_around(word.folded, a));
+      }
     }
     word.ascii = is_ascii(word.folded);
     word.exact = Needle(word.folded);

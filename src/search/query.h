@@ -2,7 +2,6 @@
 // substring group) and its words, case-folded.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,20 +33,20 @@ struct QueryWord {
   bool typo_allowed = false;
   bool ascii = false;  // of `folded`: a word that is not cannot occur in ASCII text
   Needle exact{""};
-  // Cut around the middle character (n/2), and where it leaves two halves
-  // of two characters or more, around the one before: a half that ends
-  // many words of a history ("le" of "needle") stops the typo pass's walk
-  // at each, and the other cut may not. `cut_walked` chooses.
-  Halves halves;
-  std::optional<Halves> other_halves;
-  // Which cut the typo pass walks with: the one that stopped less often in
-  // the first texts it met. Either finds the same words; only the time
+  // Cuts around the middle character (n/2, first) and around the ones
+  // either side of it, where each half keeps two characters or more: a half
+  // that begins or ends many words of a history ("le" of "needle", "config"
+  // of "configuartion") stops the typo pass's walk at each, where another
+  // cut may not. `cut_choice` chooses.
+  std::vector<Halves> cuts;
+  // Which cut the typo pass walks with: the one that stopped least often in
+  // the first texts it met. Every cut finds the same words; only the time
   // differs. Kept with the query, which one statement uses on one thread.
   struct CutChoice {
     unsigned texts_sampled = 0;
-    size_t places[2] = {0, 0};
+    std::vector<size_t> places;  // per cut, while sampling
     bool made = false;
-    bool other = false;  // the choice: `other_halves`
+    size_t chosen = 0;  // into `cuts`
   };
   mutable CutChoice cut_choice;
 };

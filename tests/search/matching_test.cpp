@@ -400,43 +400,56 @@ std::string to_utf8(const std::u32string& code_points) {
   return out;
 }
 
-TEST(MatchGroupTest, EitherCutOfAWordFindsEveryWordOneEditAway) {
-  for (const char* typed : {"needle", "staging", "pipeline", "münchen", "kaleidoscope"}) {
+TEST(MatchGroupTest, EveryCutOfAWordFindsEveryWordOneEditAway) {
+  const struct {
+    const char* typed;
+    size_t cuts;
+  } words[] = {{"fives", 1}, {"needle", 2}, {"staging", 3}, {"pipeline", 3}, {"münchen", 3}, {"kaleidoscope", 3}};
+  for (const auto& [typed, cuts] : words) {
     const Query query = parse_query(typed);
-    ASSERT_TRUE(query.words[0].other_halves.has_value()) << typed;
-    for (const bool other : {false, true}) {
-      query.words[0].cut_choice = {.made = true, .other = other};
+    ASSERT_EQ(query.words[0].cuts.size(), cuts) << typed;
+    for (size_t cut = 0; cut < cuts; ++cut) {
+      query.words[0].cut_choice = {.made = true, .chosen = cut};
       for (const char32_t put_in : {U'x', U'é'}) {
         for (const std::u32string& variant : one_edit_variants(query.words[0].code_points, put_in)) {
           const std::string text = "before " + to_utf8(variant) + ", after";
           EXPECT_EQ(match_group(text, query), plain_match_group(text, query))
-              << '"' << typed << "\" in \"" << text << "\", other cut: " << other;
+              << '"' << typed << "\" in \"" << text << "\", cut " << cut;
           EXPECT_NE(match_group(text, query), MatchGroup::NoMatch) << text;
         }
       }
-      // Two edits apart: found by neither.
+      // Two edits apart: found by none.
       const std::string two_apart = "before x" + std::string(typed).substr(2) + "y after";
       EXPECT_EQ(match_group(two_apart, query), MatchGroup::NoMatch) << two_apart;
     }
   }
 }
 
-TEST(MatchGroupTest, TheTypoPassWalksWithTheCutThatStopsLessOften) {
-  // "le" ends many words here, "ne" begins none and "dle" ends none: the
-  // cut ne|dle stops less than the middle one, nee|le.
+TEST(MatchGroupTest, TheTypoPassWalksWithTheCutThatStopsLeastOften) {
+  const struct {
+    const char* typed;
+    const char* sampled;  // the first texts searched
+    std::string chosen_left;
+  } cases[] = {
+      // "le" ends many words here; "ne" begins none and "dle" ends none.
+      {"needle", "a simple example: the table, a bottle", "ne"},
+      // "ne" begins many: the middle cut stays.
+      {"needle", "new net nest nerve", "nee"},
+      // The word itself is looked for at each "config" of the text (its
+      // left half anywhere) but "configu" is not in it.
+      {"configuartion weekly", "config, config.json and the configs", "configu"},
+  };
+  for (const auto& c : cases) {
+    const Query query = parse_query(c.typed);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(match_group(c.sampled, query), MatchGroup::NoMatch) << c.typed;
+    const QueryWord& word = query.words[0];
+    ASSERT_TRUE(word.cut_choice.made) << c.typed;
+    EXPECT_EQ(word.cuts[word.cut_choice.chosen].left_part, c.chosen_left) << c.typed << " in " << c.sampled;
+  }
+  // The chosen cut finds what the others would.
   const Query needle = parse_query("needle");
-  for (int i = 0; i < 20; ++i)
-    EXPECT_EQ(match_group("a simple example: the table, a bottle", needle), MatchGroup::NoMatch);
-  EXPECT_TRUE(needle.words[0].cut_choice.made);
-  EXPECT_TRUE(needle.words[0].cut_choice.other);
+  for (int i = 0; i < 20; ++i) (void)match_group("a simple example: the table, a bottle", needle);
   EXPECT_EQ(match_group("the simple nedle", needle), MatchGroup::WithTypos);
-  // Where the other cut stops more ("ne" begins many words), the middle one stays.
-  const Query again = parse_query("needle");
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(match_group("new net nest nerve", again), MatchGroup::NoMatch);
-  EXPECT_TRUE(again.words[0].cut_choice.made);
-  EXPECT_FALSE(again.words[0].cut_choice.other);
-  // Five letters leave no second cut with halves of two letters.
-  EXPECT_FALSE(parse_query("fives").words[0].other_halves.has_value());
 }
 
 TEST(FoldingTest, KnowsTextsWhoseOtherCharactersFoldApartFromAscii) {
