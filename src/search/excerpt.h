@@ -24,6 +24,9 @@ struct Excerpt {
 inline constexpr size_t kExcerptLeadCodePoints = 24;
 // Characters an excerpt holds at most (a row shows one line of it).
 inline constexpr size_t kExcerptCodePoints = 240;
+// Bytes after its first match that an excerpt may show at most: it starts
+// at or before that match and holds characters of four bytes at most.
+inline constexpr size_t kExcerptReachBytes = 4 * kExcerptCodePoints;
 
 // Line breaks and tabs become spaces: a row is one line.
 Excerpt make_excerpt(std::string_view text, const std::vector<ByteRange>& ranges);

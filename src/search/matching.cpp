@@ -198,18 +198,13 @@ WordFound find_word(std::string_view text, const QueryWord& word, bool text_asci
   return more_than_kept ? find_word(text, word, text_ascii, false) : WordFound::No;
 }
 
-void add_occurrences(std::string_view text, const Needle& needle, std::vector<ByteRange>& out) {
-  if (needle.size() == 0) return;
-  for (size_t at = needle.find(text); at != std::string_view::npos; at = needle.find(text, at + needle.size())) {
+// The occurrences of `needle` from `at` (one, or npos) on, those that begin
+// before `limit`.
+void add_occurrences(std::string_view text, const Needle& needle, size_t at, size_t limit,
+                     std::vector<ByteRange>& out) {
+  for (; at != std::string_view::npos && at < limit; at = needle.find(text, at + needle.size())) {
     out.push_back({at, at + needle.size()});
   }
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -311,20 +306,37 @@ MatchGroup match_group(std::string_view text, const Query& query) {
 
 namespace {
 
-// The ranges to mark in `text` (folded, or ASCII as stored), unsorted.
-std::vector<ByteRange> ranges_in(std::string_view text, const Query& query) {
+// The ranges to mark in `text` (folded, or ASCII as stored), unsorted: the
+// first, and every one that begins within `reach` bytes of it.
+std::vector<ByteRange> ranges_in(std::string_view text, const Query& query, size_t reach) {
   std::vector<ByteRange> ranges;
-  add_occurrences(text, Needle(fold_case(trim_blanks(query.raw))), ranges);
-  if (!ranges.empty()) return ranges;
-  for (const QueryWord& word : query.words) {
-    const size_t before = ranges.size();
-    add_occurrences(text, word.exact, ranges);
-    if (ranges.size() == before && word.typo_allowed) {
+  const auto limit_after = [&](size_t first) {
+    return reach == std::string_view::npos ? std::string_view::npos : first + reach;
+  };
+  if (query.marked.size() > 0) {
+    const size_t first = query.marked.find(text);
+    add_occurrences(text, query.marked, first, limit_after(first), ranges);
+    if (!ranges.empty()) return ranges;
+  }
+  // Each word's first occurrence, then (once the first of all is known) the
+  // rest within reach; words found only one edit away are marked wherever.
+  std::vector<size_t> firsts(query.words.size(), std::string_view::npos);
+  size_t first_of_all = std::string_view::npos;
+  for (size_t i = 0; i < query.words.size(); ++i) {
+    const QueryWord& word = query.words[i];
+    firsts[i] = word.exact.size() > 0 ? word.exact.find(text) : std::string_view::npos;
+    if (firsts[i] == std::string_view::npos && word.typo_allowed) {
       words_one_edit_away(text, word, [&](size_t begin, size_t end) {
         ranges.push_back({begin, end});
+        first_of_all = std::min(first_of_all, begin);
         return true;
       });
     }
+    first_of_all = std::min(first_of_all, firsts[i]);
+  }
+  if (first_of_all == std::string_view::npos) return ranges;
+  for (size_t i = 0; i < query.words.size(); ++i) {
+    add_occurrences(text, query.words[i].exact, firsts[i], limit_after(first_of_all), ranges);
   }
   return ranges;
 }
@@ -344,15 +356,16 @@ std::vector<ByteRange> sorted_and_merged(std::vector<ByteRange> ranges) {
 
 }  // namespace
 
-std::vector<ByteRange> match_ranges(std::string_view text, const Query& query) {
+std::vector<ByteRange> match_ranges(std::string_view text, const Query& query, size_t reach) {
   if (query.empty()) return {};
   // ASCII text is marked where it stands: no folding, no table of origins.
-  if (is_ascii(text)) return sorted_and_merged(ranges_in(text, query));
+  if (is_ascii(text)) return sorted_and_merged(ranges_in(text, query, reach));
   const FoldedText folded = fold_with_origins(text);
   // Back to the original's bytes; a range that ends inside one character's
   // folding (the first "s" of "ß") takes in the whole character.
   std::vector<ByteRange> ranges;
-  for (const ByteRange& r : ranges_in(folded.text, query)) {
+  // The reach is in the original's bytes: the folded text's may differ.
+  for (const ByteRange& r : ranges_in(folded.text, query, std::string_view::npos)) {
     const size_t begin = folded.origin[r.begin];
     size_t end_at = r.end;
     while (end_at < folded.text.size() && folded.origin[end_at] == folded.origin[end_at - 1]) ++end_at;

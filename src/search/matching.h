@@ -27,8 +27,10 @@ struct ByteRange {
 
 // What to highlight: the whole query where the text holds it, else each
 // word (or, for a word with no exact occurrence, the words one edit away).
-// Sorted, overlaps merged.
-std::vector<ByteRange> match_ranges(std::string_view text, const Query& query);
+// Sorted, overlaps merged. Every range is there when `reach` is npos;
+// otherwise the first and those beginning within `reach` bytes of it at
+// least (all an excerpt shows), and looking ends sooner.
+std::vector<ByteRange> match_ranges(std::string_view text, const Query& query, size_t reach = std::string_view::npos);
 
 // True when the two differ by at most one insert, delete, substitution or
 // swap of two neighbouring characters.

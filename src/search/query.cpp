@@ -92,6 +92,11 @@ Query parse_query(std::string_view typed) {
   }
   end_word(folded.size());
   query.whole = Needle(query.raw);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::string_view trimmed = typed;
+  while (!trimmed.empty() && blank(trimmed.front())) trimmed.remove_prefix(1);
+  while (!trimmed.empty() && blank(trimmed.back())) trimmed.remove_suffix(1);
+  query.marked = Needle(fold_case(trimmed));
   query.whole_is_the_word = query.words.size() == 1 && is_ascii(query.raw) && folded == query.words[0].folded;
   query.words_ascii = std::ranges::all_of(query.words, [](const QueryWord& word) { return word.ascii; });
   return query;

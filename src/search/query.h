@@ -54,6 +54,8 @@ struct QueryWord {
 struct Query {
   std::string raw;  // as typed, untrimmed: the substring group's needle
   Needle whole{""};
+  // The whole query as marked: trimmed of blanks and folded.
+  Needle marked{""};
   std::vector<QueryWord> words;
   // One ASCII word typed without blanks: in an ASCII text, the word is found
   // exactly when the whole query is, so it need not be looked for twice.

@@ -85,7 +85,7 @@ void search_excerpt(sqlite3_context* context, int, sqlite3_value** args) {
     const Query* query = query_of(context, 1, args[1]);
     if (query == nullptr) return sqlite3_result_error_nomem(context);
     const std::string_view text = marked_part(text_of(args[0]));
-    const Excerpt excerpt = make_excerpt(text, match_ranges(text, *query));
+    const Excerpt excerpt = make_excerpt(text, match_ranges(text, *query, kExcerptReachBytes));
     result_json(context, {{"text", excerpt.text}, {"marks", excerpt.marks}});
   });
 }

@@ -264,6 +264,32 @@ TEST(ExcerptTest, ALongTextShowsThePartAroundItsFirstMatchInUtf16Units) {
   EXPECT_TRUE(cut.text.ends_with("\u2026"));
 }
 
+TEST(ExcerptTest, MarksLookedForWithinReachMakeTheSameExcerpt) {
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += i % 7 == 0 ? "staging pipeline " : "pipeline for staging, config ";
+  const std::string late = std::string(5000, 'x') + " the configuration " + many;
+  const struct {
+    std::string text, query;
+    bool fewer;  // marks beyond reach are left out
+  } cases[] = {
+      {many, "staging pipeline", true},                            // the whole query, many times
+      {many, "pipeline staging", true},                            // the words, many times
+      {late, "configuartion staging", true},                       // a typo first, then words
+      {"München " + many + " MÜNCHEN", "münchen staging", false},  // folded: all looked for
+      {"nothing here", "staging", false},
+  };
+  for (const auto& c : cases) {
+    const Query query = parse_query(c.query);
+    const std::vector<ByteRange> all = match_ranges(c.text, query);
+    const std::vector<ByteRange> near = match_ranges(c.text, query, kExcerptReachBytes);
+    EXPECT_EQ(near.size() < all.size(), c.fewer) << c.query;
+    const Excerpt expected = make_excerpt(c.text, all), got = make_excerpt(c.text, near);
+    EXPECT_EQ(got.text, expected.text) << c.query;
+    EXPECT_EQ(got.marks, expected.marks) << c.query;
+    EXPECT_EQ(got.marks.empty(), c.query == "staging" && c.text == "nothing here") << c.query;
+  }
+}
+
 // The rules written the plain way: fold the whole text, split it into words,
 // compare every word. The fast paths (ASCII text unfolded, one walk for both
 // halves of a word, places kept until the word is known to be missing) must
