@@ -383,6 +383,13 @@ TEST(WaylandClipboardConnect, LosingTheCompositorIsLogged) {
   auto service = std::move(*opened);
   EXPECT_TRUE(service->connected());
   const uint64_t before = service->change_serial();
+  std::this_thread::sleep_for(100ms);
+  {
+    // Opening says nothing (its thread once connected a second time beside
+    // the first connection and said the clipboard was back).
+    std::lock_guard lock(*lines_mutex);
+    EXPECT_TRUE(lines->empty()) << lines->front();
+  }
   sway->reset();
   EXPECT_TRUE(eventually([&] { return !service->connected(); })) << "hung: the loss was never noticed";
   EXPECT_NE(service->change_serial(), before);

@@ -238,7 +238,7 @@ class WaylandClipboard final : public WaylandClipboardService, private ServiceLo
   void between_tasks() override {
     if (session_) {
       pump(std::chrono::milliseconds(0));
-    } else if (Clock::now() >= next_reconnect_) {
+    } else if (next_reconnect_ && Clock::now() >= *next_reconnect_) {
       next_reconnect_ = Clock::now() + clipboard_core::kReconnectEvery;
       if (connect()) tell("the Wayland clipboard is back");
     }
@@ -536,7 +536,10 @@ class WaylandClipboard final : public WaylandClipboardService, private ServiceLo
 
   // Service thread only.
   std::unique_ptr<DataControlSession> session_;
-  Clock::time_point next_reconnect_{};
+  // When to try connecting again: only once a connection was lost. start()
+  // makes the first one; the thread's first round, which may come before
+  // it, must not connect as well (it did, and said the clipboard was back).
+  std::optional<Clock::time_point> next_reconnect_;
   ReadCache cache_;
   clipboard_core::ReadReportBook reports_;
   clipboard_core::KeptContent kept_;
