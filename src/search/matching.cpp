@@ -95,7 +95,7 @@ NeedlePair halves_walk(const Halves& halves, bool exact_possible) {
                     right_plain ? Edge::NoLetterAfter : Edge::Anywhere);
 }
 
-// How many texts the two cuts of a word are tried on before one is chosen,
+// How many texts the cuts of a word are tried on before one is chosen,
 // and how much of each text.
 constexpr unsigned kCutSampleTexts = 8;
 constexpr size_t kCutSampleBytes = 64 * 1024;
