@@ -324,7 +324,7 @@ std::vector<ByteRange> ranges_in(std::string_view text, const Query& query, size
   size_t first_of_all = std::string_view::npos;
   for (size_t i = 0; i < query.words.size(); ++i) {
     const QueryWord& word = query.words[i];
-    firsts[i] = word.exact.size() > 0 ? word.exact.find(text) : std::string_view::npos;
+    firsts[i] = word.exact.find(text);  // a word is never empty
     if (firsts[i] == std::string_view::npos && word.typo_allowed) {
       words_one_edit_away(text, word, [&](size_t begin, size_t end) {
         ranges.push_back({begin, end});
