@@ -106,6 +106,9 @@ Status set_capture_paused(const shell::AppHandle& app, const DesktopStateHandle&
 Status set_launch_at_login(const shell::AppHandle& app, const DesktopStateHandle& state, const DesktopPaths& paths,
                            bool enabled) {
   std::lock_guard lock(state->change_mutex);
+  // As the pause does: a test that waits on the entry then tells a lost click
+  // from a failed change.
+  diagnostics::debug_log(enabled ? "launch at login: on" : "launch at login: off");
   // The file first: a setting that says "on" with no entry would lie.
   if (auto applied = apply_autostart(paths, enabled); !applied) {
     report(applied.error());
